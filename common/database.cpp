@@ -1,0 +1,140 @@
+#include "database.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QUrl>
+
+namespace {
+const char* const kSchema[] = {
+    "create table param (chiave text, valore text)",
+    "create index ix_param_chiave on param (chiave)",
+
+    "create table smsin ("
+    " id_smsin integer primary key autoincrement, mitt text, messaggio text,"
+    " data_invio text, data_ricez text, stato integer not null default 0, msg_scarto text)",
+    "create index ix_smsin_stato on smsin (stato, data_ricez)",
+    "create index ix_smsin_mitt on smsin (mitt)",
+
+    "create table smsout ("
+    " id_smsout integer primary key autoincrement, dest text, messaggio text,"
+    " stato integer not null default 0, id_book_rif integer not null default 0,"
+    " giorno text, pasto text, data_invio text)",
+    "create index ix_smsout_stato on smsout (stato, id_book_rif)",
+    "create index ix_smsout_giorno on smsout (giorno, pasto)",
+
+    "create table bookings ("
+    " id_book integer primary key autoincrement, dt_ricezione text, id_mittente integer,"
+    " nominativo text, coperti integer, giorno text, ora text, zona text, pasto text,"
+    " nota text, msg_scarto text, stato text, id_smsin_rif integer not null default 0,"
+    " id_smsout_rif integer not null default 0, tipo text, tavolo text)",
+    "create index ix_bookings_giorno on bookings (giorno, pasto, stato)",
+    "create index ix_bookings_mittente on bookings (id_mittente, giorno, pasto)",
+
+    "create table mittenti ("
+    " id_mittente integer primary key autoincrement, telefono text, nominativo text, tipo text)",
+    "create index ix_mittenti_telefono on mittenti (telefono)",
+    "create index ix_mittenti_tipo on mittenti (tipo)",
+
+    "create table stat_mittenti ("
+    " id_mittente integer, tot_pren integer not null default 0,"
+    " tot_coperti integer not null default 0, tot_canc integer not null default 0,"
+    " tot_modi integer not null default 0, ultima_pren text)",
+    "create index ix_stat_mittenti on stat_mittenti (id_mittente)",
+
+    "create table segnaposto ("
+    " nome1 text, cop1 text, dataora1 text, tav1 text, zona1 text,"
+    " nome2 text, cop2 text, dataora2 text, tav2 text, zona2 text)",
+
+    "create table log_bookings ("
+    " id_log integer primary key autoincrement, dt_evento text, id_book integer, evento text)",
+};
+
+void impostaPragma(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("pragma journal_mode=wal"));
+    q.exec(QStringLiteral("pragma busy_timeout=%1").arg(kAttesaOccupatoMs));
+    q.exec(QStringLiteral("pragma foreign_keys=off"));
+    q.exec(QStringLiteral("pragma synchronous=normal"));
+}
+} // namespace
+
+bool creaDatabase(const QString& percorso)
+{
+    if (QFileInfo::exists(percorso))
+        return false;
+    bool ok = true;
+    {
+        const QString nome = QStringLiteral("crea_%1").arg(quintptr(&ok));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(percorso);
+        if (!db.open()) {
+            ok = false;
+        } else {
+            impostaPragma(db);
+            QSqlQuery q(db);
+            ok = q.exec(QStringLiteral("begin immediate"));
+            for (const char* s : kSchema)
+                ok = ok && q.exec(QString::fromLatin1(s));
+            ok = ok && q.exec(QStringLiteral("commit"));
+            db.close();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(nome);
+    }
+    if (!ok)
+        QFile::remove(percorso);
+    return ok;
+}
+
+bool apriDatabase(const QString& percorso)
+{
+    chiudiDatabase();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                QString::fromLatin1(kConnessione));
+    // mode=rw: never create an empty file in place of a missing database.
+    const QString uri = QStringLiteral("file:%1?mode=rw")
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(
+                                QFileInfo(percorso).absoluteFilePath(), "/")));
+    db.setDatabaseName(uri);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+                             .arg(kAttesaOccupatoMs));
+    if (!db.open())
+        return false;
+    impostaPragma(db);
+    return true;
+}
+
+void chiudiDatabase()
+{
+    const QString nome = QString::fromLatin1(kConnessione);
+    if (!QSqlDatabase::contains(nome))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(nome, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
+QSqlDatabase connessione()
+{
+    return QSqlDatabase::database(QString::fromLatin1(kConnessione), false);
+}
+
+QString compattaIn(const QString& destinazione, int* numeroErrore)
+{
+    QSqlQuery q(connessione());
+    q.prepare(QStringLiteral("vacuum into ?"));
+    q.addBindValue(destinazione);
+    if (q.exec())
+        return {};
+    const QSqlError e = q.lastError();
+    if (numeroErrore)
+        *numeroErrore = e.nativeErrorCode().toInt();
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}

@@ -1,0 +1,47 @@
+#include "errorlog.h"
+
+#include "orologio.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+void aggiungi(const QStringList& righe)
+{
+    QFile f(percorsoLogErrori());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return; // nothing else can report it
+    for (const QString& r : righe)
+        f.write(r.toUtf8() + "\r\n");
+    f.close();
+}
+
+QString ora()
+{
+    return adesso().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+} // namespace
+
+QString percorsoLogErrori()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("Ristavo.err"));
+}
+
+void registraErroreSQL(int numero, const QString& descrizione, const QString& istruzione)
+{
+    aggiungi({QString(),
+              ora() + QStringLiteral(" - Errore SQL n° ") + QString::number(numero)
+                  + QStringLiteral(": ") + descrizione,
+              istruzione});
+}
+
+void registraRecupero(int tentativi)
+{
+    aggiungi({ora() + QStringLiteral(" - Comando SQL recuperato dopo ") + QString::number(tentativi)
+              + QStringLiteral(" tentativo/i.")});
+}
+
+void registraRecuperoFallito()
+{
+    aggiungi({ora() + QStringLiteral(" - Il tentativo di recupero è fallito")});
+}

@@ -1,0 +1,48 @@
+#include "filtri.h"
+
+int filtraCarattere(const QString& tipo, int codice)
+{
+    if (codice == 8)
+        return codice;
+    const bool cifra = codice >= '0' && codice <= '9';
+    if (tipo == QLatin1String("I"))
+        return (cifra || codice == '-') ? codice : 0;
+    if (tipo == QLatin1String("C"))
+        return codice == '\'' ? '`' : codice;
+    if (tipo == QLatin1String("M")) {
+        const bool lettera = (codice >= 'a' && codice <= 'z') || (codice >= 'A' && codice <= 'Z');
+        static const QString segni = QStringLiteral(" %+:.;,'!?-/");
+        const bool segno = codice < 128 && segni.contains(QChar(codice));
+        return (cifra || lettera || segno) ? codice : 0;
+    }
+    return 0;
+}
+
+QString filtraTesto(const QString& testo)
+{
+    static const QString accentate = QStringLiteral("àèìòù");
+    static const QString segni = QStringLiteral("+:.;,!?-/ ");
+    QString out;
+    out.reserve(testo.size());
+    for (const QChar c : testo) {
+        const ushort u = c.unicode();
+        const bool ascii = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+        if (ascii || accentate.contains(c) || segni.contains(c))
+            out += c;
+        else
+            out += QLatin1Char(' ');
+    }
+    return out.left(159);
+}
+
+QString PulisciSTR(QString& stringa)
+{
+    for (QChar& c : stringa) {
+        const ushort u = c.unicode();
+        if (u == 13 || u == 10 || u == '*' || u == '#')
+            c = QLatin1Char('|');
+        else if (u == '\'')
+            c = QLatin1Char('`');
+    }
+    return stringa;
+}

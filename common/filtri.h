@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Key filter of the booking manager's text boxes. `tipo` is the kind of
+// field: "I" whole number, "C" free text, "M" SMS text; any other kind drops
+// every key. Returns the key to insert (possibly changed) or 0 to drop it.
+// Backspace (8) always passes.
+int filtraCarattere(const QString& tipo, int codice);
+
+// Gateway's filter of SMS texts: digits, ASCII letters, blank, the lower-case
+// accented vowels and + : . ; , ! ? - / are kept, everything else becomes a
+// blank. At most 159 characters.
+QString filtraTesto(const QString& testo);
+
+// Gateway's cleaner of terminal replies: CR, LF, "*" and "#" become "|", an
+// apostrophe becomes a backquote. Changes `stringa` and returns it.
+QString PulisciSTR(QString& stringa);

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The booking manager's in-memory settings, filled from table param by
+// leggiOpzioni. Every value is text, except OPZ_CLOSEG/OPZ_CLOSEP (the field
+// as read) and SEM_NOLINE (a Boolean).
+struct Opzioni {
+    QString OPZ_DISPCOPF = QStringLiteral("0");
+    QString OPZ_DISPCOPN = QStringLiteral("0");
+    QString OPZ_COPAUTO = QStringLiteral("0");
+    QString OPZ_SMSATT = QStringLiteral("0");
+    QString OPZ_MAXCOPF = QStringLiteral("0");
+    QString OPZ_MAXCOPN = QStringLiteral("0");
+    QString OPZ_COPSMS = QStringLiteral("0");
+    QString OPZ_LIMIT_PA = QStringLiteral("12:00");
+    QString OPZ_LIMIT_PB = QStringLiteral("14:30");
+    QString OPZ_LIMIT_CA = QStringLiteral("19:30");
+    QString OPZ_LIMIT_CB = QStringLiteral("21:30");
+    QVariant OPZ_CLOSEG = 0;
+    QVariant OPZ_CLOSEP = QString();
+    QString OPZ_CLOSESMS = QStringLiteral("0");
+    QString OPZ_CANCSMS = QStringLiteral("1");
+    QString OPZ_GGCANCSMS = QStringLiteral("15");
+    QString OPZ_DENOM;
+    QString OPZ_INOUT = QStringLiteral("20");
+    QString OPZ_VIP = QStringLiteral("0");
+    QString OPZ_VIPSMS = QStringLiteral("0");
+    QString OPZ_BLACK = QStringLiteral("0");
+    QString OPZ_PIN;
+    QString OPZ_ALERT = QStringLiteral("0");
+    QString OPZ_STOP = QStringLiteral("0");
+    QString OPZ_START = QStringLiteral("0");
+    QString OPZ_LIMIT = QStringLiteral("0");
+    QString OPZ_COMTEL;
+    bool SEM_NOLINE = true;
+    QString OPZ_OPER;
+    QString VAL_CREDIT = QStringLiteral("0,00");
+};
+
+Opzioni& opzioni();
+
+// With an empty key: every setting back to its default, then every row read.
+// With a key: only that row; the other values stay as they are.
+void leggiOpzioni(const QString& chiave = QString());
+
+// A switch read as a Boolean: "1", "-1", "True" and any whole number but 0
+// are on; "0", "False", "" are off.
+bool comeBooleano(const QString& valore);
+bool comeBooleano(const QVariant& valore);
+// A switch that is on only when its text is exactly "1".
+inline bool eUno(const QString& valore) { return valore == QLatin1String("1"); }
+// Whole part of a setting read as a number; 0 when it does not read as one.
+qint64 comeIntero(const QString& valore);
+
+// The gateway's settings: the only three keys it uses.
+struct OpzioniGateway {
+    QString OPZ_COMTEL;
+    QString OPZ_PIN;
+    QString OPZ_OPER;
+};
+OpzioniGateway& opzioniGateway();
+void leggiOpzioniGateway();
+
+// Replaces a key of param (delete then insert, together) through strSQL3.
+void scriviParametro(const QString& chiave, const QString& valore);
+// Deletes every row of a key through strSQL3.
+void cancellaParametro(const QString& chiave);

@@ -1,0 +1,361 @@
+#include "runner.h"
+
+#include "database.h"
+#include "errorlog.h"
+#include "orologio.h"
+#include "prompter.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QTimer>
+#include <cstdlib>
+
+namespace {
+Programma programmaCorrente = Programma::Ristavo;
+std::function<void()> pausaPersonalizzata;
+std::function<void()> arrestoPersonalizzato;
+int profonditaTransazione = 0;
+
+QString rendiValore(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Bool:
+        return v.toString();
+    default:
+        break;
+    }
+    QString s = v.toString();
+    s.replace('\'', QStringLiteral("''"));
+    return '\'' + s + '\'';
+}
+
+void pausaTraTentativi()
+{
+    if (pausaPersonalizzata) {
+        pausaPersonalizzata();
+        return;
+    }
+    if (programmaCorrente == Programma::Ristavo)
+        attendiSecondi(1);
+    else
+        lasciaLavorare(200);
+}
+
+[[noreturn]] void arresta()
+{
+    if (arrestoPersonalizzato)
+        arrestoPersonalizzato();
+    std::_Exit(EXIT_FAILURE);
+}
+
+void esegui(ComandoSQL& slot, int limite)
+{
+    int fallimenti = 0;
+    for (;;) {
+        int numero = 0;
+        QString descrizione;
+        if (slot.esegui(&numero, &descrizione)) {
+            if (fallimenti > 0)
+                registraRecupero(fallimenti);
+            return;
+        }
+        ++fallimenti;
+        registraErroreSQL(numero, descrizione, slot.testoConValori());
+        pausaTraTentativi();
+        if (fallimenti >= limite) {
+            prompter().messaggio(
+                QStringLiteral("Si è verificato un errore interno. Il programma verrà chiuso per "
+                               "sicurezza.\nSe il problema persiste contattare il fornitore del "
+                               "software."),
+                QStringLiteral("Ristavo"), Prompter::Icona::Errore);
+            registraRecuperoFallito();
+            arresta();
+        }
+    }
+}
+
+void imposta(ComandoSQL& slot, const QString& sql, const QVariantList& valori)
+{
+    slot.chiudi();
+    slot.testo = sql;
+    slot.valori = valori;
+}
+
+ComandoSQL& slotTransazione()
+{
+    static ComandoSQL s(QStringLiteral("transazione"), QString());
+    return s;
+}
+} // namespace
+
+ComandoSQL::ComandoSQL(QString nome, QString testoIniziale)
+    : testo(std::move(testoIniziale)), nome_(std::move(nome))
+{
+}
+
+int ComandoSQL::indice(const QString& colonna) const
+{
+    QString c = colonna;
+    const int punto = c.lastIndexOf('.');
+    if (punto >= 0)
+        c = c.mid(punto + 1);
+    for (int i = 0; i < colonne_.size(); ++i)
+        if (colonne_.at(i).compare(c, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant ComandoSQL::campo(const QString& colonna) const
+{
+    return campo(indice(colonna));
+}
+
+QVariant ComandoSQL::campo(int posizione) const
+{
+    if (eof() || posizione < 0 || posizione >= righe_.at(corrente_).size())
+        return {};
+    return righe_.at(corrente_).at(posizione);
+}
+
+QString ComandoSQL::testoCampo(const QString& colonna) const
+{
+    const QVariant v = campo(colonna);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString ComandoSQL::testoCampo(int posizione) const
+{
+    const QVariant v = campo(posizione);
+    return v.isNull() ? QString() : v.toString();
+}
+
+void ComandoSQL::chiudi()
+{
+    righe_.clear();
+    colonne_.clear();
+    corrente_ = 0;
+    aperto_ = false;
+}
+
+QString ComandoSQL::testoConValori() const
+{
+    QString out;
+    int prossimo = 0;
+    QChar virgolette;
+    for (const QChar c : testo) {
+        if (!virgolette.isNull()) {
+            if (c == virgolette)
+                virgolette = QChar();
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            virgolette = c;
+            out += c;
+        } else if (c == '?' && prossimo < valori.size()) {
+            out += rendiValore(valori.at(prossimo++));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
+{
+    chiudi();
+    QSqlQuery q(connessione());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(testo);
+    if (ok) {
+        for (const QVariant& v : valori)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        const QSqlError e = q.lastError();
+        *numeroErrore = e.nativeErrorCode().toInt();
+        *descrizione = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+        if (descrizione->trimmed().isEmpty())
+            *descrizione = QStringLiteral("database non disponibile");
+        return false;
+    }
+    if (q.isSelect()) {
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count(); ++i)
+            colonne_ << r.fieldName(i);
+        while (q.next()) {
+            QVariantList riga;
+            riga.reserve(r.count());
+            for (int i = 0; i < r.count(); ++i)
+                riga << q.value(i);
+            righe_ << riga;
+        }
+        if (q.lastError().isValid()) {
+            const QSqlError e = q.lastError();
+            *numeroErrore = e.nativeErrorCode().toInt();
+            *descrizione = e.databaseText();
+            chiudi();
+            return false;
+        }
+        aperto_ = true;
+    }
+    q.finish();
+    return true;
+}
+
+DataEnvironment& dbSMS()
+{
+    static DataEnvironment env;
+    return env;
+}
+
+void impostaProgramma(Programma p)
+{
+    programmaCorrente = p;
+}
+
+Programma programma()
+{
+    return programmaCorrente;
+}
+
+int limiteTentativi(int slot)
+{
+    if (programmaCorrente == Programma::Telvara)
+        return 50;
+    switch (slot) {
+    case 1: return 50;
+    case 2: return 20;
+    case 3: return 25;
+    default: return 20;
+    }
+}
+
+void eseguiSQL() { esegui(dbSMS().strSQL, limiteTentativi(1)); }
+void eseguiSQL2() { esegui(dbSMS().strSQL2, limiteTentativi(2)); }
+void eseguiSQL3() { esegui(dbSMS().strSQL3, limiteTentativi(3)); }
+void eseguiSQL4() { esegui(dbSMS().strSQL4, limiteTentativi(4)); }
+
+void eseguiSQL(const QString& sql, const QVariantList& valori)
+{
+    imposta(dbSMS().strSQL, sql, valori);
+    eseguiSQL();
+}
+
+void eseguiSQL2(const QString& sql, const QVariantList& valori)
+{
+    imposta(dbSMS().strSQL2, sql, valori);
+    eseguiSQL2();
+}
+
+void eseguiSQL3(const QString& sql, const QVariantList& valori)
+{
+    imposta(dbSMS().strSQL3, sql, valori);
+    eseguiSQL3();
+}
+
+void eseguiSQL4(const QString& sql, const QVariantList& valori)
+{
+    imposta(dbSMS().strSQL4, sql, valori);
+    eseguiSQL4();
+}
+
+QString valoreSQL()
+{
+    ComandoSQL& s = dbSMS().strSQL4;
+    eseguiSQL4();
+    QString r;
+    if (s.conteggio() == 0) {
+        r = QStringLiteral("-1");
+    } else {
+        s.primo();
+        const QVariant v = s.campo(0);
+        r = v.isNull() ? QString() : v.toString().trimmed();
+        if (r.isEmpty())
+            r = QStringLiteral("0");
+    }
+    s.chiudi();
+    return r;
+}
+
+QString valoreSQL(const QString& sql, const QVariantList& valori)
+{
+    imposta(dbSMS().strSQL4, sql, valori);
+    return valoreSQL();
+}
+
+void lasciaLavorare(int millisecondi)
+{
+    if (!QCoreApplication::instance())
+        return;
+    QEventLoop ciclo;
+    QTimer::singleShot(millisecondi, &ciclo, &QEventLoop::quit);
+    ciclo.exec();
+}
+
+void attendiSecondi(int n)
+{
+    // Seconds since the epoch: a pause across midnight ends like any other.
+    const qint64 inizio = adesso().toSecsSinceEpoch();
+    while (adesso().toSecsSinceEpoch() - inizio < n) {
+        if (QCoreApplication::instance())
+            lasciaLavorare(20);
+        else
+            QThread::msleep(20);
+    }
+}
+
+QString aCapo()
+{
+    return QStringLiteral("\r\n");
+}
+
+Transazione::Transazione()
+{
+    if (profonditaTransazione++ == 0) {
+        imposta(slotTransazione(), QStringLiteral("begin immediate"), {});
+        esegui(slotTransazione(), limiteTentativi(3));
+    }
+}
+
+void Transazione::conferma()
+{
+    if (chiusa_)
+        return;
+    chiusa_ = true;
+    if (--profonditaTransazione == 0) {
+        imposta(slotTransazione(), QStringLiteral("commit"), {});
+        esegui(slotTransazione(), limiteTentativi(3));
+    }
+}
+
+Transazione::~Transazione()
+{
+    if (chiusa_)
+        return;
+    chiusa_ = true;
+    if (--profonditaTransazione == 0) {
+        QSqlQuery q(connessione());
+        q.exec(QStringLiteral("rollback"));
+    }
+}
+
+void impostaPausaTentativi(std::function<void()> pausa)
+{
+    pausaPersonalizzata = std::move(pausa);
+}
+
+void impostaArresto(std::function<void()> arresto)
+{
+    arrestoPersonalizzato = std::move(arresto);
+}

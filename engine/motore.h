@@ -1,0 +1,64 @@
+#pragma once
+
+// Public face of the GUI-free booking engine: what the main window, the
+// dialogs and the tests call. Implementations live in the units of this
+// folder (parser, ricevi, prenotazione, risposte, credito, figure).
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <functional>
+
+// ---- SMS command parser -------------------------------------------------
+// Nine text slots of the last parsed command and the rejection reason.
+extern std::array<QString, 9> campiSMS;
+extern QString motivoScarto;
+// True when `messaggio` is a valid command (campiSMS filled), else false
+// with motivoScarto set. Uses the clock and the meal limits of opzioni().
+bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
+                 const QDateTime& data_ricez);
+
+// ---- Incoming SMS processing --------------------------------------------
+// Processes every smsin row with stato 0 (each in a transaction of its own)
+// and returns the status-bar text: "Nessuna nuova prenotazione" or
+// "Nuove prenotazioni in arrivo: " + n.
+QString Ricevi();
+
+// ---- Answer SMS composer -------------------------------------------------
+void accodaConferma(const QString& id_book, const QString& testo);
+void accodaAttesa(const QString& id_book);
+void avvisaAmministratori(const QString& testo);
+// Switches automatic acceptance (0 off, 1 on): writes OPZ_COPAUTO, reports the
+// new state to the "Auto" button, alerts the administrators on a change.
+void impostaAutomatico(int valore);
+// The remembered state of automatic acceptance (the "Auto" button's tag);
+// set by the window at start from OPZ_COPAUTO.
+int tagAutomatico();
+void impostaTagAutomatico(int valore);
+// Called by impostaAutomatico with the new state (true = on); the main
+// window connects its "Auto" button here.
+void impostaNotificaAutomatico(std::function<void(bool)> notifica);
+
+// ---- Credit answers and low-credit warning -------------------------------
+void leggiCreditoTIM(const QString& messaggio);
+void leggiCreditoVodafone(const QString& messaggio);
+// Shows the low-credit message through the prompter when 0 < credit < 5.
+void avvisaCreditoBasso();
+
+// ---- Day figures and status reply -----------------------------------------
+struct FigureGiorno {
+    int inAttesa = 0;     // bookings 'L'
+    int accettate = 0;    // bookings 'A'
+    int smsConferma = 0;  // smsout rows with id_book_rif > 0
+    int cancellate = 0;   // bookings 'C'
+    int scartati = 0;     // smsin rows with stato 9, every day
+    // Covers by zone (0 smoking, 1 non-smoking) and state (0 waiting,
+    // 1 accepted not confirmed, 2 confirmed, 3 cancelled).
+    int coperti[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+};
+FigureGiorno figureGiorno(const QDate& giorno, const QString& pasto);
+// The status SMS text for an administrator ("CENA di sab 20 nov. IN ATTESA: ...").
+QString testoStato(const QDate& giorno, const QString& pasto, const FigureGiorno& f);
+// Reply mode of the day status: queues the status SMS for telAdmin.
+void rispondiStato(const QString& telAdmin, const QDate& giorno, const QString& pasto);
