@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Ristavo needs, only when some are missing.
+set -euo pipefail
+
+PACCHETTI=(
+  g++ cmake ninja-build
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev
+  libqt6sql6-sqlite qt6-qpa-plugins
+  fonts-dejavu-core
+)
+
+mancanti=()
+for p in "${PACCHETTI[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    mancanti+=("$p")
+  fi
+done
+
+if [ ${#mancanti[@]} -gt 0 ]; then
+  echo "Installazione dei pacchetti mancanti: ${mancanti[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${mancanti[@]}" >/dev/null
+fi

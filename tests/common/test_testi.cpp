@@ -1,0 +1,148 @@
+// Italian formats, date and number reading, text filters, the pause.
+
+#include "filtri.h"
+#include "italiano.h"
+#include "orologio.h"
+#include "runner.h"
+
+#include <QtTest>
+
+class TestTesti : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { ripristinaOrologio(); }
+
+    void formati_data()
+    {
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("dddd dd mmmm") << "dddd dd mmmm" << "venerdì 03 maggio";
+        QTest::newRow("ddd d mmmm") << "ddd d mmmm" << "ven 3 maggio";
+        QTest::newRow("ddd dd mmm") << "ddd dd mmm" << "ven 03 mag";
+        QTest::newRow("dddd d") << "dddd d" << "venerdì 3";
+        QTest::newRow("dd mmm yy") << "dd mmm yy" << "03 mag 24";
+        QTest::newRow("dddd, dd mmm yy") << "dddd, dd mmm yy" << "venerdì, 03 mag 24";
+        QTest::newRow("dddd") << "dddd" << "venerdì";
+        QTest::newRow("yyyy-mm-dd") << "yyyy-mm-dd" << "2024-05-03";
+        QTest::newRow("dd/mm/yyyy") << "dd/mm/yyyy" << "03/05/2024";
+        QTest::newRow("yyyymmdd") << "yyyymmdd" << "20240503";
+    }
+
+    void formati()
+    {
+        QFETCH(QString, formato);
+        QFETCH(QString, atteso);
+        QCOMPARE(formattaData(QDate(2024, 5, 3), formato), atteso);
+    }
+
+    void dataLungaEImporti()
+    {
+        QCOMPARE(dataLunga(QDate(2024, 5, 3)), QStringLiteral("venerdì 3 maggio 2024"));
+        QCOMPARE(formattaImporto(12.5), QStringLiteral("12,50"));
+        QCOMPARE(formattaImporto(4.99), QStringLiteral("4,99"));
+        QCOMPARE(formattaImporto(0), QStringLiteral("0,00"));
+        QCOMPARE(formattaImporto(1.125), QStringLiteral("1,125"));
+    }
+
+    void date_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("iso"); // empty: not a date
+        QTest::newRow("giorno prima") << "03/05/2024" << "2024-05-03";
+        QTest::newRow("con trattini") << "3-5-2024" << "2024-05-03";
+        QTest::newRow("anno a due cifre") << "11/08/04" << "2004-08-11";
+        QTest::newRow("anno 30") << "01/01/30" << "1930-01-01";
+        QTest::newRow("senza anno") << "25/12" << "2026-12-25";
+        QTest::newRow("iso") << "2024-05-03" << "2024-05-03";
+        QTest::newRow("iso barre") << "2024/05/03" << "2024-05-03";
+        QTest::newRow("con ora punti") << "03/05/2024 20.30.00" << "2024-05-03 20:30:00";
+        QTest::newRow("iso con ora") << "2024-05-03 20:30:05" << "2024-05-03 20:30:05";
+        QTest::newRow("31 febbraio") << "31/02/2024" << "";
+        QTest::newRow("mese 13") << "01/13/2024" << "";
+        QTest::newRow("parola") << "domani" << "";
+        QTest::newRow("vuoto") << "" << "";
+        QTest::newRow("ora sbagliata") << "03/05/2024 25.00.00" << "";
+        QTest::newRow("anno a tre cifre") << "03/05/202" << "";
+    }
+
+    void date()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QString, iso);
+        impostaAdesso(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+        const auto r = inISO(testo);
+        if (iso.isEmpty())
+            QVERIFY2(!r, qPrintable(r.value_or(QString())));
+        else
+            QCOMPARE(r.value_or(QStringLiteral("<nessuna>")), iso);
+    }
+
+    void numeri()
+    {
+        QCOMPARE(leggiNumero(QStringLiteral(" 12,50 ")).value_or(-1), 12.5);
+        QCOMPARE(leggiNumero(QStringLiteral("4.99")).value_or(-1), 4.99);
+        QVERIFY(!leggiNumero(QStringLiteral("1e3")));
+        QVERIFY(!leggiNumero(QStringLiteral("")));
+        QVERIFY(!leggiNumero(QStringLiteral("12 50")));
+        QCOMPARE(leggiIntero(QStringLiteral(" -3 ")).value_or(0), -3);
+        QVERIFY(!leggiIntero(QStringLiteral("4,5")));
+        QCOMPARE(numeroIniziale(QStringLiteral("20abc")), 20);
+        QCOMPARE(numeroIniziale(QStringLiteral("abc")), 0);
+    }
+
+    void filtraCarattere_data()
+    {
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<int>("tasto");
+        QTest::addColumn<int>("atteso");
+        QTest::newRow("I 7") << "I" << int('7') << int('7');
+        QTest::newRow("I meno") << "I" << int('-') << int('-');
+        QTest::newRow("I a") << "I" << int('a') << 0;
+        QTest::newRow("I punto") << "I" << int('.') << 0;
+        QTest::newRow("I piu") << "I" << int('+') << 0;
+        QTest::newRow("I spazio") << "I" << int(' ') << 0;
+        QTest::newRow("I backspace") << "I" << 8 << 8;
+        QTest::newRow("C apostrofo") << "C" << int('\'') << int('`');
+        QTest::newRow("C e grave") << "C" << 0xE8 << 0xE8;
+        QTest::newRow("C punto e virgola") << "C" << int(';') << int(';');
+        QTest::newRow("M apostrofo") << "M" << int('\'') << int('\'');
+        QTest::newRow("M domanda") << "M" << int('?') << int('?');
+        QTest::newRow("M e grave") << "M" << 0xE8 << 0;
+        QTest::newRow("M parentesi") << "M" << int('(') << 0;
+        QTest::newRow("M percento") << "M" << int('%') << int('%');
+        QTest::newRow("X lettera") << "X" << int('a') << 0;
+        QTest::newRow("X backspace") << "X" << 8 << 8;
+    }
+
+    void filtraCarattere()
+    {
+        QFETCH(QString, tipo);
+        QFETCH(int, tasto);
+        QFETCH(int, atteso);
+        QCOMPARE(::filtraCarattere(tipo, tasto), atteso);
+    }
+
+    void filtraTestoEPulisci()
+    {
+        QCOMPARE(filtraTesto(QStringLiteral("Ciao (amico) è l'ora* é 100%")),
+                 QStringLiteral("Ciao  amico  è l ora    100 "));
+        QCOMPARE(filtraTesto(QString(200, 'x')).size(), 159);
+        QString s = QStringLiteral("a'b*c\r\n#");
+        const QString r = PulisciSTR(s);
+        QCOMPARE(r, QStringLiteral("a`b|c|||"));
+        QCOMPARE(s, r);
+    }
+
+    void pausaAMezzanotte()
+    {
+        impostaAdesso(QDateTime(QDate(2024, 5, 3), QTime(23, 59, 59, 500)));
+        attendiSecondi(1);
+        const QDateTime fine = adesso();
+        QCOMPARE(fine.date(), QDate(2024, 5, 4));
+        QVERIFY(fine.time() < QTime(0, 0, 2));
+    }
+};
+
+QTEST_MAIN(TestTesti)
+#include "test_testi.moc"
