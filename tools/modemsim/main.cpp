@@ -108,6 +108,7 @@ public:
         connect(&m_port, &PtyPort::attachedChanged, this, [this](bool on) {
             if (!on)
                 m_modem.resetLine();
+            m_line.append(on ? "attached" : "detached");
             trace(on ? QStringLiteral("terminal attached") : QStringLiteral("terminal detached"));
         });
         connect(&m_modem, &Modem::output, this, [this](const QByteArray &b) {
@@ -146,7 +147,7 @@ public:
             }
             const QDir d(m_dir);
             if (!m_sent.open(d.filePath("sent.jsonl")) || !m_calls.open(d.filePath("calls.jsonl"))
-                || !m_commands.open(d.filePath("commands.log"))) {
+                || !m_commands.open(d.filePath("commands.log")) || !m_line.open(d.filePath("line.log"))) {
                 *error = QStringLiteral("cannot write in %1").arg(m_dir);
                 return false;
             }
@@ -238,7 +239,7 @@ private:
     QString m_link;
     bool m_verbose;
     QTimer m_poll;
-    Journal m_sent, m_calls, m_commands;
+    Journal m_sent, m_calls, m_commands, m_line;
 };
 
 int signalPipe[2] = {-1, -1};

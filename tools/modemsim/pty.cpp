@@ -75,6 +75,15 @@ void PtyPort::setAttached(bool on)
     if (on) {
         m_hangupPoll->stop();
     } else {
+        // What we wrote after the terminal's last read would greet the next
+        // opener. Flushing from the master only clears the kernel's flip
+        // buffer, not what the slave's line discipline already holds.
+        ::tcflush(m_master, TCOFLUSH);
+        const int slave = ::open(m_slavePath.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (slave >= 0) {
+            ::tcflush(slave, TCIFLUSH);
+            ::close(slave);
+        }
         m_out.clear();
         m_writeNotifier->setEnabled(false);
         m_hangupPoll->start();

@@ -151,6 +151,14 @@ QStringList SimControl::commands() const
     return out;
 }
 
+int SimControl::closures() const
+{
+    QFile f(QDir(m_dir).filePath(QStringLiteral("line.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return int(f.readAll().count("detached"));
+}
+
 QList<SimControl::Call> SimControl::calls() const
 {
     QList<Call> out;

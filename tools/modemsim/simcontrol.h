@@ -85,6 +85,9 @@ public:
     QList<Sent> sent() const;
     QStringList commands() const; // every received command line, in order
     QList<Call> calls() const;
+    // How many times a terminal closed the port, as the simulator noticed.
+    // A close and reopen within a few ms can go unnoticed (like a DTR blip).
+    int closures() const;
 
 private:
     bool drop(const class QJsonObject &o, int timeoutMs);

@@ -10,6 +10,7 @@
 //   sent.jsonl       one line per submitted SMS
 //   calls.jsonl      one line per dial or USSD request
 //   commands.log     every received command line
+//   line.log         "attached"/"detached" as terminals open and close the pty
 //   port             the pty path while the simulator runs
 namespace StateDir {
 
