@@ -267,7 +267,7 @@ const char *kDescription =
     "the line are ISO-8859-1; a line break inside an SMS text is sent as CR LF.\n"
     "AT+CMGS prompts with \"\\r\\n> \"; Ctrl-Z submits, ESC aborts (OK). The text\n"
     "is echoed as typed when echo is on (Ctrl-Z/ESC are not).\n"
-    "Starts in PDU mode like a phone: send AT+CMGF=1 (SMS commands answer\n"
+    "Starts in PDU mode like a phone: send AT+CMGF=1 (CMGL/CMGR/CMGS answer\n"
     "+CMS ERROR: 303 in PDU mode). AT+CMEE defaults to 1 (numeric +CME ERROR).\n"
     "Memories: SM and ME hold messages; MT lists both. Indexes are unique\n"
     "across memories (lowest free); AT+CMGD removes the message everywhere.\n"
