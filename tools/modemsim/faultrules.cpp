@@ -39,11 +39,11 @@ bool Occurrences::contains(int n) const
     return false;
 }
 
-bool FaultRule::parse(const QString &spec, Action action, FaultRule *out, QString *error)
+bool FaultRule::parse(const QString &regola, Action action, FaultRule *out, QString *error)
 {
-    const QStringList parts = spec.split('|');
+    const QStringList parts = regola.split('|');
     if (parts.size() > 3 || parts.value(0).trimmed().isEmpty()) {
-        *error = QStringLiteral("bad rule \"%1\" (PATTERN[|WHEN[|REPLY]])").arg(spec);
+        *error = QStringLiteral("bad rule \"%1\" (PATTERN[|WHEN[|REPLY]])").arg(regola);
         return false;
     }
     FaultRule r;
@@ -58,7 +58,7 @@ bool FaultRule::parse(const QString &spec, Action action, FaultRule *out, QStrin
         return false;
     if (parts.size() == 3) {
         if (action == Action::Silent) {
-            *error = QStringLiteral("a silent rule takes no reply: \"%1\"").arg(spec);
+            *error = QStringLiteral("a silent rule takes no reply: \"%1\"").arg(regola);
             return false;
         }
         if (!parts[2].trimmed().isEmpty())

@@ -7,7 +7,7 @@
 // Misbehaviour on demand: a rule picks commands by pattern and occurrence
 // and replaces their answer (or swallows it).
 //
-// Spec syntax: PATTERN[|WHEN[|REPLY]]
+// Rule syntax: PATTERN[|WHEN[|REPLY]]
 //   PATTERN  case-insensitive; matches a command equal to it, or one that
 //            continues with '=' or '?' after it (so "AT+CMGF" covers
 //            "AT+CMGF=1" and "AT+CMGF?", while "AT" covers only the bare
@@ -34,7 +34,7 @@ class FaultRule
 public:
     enum class Action { Reply, Silent };
 
-    static bool parse(const QString &spec, Action action, FaultRule *out, QString *error);
+    static bool parse(const QString &regola, Action action, FaultRule *out, QString *error);
 
     bool matches(const QByteArray &upperCommand) const;
     // Counts this command as one more occurrence; true when the rule fires.

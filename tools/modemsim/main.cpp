@@ -436,15 +436,15 @@ int main(int argc, char **argv)
         cfg.unknownMemories << m.toUpper();
     if (!number(smSize, 0, 1000, &cfg.smCapacity) || !number(meSize, 0, 1000, &cfg.meCapacity))
         return fail("memory sizes take 0-1000");
-    for (const QString &spec : p.values(error)) {
+    for (const QString &regola : p.values(error)) {
         FaultRule r;
-        if (!FaultRule::parse(spec, FaultRule::Action::Reply, &r, &why))
+        if (!FaultRule::parse(regola, FaultRule::Action::Reply, &r, &why))
             return fail(why);
         cfg.rules << r;
     }
-    for (const QString &spec : p.values(silent)) {
+    for (const QString &regola : p.values(silent)) {
         FaultRule r;
-        if (!FaultRule::parse(spec, FaultRule::Action::Silent, &r, &why))
+        if (!FaultRule::parse(regola, FaultRule::Action::Silent, &r, &why))
             return fail(why);
         cfg.rules << r;
     }
