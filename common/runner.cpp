@@ -177,8 +177,14 @@ bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
     q.setForwardOnly(true);
     bool ok = q.prepare(testo);
     if (ok) {
-        for (const QVariant& v : valori)
-            q.addBindValue(v);
+        for (const QVariant& v : valori) {
+            // A null QString is an empty text here; only an invalid QVariant
+            // binds SQL NULL.
+            if (v.typeId() == QMetaType::QString && v.toString().isNull())
+                q.addBindValue(QString(QLatin1String("")));
+            else
+                q.addBindValue(v);
+        }
         ok = q.exec();
     }
     if (!ok) {

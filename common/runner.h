@@ -13,7 +13,8 @@
 // check a result.
 //
 // Statements are SQLite text with "?" placeholders; every value is bound,
-// never spliced into the text.
+// never spliced into the text. A QString binds as text (a null QString as
+// ''); only an invalid QVariant() binds NULL.
 
 // One command slot: the last statement with its bound values, and the rows of
 // its result (fetched at once, so the row count is known before reading and

@@ -239,6 +239,11 @@ private slots:
                            {QStringLiteral("123")}),
                  insidioso);
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from bookings")), QStringLiteral("0"));
+
+        eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
+                   {QStringLiteral("456"), QString(), QVariant()});
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from mittenti where nominativo = '' and tipo is null")),
+                 QStringLiteral("1"));
     }
 
     void maxDopoInsertEDataGiornoPrima()
