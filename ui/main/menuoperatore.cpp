@@ -319,10 +319,14 @@ void MenuOperatore::azioneSMS()
             QStringLiteral("Confermi l'invio di SMS per confermare le prenotazioni selezionate?"),
             QStringLiteral("Accettazione")))
         return;
+    // Ids first: a refresh during a retried statement may rebuild the list.
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righe)
+        ids << idRiga(r);
     {
         Transazione t;
-        for (QTreeWidgetItem* r : righe)
-            accodaConferma(QString::number(idRiga(r)), QString());
+        for (int id : ids)
+            accodaConferma(QString::number(id), QString());
         t.conferma();
     }
     finestra_->CreaVista();
@@ -330,8 +334,10 @@ void MenuOperatore::azioneSMS()
 
 void MenuOperatore::azioneSMSpers()
 {
-    const QList<QTreeWidgetItem*> righe = righeSelezionate();
-    if (righe.isEmpty())
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righeSelezionate())
+        ids << idRiga(r);
+    if (ids.isEmpty())
         return;
     QString testo;
     for (;;) {
@@ -353,8 +359,8 @@ void MenuOperatore::azioneSMSpers()
         return;
     {
         Transazione t;
-        for (QTreeWidgetItem* r : righe)
-            accodaConferma(QString::number(idRiga(r)), testo);
+        for (int id : ids)
+            accodaConferma(QString::number(id), testo);
         t.conferma();
     }
     finestra_->CreaVista();
