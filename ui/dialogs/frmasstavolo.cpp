@@ -113,7 +113,7 @@ void frmAssTavolo::Command1_Click()
 {
     // The table goes in as typed: a bound value, so an apostrophe is harmless.
     eseguiSQL3(QStringLiteral("update bookings set tavolo = ?, zona = ?, stato = 'A' where id_book = ?"),
-               {tTavolo->text(), ckFumatori->isChecked() ? QStringLiteral("F") : QStringLiteral("N"),
+               {tTavolo->text().isNull() ? QStringLiteral("") : tTavolo->text(), ckFumatori->isChecked() ? QStringLiteral("F") : QStringLiteral("N"),
                 idBook_});
     accept();
 }

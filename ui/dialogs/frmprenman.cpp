@@ -84,6 +84,12 @@ QString senzaDuePunti(QString s)
     return s.remove(QLatin1Char(':'));
 }
 
+// An empty text goes in as '' and never as Null.
+QString nonNullo(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
 bool soloCifre(const QString& s)
 {
     if (s.isEmpty())
@@ -405,7 +411,7 @@ void frmPRENman::Command1_Click()
                           + QStringLiteral(" alle ") + o.OPZ_LIMIT_CB,
                       tOrario);
 
-    const QString nome = tNominativo->text();
+    const QString nome = nonNullo(tNominativo->text());
     if (nome.trimmed().isEmpty())
         return errore(QStringLiteral("Indicare un nominativo per la prenotazione!"), tNominativo);
 
@@ -424,7 +430,7 @@ void frmPRENman::Command1_Click()
     const bool confermata = oStato[2]->isChecked();
     const qint64 rifRisposta = confermata ? (idSmsoutTag_ != 0 ? idSmsoutTag_ : -1) : 0;
     const QString iso = dataISO(giorno);
-    const QString nota = tNote->text();
+    const QString nota = nonNullo(tNote->text());
 
     Transazione t;
     if (cambio) {
@@ -453,7 +459,7 @@ void frmPRENman::Command1_Click()
         } else {
             eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
                        {numero, nome});
-            categoria = QString();
+            categoria = QStringLiteral("");
             idCliente = valoreSQL(QStringLiteral("select max(id_mittente) from mittenti"
                                                  " where telefono = ? and tipo <> 'A'"),
                                   {numero})
