@@ -8,7 +8,7 @@ bool modoCorreggi = false;
 int tipoStatistica = 1;
 
 namespace {
-std::function<QDate()>& fonteGiorno()
+std::function<QDate()>& lettoreGiorno()
 {
     static std::function<QDate()> f;
     return f;
@@ -17,11 +17,11 @@ std::function<QDate()>& fonteGiorno()
 
 QDate giornoCalendario()
 {
-    const auto& f = fonteGiorno();
-    return f ? f() : oggi();
+    // Without a main window (a dialog tested alone) the day is today.
+    return lettoreGiorno() ? lettoreGiorno()() : oggi();
 }
 
-void impostaGiornoCalendario(std::function<QDate()> f)
+void impostaGiornoCalendario(std::function<QDate()> lettore)
 {
-    fonteGiorno() = std::move(f);
+    lettoreGiorno() = std::move(lettore);
 }

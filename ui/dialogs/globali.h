@@ -3,15 +3,14 @@
 #include <QDate>
 #include <functional>
 
-// Values through which the main window hands their subject to the dialogs.
-// The opener sets them just before showing a modal dialog and resets them
-// after it.
-extern int idBookSel;     // a booking's id_book, or a discarded SMS's id_smsin when modoCorreggi
+// The subject handed to a modal dialog: set by its opener just before the
+// dialog is shown, read while it loads, reset after it closes.
+extern int idBookSel;     // a booking's id_book, or a discarded SMS's id_smsin with modoCorreggi
 extern int idClienteSel;  // a customer's id_mittente
-extern bool modoCorreggi; // frmPRENman corrects a discarded SMS
+extern bool modoCorreggi; // the booking dialog corrects a discarded SMS
 extern int tipoStatistica; // 1 per weekday, 2 per month
 
-// The day shown by the main window's calendar; today while no window has
-// registered its calendar.
+// The main window's calendar day.
 QDate giornoCalendario();
-void impostaGiornoCalendario(std::function<QDate()>);
+// The main window registers how its calendar day is read.
+void impostaGiornoCalendario(std::function<QDate()> lettore);
