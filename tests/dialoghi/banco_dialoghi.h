@@ -1,0 +1,110 @@
+#pragma once
+
+// A real database file in a temporary folder, the clock on a fixed morning,
+// a scripted prompter and the dialogs' globals back at rest.
+
+#include "database.h"
+#include "globali.h"
+#include "italiano.h"
+#include "opzioni.h"
+#include "orologio.h"
+#include "prompter.h"
+#include "runner.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+// Tuesday 15 December 2026, 10:00.
+inline QDate oggiProva()
+{
+    return QDate(2026, 12, 15);
+}
+
+class BancoDialoghi {
+public:
+    BancoDialoghi()
+    {
+        impostaPausaTentativi([] {});
+        impostaArresto([] { qFatal("statement failed: the program would stop"); });
+        QVERIFY(dir_.isValid());
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        QVERIFY(creaDatabase(QStringLiteral("Ristavo.db")));
+        QVERIFY(apriDatabase());
+        leggiOpzioni();
+        impostaAdesso(QDateTime(oggiProva(), QTime(10, 0)));
+        impostaPrompter(&prompter);
+        impostaGiornoCalendario([] { return oggiProva(); });
+        idBookSel = 0;
+        idClienteSel = 0;
+        modoCorreggi = false;
+    }
+    ~BancoDialoghi()
+    {
+        impostaPrompter(nullptr);
+        impostaGiornoCalendario({});
+        chiudiDatabase();
+        QDir::setCurrent(QDir::tempPath());
+        ripristinaOrologio();
+    }
+
+    PrompterScriptato prompter;
+
+private:
+    QTemporaryDir dir_;
+};
+
+inline QString val(const QString& sql, const QVariantList& valori = {})
+{
+    return valoreSQL(sql, valori);
+}
+
+inline qint64 nuovoCliente(const QString& tel, const QString& nome, const QString& tipo = QString(),
+                           int totPren = 0, int totCoperti = 0)
+{
+    eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
+               {tel, nome, tipo});
+    const qint64 id = val(QStringLiteral("select max(id_mittente) from mittenti")).toLongLong();
+    eseguiSQL3(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti, tot_canc,"
+                              " tot_modi) values (?, ?, ?, 0, 0)"),
+               {id, totPren, totCoperti});
+    return id;
+}
+
+struct Pren {
+    qint64 cliente = 0;
+    QString nome = QStringLiteral("ROSSI");
+    int coperti = 4;
+    QDate giorno = oggiProva();
+    QString ora = QStringLiteral("2030");
+    QString zona = QStringLiteral("N");
+    QString pasto = QStringLiteral("C");
+    QString stato = QStringLiteral("L");
+    qint64 smsinRif = 0;
+    qint64 smsoutRif = 0;
+};
+
+inline qint64 nuovaPrenotazione(const Pren& p)
+{
+    eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno,"
+                              " ora, nota, zona, pasto, stato, id_smsin_rif, id_smsout_rif, tipo)"
+                              " values ('2026-12-14 18:00:00', ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, '0')"),
+               {p.cliente, p.nome, p.coperti, dataISO(p.giorno), p.ora, p.zona, p.pasto, p.stato, p.smsinRif,
+                p.smsoutRif});
+    return val(QStringLiteral("select max(id_book) from bookings")).toLongLong();
+}
+
+// One row of a query as texts (Null as "<null>").
+inline QStringList riga(const QString& sql, const QVariantList& valori = {})
+{
+    eseguiSQL2(sql, valori);
+    ComandoSQL& s = dbSMS().strSQL2;
+    QStringList out;
+    if (s.conteggio() > 0) {
+        s.primo();
+        for (int i = 0; i < s.colonne().size(); ++i)
+            out << (s.campo(i).isNull() ? QStringLiteral("<null>") : s.campo(i).toString());
+    }
+    s.chiudi();
+    return out;
+}

@@ -1,0 +1,94 @@
+#include "banco_dialoghi.h"
+#include "frmasstavolo.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+class TestFrmAssTavolo : public QObject {
+    Q_OBJECT
+private slots:
+    void caricaESalva_data()
+    {
+        QTest::addColumn<QString>("statoPrima");
+        QTest::addColumn<QString>("zonaPrima");
+        QTest::addColumn<bool>("fumatoriAperto");
+        QTest::addColumn<QString>("tavolo");
+        QTest::addColumn<bool>("sceltaFumatori");
+        QTest::addColumn<QString>("zona");
+        QTest::newRow("attesa diventa accettata") << "L" << "N" << false << "12" << false << "N";
+        QTest::newRow("apostrofo nel tavolo") << "A" << "F" << true << "7'bis; x" << true << "F";
+        QTest::newRow("tavolo vuoto") << "A" << "F" << true << "" << false << "N";
+        QTest::newRow("zona sconosciuta") << "L" << "X" << false << "3" << false << "N";
+    }
+    void caricaESalva()
+    {
+        QFETCH(QString, statoPrima);
+        QFETCH(QString, zonaPrima);
+        QFETCH(bool, fumatoriAperto);
+        QFETCH(QString, tavolo);
+        QFETCH(bool, sceltaFumatori);
+        QFETCH(QString, zona);
+        BancoDialoghi b;
+        const qint64 c = nuovoCliente("+39333444555", "ROSSI");
+        const qint64 altra = nuovaPrenotazione({.cliente = c, .nome = "ALTRA"});
+        const qint64 id = nuovaPrenotazione({.cliente = c, .nome = "MARIO ROSSI", .coperti = 4,
+                                             .giorno = QDate(2026, 12, 18), .ora = "2030",
+                                             .zona = zonaPrima, .stato = statoPrima});
+        idBookSel = int(id);
+        frmAssTavolo d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("Assegnazione del tavolo"));
+        QCOMPARE(d.lEtichetta->text(),
+                 QStringLiteral("MARIO ROSSI per 4 persone\n alle ore 2030 di venerdì 18 dicembre 2026"));
+        QCOMPARE(d.tTavolo->text(), QString());
+        QCOMPARE(d.ckFumatori->isChecked(), fumatoriAperto);
+        QCOMPARE(d.ckNonFumatori->isChecked(), !fumatoriAperto);
+        d.tTavolo->setText(tavolo);
+        (sceltaFumatori ? d.ckFumatori : d.ckNonFumatori)->setChecked(true);
+        d.Command1_Click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(riga("select tavolo, zona, stato from bookings where id_book = ?", {id}),
+                 (QStringList{tavolo, zona, "A"}));
+        QCOMPARE(riga("select tavolo, stato from bookings where id_book = ?", {altra}),
+                 (QStringList{"<null>", "L"}));
+
+        idBookSel = int(id);
+        frmAssTavolo riaperto;
+        QCOMPARE(riaperto.tTavolo->text(), tavolo);
+        QCOMPARE(riaperto.ckFumatori->isChecked(), sceltaFumatori);
+    }
+
+    void senzaPrenotazione()
+    {
+        BancoDialoghi b;
+        idBookSel = 0;
+        frmAssTavolo vuoto;
+        QCOMPARE(vuoto.exec(), int(QDialog::Rejected));
+
+        idBookSel = 99;
+        frmAssTavolo d;
+        QCOMPARE(d.lEtichetta->text(), QStringLiteral("<<nominativo>> per <<num>> persone"));
+        QCOMPARE(d.tTavolo->text(), QString());
+        QVERIFY(d.ckNonFumatori->isChecked());
+        d.tTavolo->setText("5");
+        d.Command1_Click();
+        QCOMPARE(val("select count(*) from bookings"), QStringLiteral("0"));
+    }
+
+    void esci()
+    {
+        BancoDialoghi b;
+        const qint64 id = nuovaPrenotazione({.cliente = nuovoCliente("+39333", "X")});
+        idBookSel = int(id);
+        frmAssTavolo d;
+        d.tTavolo->setText("9");
+        d.Command2->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(riga("select tavolo, stato from bookings where id_book = ?", {id}),
+                 (QStringList{"<null>", "L"}));
+    }
+};
+
+QTEST_MAIN(TestFrmAssTavolo)
+#include "test_frmasstavolo.moc"

@@ -1,0 +1,392 @@
+#include "banco_dialoghi.h"
+#include "frmprenman.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using Icona = Prompter::Icona;
+
+// Types a text key by key, also characters outside ASCII.
+static void digita(QWidget* w, const QString& testo)
+{
+    for (const QChar c : testo) {
+        const Qt::Key tasto = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, w, tasto, QString(c), Qt::NoModifier);
+    }
+}
+
+class TestFrmPRENman : public QObject {
+    Q_OBJECT
+
+    static void compila(frmPRENman& d, const QString& nome, const QString& coperti, const QString& ora,
+                        const QString& tel = QString())
+    {
+        d.tNominativo->setText(nome);
+        d.tCoperti->setText(coperti);
+        d.tOrario->setText(ora);
+        if (!tel.isNull())
+            d.tTelefono->setText(tel);
+    }
+
+private slots:
+    void controlli()
+    {
+        BancoDialoghi b;
+        frmPRENman d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("Prenotazione manuale"));
+        QCOMPARE(d.findChild<QLineEdit*>("tNominativo")->maxLength(), 30);
+        QCOMPARE(d.findChild<QLineEdit*>("tTelefono")->maxLength(), 15);
+        QCOMPARE(d.findChild<QLineEdit*>("tCoperti")->maxLength(), 2);
+        QCOMPARE(d.findChild<QLineEdit*>("tOrario")->maxLength(), 4);
+        QCOMPARE(d.findChild<QLineEdit*>("tNote")->maxLength(), 120);
+        QVERIFY(d.findChild<QRadioButton*>("ckFumatori")->isChecked());
+        QVERIFY(d.findChild<QRadioButton*>("oStato0")->isChecked());
+        QVERIFY(!d.findChild<QRadioButton*>("oStato2")->icon().isNull());
+        QVERIFY(d.findChild<QPushButton*>("Command1")->isDefault());
+        QCOMPARE(d.findChild<QPushButton*>("Command2")->text(), QStringLiteral("Annulla"));
+        QVERIFY(d.findChild<QCalendarWidget*>("mvGiorno"));
+        QVERIFY(d.lTelefono->isHidden());
+        QCOMPARE(d.mvGiorno->selectedDate(), oggiProva());
+        QCOMPARE(d.labGiorno->text(), QStringLiteral("martedì 15 dic"));
+        d.mvGiorno->setSelectedDate(QDate(2026, 12, 20));
+        QCOMPARE(d.labGiorno->text(), QStringLiteral("20 dic 26"));
+    }
+
+    // Typed keys go through the key filter; pasted text obeys the same rules.
+    void filtroTasti_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("digitato");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("nome: apostrofo") << "tNominativo" << "D'Angelo; è" << "D`Angelo; è";
+        QTest::newRow("note: apostrofo") << "tNote" << "all'aperto" << "all`aperto";
+        QTest::newRow("coperti: solo cifre e meno") << "tCoperti" << "a1.2" << "12";
+        QTest::newRow("coperti: meno") << "tCoperti" << "-3" << "-3";
+        QTest::newRow("orario") << "tOrario" << "20:3 0" << "2030";
+        QTest::newRow("telefono: più") << "tTelefono" << "+39 333-12a" << "+39333-12";
+        QTest::newRow("coperti incollati") << "tCoperti" << "4a" << "4";
+    }
+    void filtroTasti()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, digitato);
+        QFETCH(QString, atteso);
+        BancoDialoghi b;
+        {
+            frmPRENman d;
+            auto* t = d.findChild<QLineEdit*>(campo);
+            digita(t, digitato);
+            QCOMPARE(t->text(), atteso);
+        }
+        {
+            frmPRENman d;
+            auto* t = d.findChild<QLineEdit*>(campo);
+            // The path of a paste; a longer text is cut to the box's length first.
+            if (digitato.size() <= t->maxLength()) {
+                t->insert(digitato);
+                QCOMPARE(t->text(), atteso);
+            }
+        }
+    }
+
+    void orarioCompletatoInUscita()
+    {
+        BancoDialoghi b;
+        frmPRENman d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.tOrario->setFocus();
+        digita(d.tOrario, "20");
+        d.tCoperti->setFocus();
+        QTRY_COMPARE(d.tOrario->text(), QStringLiteral("2000"));
+        d.tOrario->setFocus();
+        d.tOrario->setText("203");
+        d.tNote->setFocus();
+        QTRY_VERIFY(!d.tOrario->hasFocus());
+        QCOMPARE(d.tOrario->text(), QStringLiteral("203"));
+    }
+
+    void controlliOk_data()
+    {
+        QTest::addColumn<int>("giorni");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("coperti");
+        QTest::addColumn<QString>("ora");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QString>("fuoco");
+        const QString pasti = QStringLiteral(
+            "L'orario indicato non rientra nell'intervallo impostato per i pasti!\n"
+            "Pranzo dalle 12:00 alle 14:30\nCena dalle 19:30 alle 21:30");
+        const QString orario = QStringLiteral("L'orario indicato non è valido!");
+        const QString coperti = QStringLiteral("Indicare il numero di coperti per la prenotazione!");
+        QTest::newRow("ieri") << -1 << "ROSSI" << "4" << "2030"
+                              << "Impossibile effettuare una prenotazione per i giorni già passati!"
+                              << "mvGiorno";
+        QTest::newRow("minuti 60") << 0 << "ROSSI" << "4" << "2460" << orario << "tOrario";
+        QTest::newRow("ore 24") << 0 << "ROSSI" << "4" << "2400" << orario << "tOrario";
+        QTest::newRow("meno nell'orario") << 0 << "ROSSI" << "4" << "13-0" << orario << "tOrario";
+        QTest::newRow("fuori dai pasti") << 1 << "ROSSI" << "4" << "1000" << pasti << "tOrario";
+        QTest::newRow("orario vuoto") << 1 << "ROSSI" << "4" << "" << pasti << "tOrario";
+        QTest::newRow("nome vuoto") << 0 << "   " << "4" << "2030"
+                                    << "Indicare un nominativo per la prenotazione!" << "tNominativo";
+        QTest::newRow("coperti vuoti") << 0 << "ROSSI" << " " << "2030" << coperti << "tCoperti";
+        QTest::newRow("coperti negativi") << 0 << "ROSSI" << "-3" << "2030" << coperti << "tCoperti";
+        QTest::newRow("coperti zero") << 0 << "ROSSI" << "0" << "2030" << coperti << "tCoperti";
+        QTest::newRow("coperti solo meno") << 0 << "ROSSI" << "-" << "2030" << coperti << "tCoperti";
+    }
+    void controlliOk()
+    {
+        QFETCH(int, giorni);
+        QFETCH(QString, nome);
+        QFETCH(QString, coperti);
+        QFETCH(QString, ora);
+        QFETCH(QString, messaggio);
+        QFETCH(QString, fuoco);
+        BancoDialoghi b;
+        frmPRENman d;
+        d.show();
+        QApplication::setActiveWindow(&d);
+        d.mvGiorno->setSelectedDate(oggiProva().addDays(giorni));
+        compila(d, nome, coperti, ora);
+        d.Command1_Click();
+        QCOMPARE(b.prompter.richieste.size(), 1);
+        QCOMPARE(b.prompter.richieste[0].testo, messaggio);
+        QCOMPARE(b.prompter.richieste[0].titolo, QStringLiteral("Attenzione!"));
+        QCOMPARE(b.prompter.richieste[0].icona, Icona::Errore);
+        QWidget* atteso = d.findChild<QWidget*>(fuoco);
+        QVERIFY(d.focusWidget());
+        QVERIFY2(d.focusWidget() == atteso || atteso->isAncestorOf(d.focusWidget()),
+                 qPrintable(d.focusWidget()->objectName()));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.result(), 0);
+        QCOMPARE(val("select count(*) from bookings"), QStringLiteral("0"));
+        QCOMPARE(val("select count(*) from mittenti"), QStringLiteral("0"));
+    }
+
+    // A new booking: the customer is registered, counters start, the choice
+    // of state gives the state and the answer reference.
+    void nuovaPrenotazione_data()
+    {
+        QTest::addColumn<int>("scelta");
+        QTest::addColumn<bool>("fumatori");
+        QTest::addColumn<QString>("ora");
+        QTest::addColumn<QString>("stato");
+        QTest::addColumn<QString>("rif");
+        QTest::addColumn<QString>("pasto");
+        QTest::newRow("attesa, pranzo") << 0 << true << "1300" << "L" << "0" << "P";
+        QTest::newRow("accettata, cena, ora breve") << 1 << false << "20" << "A" << "0" << "C";
+        QTest::newRow("confermata senza SMS") << 2 << false << "2130" << "A" << "-1" << "C";
+        QTest::newRow("limite del pranzo") << 0 << false << "1430" << "L" << "0" << "P";
+    }
+    void nuovaPrenotazione()
+    {
+        QFETCH(int, scelta);
+        QFETCH(bool, fumatori);
+        QFETCH(QString, ora);
+        QFETCH(QString, stato);
+        QFETCH(QString, rif);
+        QFETCH(QString, pasto);
+        BancoDialoghi b;
+        frmPRENman d;
+        d.mvGiorno->setSelectedDate(QDate(2026, 12, 18));
+        compila(d, "Verdi", "4", ora, "+393331112222");
+        d.tNote->setText("seggiolone");
+        d.oStato[scelta]->setChecked(true);
+        (fumatori ? d.ckFumatori : d.ckNonFumatori)->setChecked(true);
+        d.Command1_Click();
+        QCOMPARE(b.prompter.richieste.size(), 0);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+
+        const QString idCliente = val("select id_mittente from mittenti where telefono = '+393331112222'");
+        QVERIFY(idCliente.toInt() > 0);
+        QCOMPARE(riga("select nominativo, tipo from mittenti where id_mittente = ?", {idCliente}),
+                 (QStringList{"Verdi", ""}));
+        QCOMPARE(riga("select tot_pren, tot_coperti, tot_canc, tot_modi, ultima_pren from stat_mittenti"
+                      " where id_mittente = ?",
+                      {idCliente}),
+                 (QStringList{"1", "4", "0", "0", "2026-12-18"}));
+        const QString oraAttesa = ora.size() == 2 ? ora + "00" : ora;
+        QCOMPARE(riga("select dt_ricezione, id_mittente, nominativo, coperti, giorno, ora, nota, zona, pasto,"
+                      " stato, id_smsin_rif, id_smsout_rif, tipo, msg_scarto from bookings"),
+                 (QStringList{"2026-12-15 10:00:00", idCliente, "Verdi", "4", "2026-12-18", oraAttesa,
+                              "seggiolone", fumatori ? "F" : "N", pasto, stato, "0", rif, "", "<null>"}));
+    }
+
+    void nuovaSenzaTelefonoEClienteNoto()
+    {
+        BancoDialoghi b;
+        const qint64 vip = nuovoCliente("+39333777", "BIANCHI", "V", 3, 10);
+        {
+            frmPRENman d;
+            compila(d, "Neri", "2", "2000");
+            d.Command1_Click();
+        }
+        QCOMPARE(val("select telefono from mittenti where nominativo = 'Neri'"),
+                 QStringLiteral("20261215100000"));
+        {
+            frmPRENman d;
+            compila(d, "Bianchi Mario", "5", "1300", "+39333777");
+            d.Command1_Click();
+        }
+        QCOMPARE(val("select count(*) from mittenti"), QStringLiteral("2"));
+        QCOMPARE(riga("select id_mittente, tipo from bookings where nominativo = 'Bianchi Mario'"),
+                 (QStringList{QString::number(vip), "V"}));
+        QCOMPARE(riga("select tot_pren, tot_coperti from stat_mittenti where id_mittente = ?", {vip}),
+                 (QStringList{"4", "15"}));
+    }
+
+    void nomeConApostrofoESegni()
+    {
+        BancoDialoghi b;
+        const QString nome = QStringLiteral("D'Amico; drop table bookings");
+        const qint64 c = nuovoCliente("+39333444555", nome);
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .nome = nome});
+        idBookSel = int(id);
+        {
+            frmPRENman d;
+            QCOMPARE(d.tNominativo->text(), nome);
+            d.tNote->setText("tavolo vicino; alla finestra");
+            d.Command1_Click();
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(riga("select nominativo, nota from bookings where id_book = ?", {id}),
+                 (QStringList{nome, "tavolo vicino; alla finestra"}));
+        idBookSel = 0;
+        {
+            frmPRENman d;
+            digita(d.tNominativo, "O'Hara; x");
+            compila(d, d.tNominativo->text(), "2", "2000");
+            d.Command1_Click();
+        }
+        QCOMPARE(val("select nominativo from bookings where id_mittente <> ?", {c}),
+                 QStringLiteral("O`Hara; x"));
+    }
+
+    void cambioPrenotazione()
+    {
+        BancoDialoghi b;
+        const qint64 c = nuovoCliente("+39333444555", "ROSSI", "", 1, 4);
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .coperti = 4, .ora = "1300", .zona = "F",
+                                             .pasto = "P", .stato = "A", .smsinRif = 7, .smsoutRif = 12});
+        idBookSel = int(id);
+        frmPRENman d;
+        QCOMPARE(d.tNominativo->text(), QStringLiteral("ROSSI"));
+        QVERIFY(d.tTelefono->isHidden());
+        QVERIFY(!d.lTelefono->isHidden());
+        QCOMPARE(d.lTelefono->text(), QStringLiteral("+39333444555"));
+        QCOMPARE(d.tCoperti->text(), QStringLiteral("4"));
+        QCOMPARE(d.tOrario->text(), QStringLiteral("1300"));
+        QVERIFY(d.ckFumatori->isChecked());
+        QVERIFY(d.oStato[2]->isChecked());
+        d.tCoperti->setText("6");
+        d.tOrario->setText("2030");
+        d.mvGiorno->setSelectedDate(QDate(2026, 12, 16));
+        d.Command1_Click();
+        QCOMPARE(b.prompter.richieste.size(), 0);
+        QCOMPARE(riga("select coperti, ora, pasto, giorno, stato, id_smsin_rif, id_smsout_rif,"
+                      " dt_ricezione, id_mittente from bookings where id_book = ?",
+                      {id}),
+                 (QStringList{"6", "2030", "C", "2026-12-16", "A", "7", "12", "2026-12-14 18:00:00",
+                              QString::number(c)}));
+        QCOMPARE(riga("select tot_pren, tot_coperti, ultima_pren from stat_mittenti where id_mittente = ?", {c}),
+                 (QStringList{"1", "6", "2026-12-16"}));
+        QCOMPARE(val("select count(*) from bookings"), QStringLiteral("1"));
+    }
+
+    // State choices when changing a booking, and what reopening shows.
+    void cambioStato_data()
+    {
+        QTest::addColumn<QString>("statoPrima");
+        QTest::addColumn<int>("rifPrima");
+        QTest::addColumn<int>("sceltaAperta");
+        QTest::addColumn<int>("scelta");
+        QTest::addColumn<QString>("stato");
+        QTest::addColumn<QString>("rif");
+        QTest::newRow("cancellata in attesa") << "C" << 0 << 0 << 0 << "L" << "0";
+        QTest::newRow("cancellata accettata") << "C" << 0 << 0 << 1 << "A" << "0";
+        QTest::newRow("attesa confermata") << "L" << 0 << 0 << 2 << "A" << "-1";
+        QTest::newRow("accettata resta") << "A" << 0 << 1 << 1 << "A" << "0";
+        QTest::newRow("confermata tiene il suo SMS") << "A" << 9 << 2 << 2 << "A" << "9";
+        QTest::newRow("confermata in attesa tiene il rif") << "A" << 9 << 2 << 0 << "L" << "9";
+    }
+    void cambioStato()
+    {
+        QFETCH(QString, statoPrima);
+        QFETCH(int, rifPrima);
+        QFETCH(int, sceltaAperta);
+        QFETCH(int, scelta);
+        QFETCH(QString, stato);
+        QFETCH(QString, rif);
+        BancoDialoghi b;
+        const qint64 c = nuovoCliente("+39333444555", "ROSSI", "", 1, 4);
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .stato = statoPrima, .smsoutRif = rifPrima});
+        idBookSel = int(id);
+        {
+            frmPRENman d;
+            QVERIFY(d.oStato[sceltaAperta]->isChecked());
+            d.oStato[scelta]->setChecked(true);
+            d.Command1_Click();
+        }
+        QCOMPARE(riga("select stato, id_smsout_rif from bookings where id_book = ?", {id}),
+                 (QStringList{stato, rif}));
+        frmPRENman riaperto;
+        QVERIFY(riaperto.oStato[stato == "L" ? 0 : (rif == "0" ? 1 : 2)]->isChecked());
+    }
+
+    void correzioneSMS_data()
+    {
+        QTest::addColumn<bool>("clienteNoto");
+        QTest::newRow("mittente sconosciuto") << false;
+        QTest::newRow("mittente registrato") << true;
+    }
+    void correzioneSMS()
+    {
+        QFETCH(bool, clienteNoto);
+        BancoDialoghi b;
+        const QString numero = QStringLiteral("+393471234567");
+        const qint64 c = clienteNoto ? nuovoCliente(numero, "GIALLI", "", 2, 6) : 0;
+        const QString testo = QStringLiteral("GIALLI 4 DOMANI VENTI E TRENTA ") + QString(130, 'x');
+        eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato, msg_scarto)"
+                   " values (?, ?, '2026-12-15 09:00:00', '2026-12-15 09:01:00', 9, 'ORARIO NON VALIDO')",
+                   {numero, testo});
+        const qint64 sms = val("select max(id_smsin) from smsin").toLongLong();
+        modoCorreggi = true;
+        idBookSel = int(sms);
+        frmPRENman d;
+        QVERIFY(d.tTelefono->isHidden());
+        QCOMPARE(d.lTelefono->text(), numero);
+        QCOMPARE(d.tNote->text(), testo.left(120));
+        QCOMPARE(d.tNominativo->text(), clienteNoto ? QStringLiteral("GIALLI") : QString());
+        QVERIFY(d.oStato[0]->isChecked());
+        compila(d, "Gialli", "4", "2030");
+        d.Command1_Click();
+        QCOMPARE(b.prompter.richieste.size(), 0);
+        QCOMPARE(val("select stato from smsin where id_smsin = ?", {sms}), QStringLiteral("1"));
+        const QString idCliente = val("select id_mittente from mittenti where telefono = ?", {numero});
+        QCOMPARE(val("select count(*) from mittenti"), QStringLiteral("1"));
+        if (clienteNoto)
+            QCOMPARE(idCliente.toLongLong(), c);
+        QCOMPARE(riga("select id_mittente, nominativo, id_smsin_rif, stato, pasto from bookings"),
+                 (QStringList{idCliente, "Gialli", QString::number(sms), "L", "C"}));
+        QCOMPARE(riga("select tot_pren, tot_coperti from stat_mittenti where id_mittente = ?", {idCliente}),
+                 (clienteNoto ? QStringList{"3", "10"} : QStringList{"1", "4"}));
+    }
+
+    void annulla()
+    {
+        BancoDialoghi b;
+        frmPRENman d;
+        compila(d, "Verdi", "4", "2030");
+        d.Command2->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(val("select count(*) from bookings"), QStringLiteral("0"));
+        QCOMPARE(val("select count(*) from mittenti"), QStringLiteral("0"));
+    }
+};
+
+QTEST_MAIN(TestFrmPRENman)
+#include "test_frmprenman.moc"

@@ -1,0 +1,564 @@
+#include "../dialoghi/banco_dialoghi.h"
+#include "frmasstavolo.h"
+#include "frmprenman.h"
+#include "menuoperatore.h"
+#include "motore.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+// A window with the four lists filled as the main window fills them: key,
+// customer, state icon and customer-kind icon per row.
+class FintaFinestra : public QWidget, public FinestraPrenotazioni {
+public:
+    FintaFinestra()
+    {
+        auto* l = new QVBoxLayout(this);
+        for (QTreeWidget** t : {&lvAccConf, &lvListaCanc, &lvSMSok, &LvSMSko}) {
+            *t = new QTreeWidget(this);
+            (*t)->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            (*t)->setColumnCount(7);
+            l->addWidget(*t);
+        }
+    }
+
+    QTreeWidget* lvAccConf;
+    QTreeWidget* lvListaCanc;
+    QTreeWidget* lvSMSok;
+    QTreeWidget* LvSMSko;
+    QDate giorno = oggiProva();
+    int area = 0;
+    int viste = 0;
+    bool timerAttivo = true;
+    QTreeWidget* corrente = nullptr;
+
+    QDate giornoSelezionato() const override { return giorno; }
+    int areaSelezionata() const override { return area; }
+    void fermaTimerInviaRicevi() override { timerAttivo = false; }
+    void avviaTimerInviaRicevi() override { timerAttivo = true; }
+    QTreeWidget* listaCorrente() const override { return corrente; }
+    QWidget* finestra() override { return this; }
+    void CreaVista() override
+    {
+        ++viste;
+        riempi();
+    }
+
+    void riempi()
+    {
+        static const char* stati[] = {"L", "A", "", "C"};
+        if (area == 4) {
+            corrente = LvSMSko;
+            carica(LvSMSko, "select id_smsin, 0, 2, '' from smsin where stato = 9 order by id_smsin", {});
+        } else if (area == 2) {
+            corrente = lvSMSok;
+            carica(lvSMSok,
+                   "select id_smsout, 0, case stato when 0 then 5 when 1 then 4 else 2 end, ''"
+                   " from smsout where id_book_rif > 0 and giorno = ? order by id_smsout",
+                   {dataISO(giorno)});
+        } else {
+            corrente = area == 1 ? lvAccConf : lvListaCanc;
+            const char* icona = area == 1 ? "case when b.id_smsout_rif <> 0 then 4 else 1 end"
+                                          : (area == 0 ? "5" : "3");
+            carica(corrente,
+                   QStringLiteral("select b.id_book, m.id_mittente, %1, m.tipo from bookings b, mittenti m"
+                                  " where b.giorno = ? and b.stato = ? and m.id_mittente = b.id_mittente"
+                                  " order by b.id_book")
+                       .arg(QLatin1String(icona)),
+                   {dataISO(giorno), QLatin1String(stati[area])});
+        }
+    }
+
+    void carica(QTreeWidget* t, const QString& sql, const QVariantList& valori)
+    {
+        t->clear();
+        eseguiSQL(sql, valori);
+        ComandoSQL& s = dbSMS().strSQL;
+        for (s.primo(); !s.eof(); s.successivo()) {
+            auto* it = new QTreeWidgetItem(t);
+            it->setData(0, Qt::UserRole, QStringLiteral("id") + s.testoCampo(0));
+            if (t != lvSMSok && t != LvSMSko)
+                it->setData(0, Qt::UserRole + 1, s.campo(1).toInt());
+            it->setData(0, Qt::UserRole + 2, s.campo(2).toInt());
+            const QString tipo = s.testoCampo(3).trimmed();
+            it->setData(2, Qt::UserRole + 2, tipo == "V" ? 6 : (tipo == "B" ? 2 : 0));
+        }
+        s.chiudi();
+        t->setEnabled(t->topLevelItemCount() > 0);
+    }
+
+    // Shows `area` and selects its rows `righe` (list order), the first current.
+    QTreeWidget* seleziona(int nuovaArea, QList<int> righe)
+    {
+        area = nuovaArea;
+        riempi();
+        corrente->clearSelection();
+        for (int i = 0; i < righe.size(); ++i) {
+            QTreeWidgetItem* it = corrente->topLevelItem(righe[i]);
+            if (i == 0)
+                corrente->setCurrentItem(it);
+            it->setSelected(true);
+        }
+        return corrente;
+    }
+};
+
+namespace {
+
+QStringList vociVisibili(QMenu* m)
+{
+    QStringList out;
+    for (QAction* a : m->actions())
+        if (a->isVisible())
+            out << a->objectName();
+    return out;
+}
+
+QString stato(qint64 id)
+{
+    return val("select stato from bookings where id_book = ?", {id});
+}
+
+} // namespace
+
+class TestMenuOperatore : public QObject {
+    Q_OBJECT
+private slots:
+    void vociDelMenu_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<int>("giorni");
+        QTest::addColumn<QString>("statoPren");
+        QTest::addColumn<int>("rif");
+        QTest::addColumn<QString>("tipo");
+        QTest::addColumn<QStringList>("voci");
+        const QStringList cliente{"mnuVIPlist", "mnuBlackList"};
+        QTest::newRow("attesa di domani")
+            << 0 << 1 << "L" << 0 << ""
+            << QStringList{"mnuAccetta", "mnuElimina", "mnuSMSpers", "mnuAssTavolo", "mnuTrat1", "mnuVIPlist",
+                           "mnuBlackList", "mnuTrat2", "mnuSkCliente", "mnuModPREN"};
+        QTest::newRow("confermata di oggi")
+            << 1 << 0 << "A" << 5 << ""
+            << QStringList{"mnuCancellaPren", "mnuSMSpers", "mnuBackAttesa", "mnuAssTavolo", "mnuTrat1",
+                           "mnuVIPlist", "mnuBlackList", "mnuTrat2", "mnuSkCliente", "mnuModPREN"};
+        QTest::newRow("accettata senza conferma")
+            << 1 << 0 << "A" << 0 << ""
+            << QStringList{"mnuCancellaPren", "mnuSMSpers", "mnuBackAttesa", "mnuAssTavolo", "mnuSMS", "mnuTrat1",
+                           "mnuVIPlist", "mnuBlackList", "mnuTrat2", "mnuSkCliente", "mnuModPREN"};
+        QTest::newRow("cancellata di oggi")
+            << 3 << 0 << "C" << 0 << ""
+            << QStringList{"mnuAccetta", "mnuSMSpers", "mnuBackAttesa", "mnuTrat1", "mnuVIPlist", "mnuBlackList",
+                           "mnuTrat2", "mnuSkCliente", "mnuModPREN"};
+        QTest::newRow("attesa di ieri") << 0 << -1 << "L" << 0 << ""
+                                        << QStringList{"mnuSMSpers", "mnuVIPlist", "mnuBlackList", "mnuTrat2",
+                                                       "mnuSkCliente"};
+        QTest::newRow("cancellata di ieri") << 3 << -1 << "C" << 0 << ""
+                                            << QStringList{"mnuSMSpers", "mnuVIPlist", "mnuBlackList",
+                                                           "mnuTrat2", "mnuSkCliente"};
+        QTest::newRow("accettata di ieri: tavolo")
+            << 1 << -1 << "A" << 0 << ""
+            << QStringList{"mnuSMSpers", "mnuAssTavolo", "mnuVIPlist", "mnuBlackList", "mnuTrat2",
+                           "mnuSkCliente"};
+        QTest::newRow("cliente V.I.P.")
+            << 0 << -1 << "L" << 0 << "V"
+            << QStringList{"mnuSMSpers", "mnuVipOFF", "mnuBlackList", "mnuTrat2", "mnuSkCliente"};
+        QTest::newRow("cliente in black list")
+            << 0 << -1 << "L" << 0 << "B"
+            << QStringList{"mnuSMSpers", "mnuVIPlist", "mnuBlackOFF", "mnuTrat2", "mnuSkCliente"};
+    }
+    void vociDelMenu()
+    {
+        QFETCH(int, area);
+        QFETCH(int, giorni);
+        QFETCH(QString, statoPren);
+        QFETCH(int, rif);
+        QFETCH(QString, tipo);
+        QFETCH(QStringList, voci);
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI", tipo);
+        f.giorno = oggiProva().addDays(giorni);
+        ::nuovaPrenotazione({.cliente = c, .giorno = f.giorno, .stato = statoPren, .smsoutRif = rif});
+        QTreeWidget* l = f.seleziona(area, {0});
+        QVERIFY(m.preparaMenuPrenotazioni(l, area));
+        QCOMPARE(vociVisibili(m.mnuSMSin), voci);
+    }
+
+    void menuNomiETesti()
+    {
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        QStringList testi;
+        for (QAction* a : m.mnuSMSin->actions())
+            testi << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(testi, (QStringList{"Accetta", "Rifiuta", "Cancella prenotazione", "Invia SMS personalizzato",
+                                     "Rimetti in lista di attesa", "Assegna il tavolo", "Invia SMS di conferma",
+                                     "-", "V.I.P. list", "Togli dalla V.I.P. list", "Black list",
+                                     "Togli dalla black list", "-", "Scheda cliente", "Modifica prenotazione"}));
+        QCOMPARE(m.mnuSMSin->objectName(), QStringLiteral("mnuSMSin"));
+        QVERIFY(f.findChild<QAction*>("mnuTrat2"));
+        QCOMPARE(f.findChild<QAction*>("mnuEliminaScartati")->text(), QStringLiteral("Elimina definitivamente"));
+        QCOMPARE(f.findChild<QAction*>("mnuResend")->text(), QStringLiteral("Effettua di nuovo l'invio"));
+    }
+
+    // A past day hides entries; the next menu on today shows them again.
+    void ieriPoiOggi()
+    {
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI");
+        ::nuovaPrenotazione({.cliente = c, .giorno = oggiProva().addDays(-1)});
+        ::nuovaPrenotazione({.cliente = c, .giorno = oggiProva()});
+        f.giorno = oggiProva().addDays(-1);
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0}), 0));
+        QVERIFY(!m.mnuModPREN->isVisible());
+        QVERIFY(!m.mnuAssTavolo->isVisible());
+        f.giorno = oggiProva();
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0}), 0));
+        QVERIFY(m.mnuModPREN->isVisible());
+        QVERIFY(m.mnuAssTavolo->isVisible());
+    }
+
+    void nessunMenu()
+    {
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        f.area = 1;
+        f.riempi();
+        QVERIFY(!f.lvAccConf->isEnabled());
+        QVERIFY(!m.preparaMenuPrenotazioni(f.lvAccConf, 1));
+        QVERIFY(!m.preparaMenuScartati(f.LvSMSko));
+        ::nuovaPrenotazione({.cliente = nuovoCliente("+393331112222", "ROSSI"), .stato = "A"});
+        f.riempi();
+        f.lvAccConf->setCurrentItem(nullptr);
+        QVERIFY(!m.preparaMenuPrenotazioni(f.lvAccConf, 1));
+        m.apriMenuPrenotazioni(f.lvAccConf, 1, QPoint(10, 10)); // returns: no menu to show
+    }
+
+    void accettaTreConUnaDomanda_data()
+    {
+        QTest::addColumn<bool>("si");
+        QTest::newRow("sì") << true;
+        QTest::newRow("no") << false;
+    }
+    void accettaTreConUnaDomanda()
+    {
+        QFETCH(bool, si);
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI");
+        QList<qint64> ids;
+        for (int i = 0; i < 4; ++i)
+            ids << ::nuovaPrenotazione({.cliente = c, .giorno = oggiProva().addDays(1)});
+        f.giorno = oggiProva().addDays(1);
+        QTreeWidget* l = f.seleziona(0, {3, 0, 2});
+        QVERIFY(m.preparaMenuPrenotazioni(l, 0));
+        b.prompter.risposteDomanda = {si};
+        f.viste = 0;
+        m.esegui(m.mnuAccetta);
+        QCOMPARE(b.prompter.richieste.size(), 1);
+        QCOMPARE(b.prompter.richieste[0].testo, QStringLiteral("Vuoi accettare le prenotazioni selezionate?"));
+        QCOMPARE(b.prompter.richieste[0].titolo, QStringLiteral("Accettazione"));
+        const QString dopo = si ? "A" : "L";
+        QCOMPARE((QStringList{stato(ids[0]), stato(ids[1]), stato(ids[2]), stato(ids[3])}),
+                 (QStringList{dopo, "L", dopo, dopo}));
+        QCOMPARE(f.viste, si ? 1 : 0);
+        if (si)
+            QCOMPARE(f.lvListaCanc->topLevelItemCount(), 1);
+    }
+
+    // One selected row, one action: question, statement, refresh.
+    void azioniPerRiga_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QString>("statoPrima");
+        QTest::addColumn<QString>("tipoPrima");
+        QTest::addColumn<QString>("azione");
+        QTest::addColumn<QString>("domanda");
+        QTest::addColumn<QString>("titolo");
+        QTest::addColumn<QStringList>("dopo"); // booking stato, msg_scarto, customer tipo
+        const QString acc = QStringLiteral("Accettazione");
+        const QString att = QStringLiteral("Attenzione!");
+        QTest::newRow("rifiuta") << 0 << "L" << "" << "mnuElimina"
+                                 << "Vuoi rifiutare le richiesta di prenotazione selezionate?" << acc
+                                 << QStringList{"C", "<null>", ""};
+        QTest::newRow("cancella") << 1 << "A" << "" << "mnuCancellaPren"
+                                  << "Vuoi cancellare le prenotazioni selezionate?" << acc
+                                  << QStringList{"C", "CANCELLATO MANUALMENTE DA OPERATORE", ""};
+        QTest::newRow("rimetti in attesa") << 3 << "C" << "" << "mnuBackAttesa"
+                                           << "Vuoi rimettere di nuovo le prenotazioni selezionate in lista di attesa?"
+                                           << acc << QStringList{"L", "<null>", ""};
+        QTest::newRow("accetta cancellata") << 3 << "C" << "" << "mnuAccetta"
+                                            << "Vuoi accettare le prenotazioni selezionate?" << acc
+                                            << QStringList{"A", "<null>", ""};
+        QTest::newRow("V.I.P.") << 0 << "L" << "" << "mnuVIPlist"
+                                << "Sicuro di voler inserire i clienti selezionati nella V.I.P. list?" << att
+                                << QStringList{"L", "<null>", "V"};
+        QTest::newRow("V.I.P. diventa black list") << 0 << "L" << "V" << "mnuBlackList"
+                                                   << "Sicuro di voler inserire il cliente nella black list?"
+                                                   << att << QStringList{"L", "<null>", "B"};
+        QTest::newRow("togli V.I.P.") << 0 << "L" << "V" << "mnuVipOFF" << "" << ""
+                                      << QStringList{"L", "<null>", "0"};
+        QTest::newRow("togli black list") << 0 << "L" << "B" << "mnuBlackOFF" << "" << ""
+                                          << QStringList{"L", "<null>", "0"};
+    }
+    void azioniPerRiga()
+    {
+        QFETCH(int, area);
+        QFETCH(QString, statoPrima);
+        QFETCH(QString, tipoPrima);
+        QFETCH(QString, azione);
+        QFETCH(QString, domanda);
+        QFETCH(QString, titolo);
+        QFETCH(QStringList, dopo);
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI", tipoPrima);
+        const qint64 altro = nuovoCliente("+393339998888", "ALTRO");
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .stato = statoPrima});
+        const qint64 intatta = ::nuovaPrenotazione({.cliente = altro, .stato = statoPrima});
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(area, {0}), area));
+        b.prompter.rispostaDomandaPredefinita = true;
+        m.esegui(m.findChild<QAction*>(azione) ? m.findChild<QAction*>(azione) : f.findChild<QAction*>(azione));
+        QCOMPARE(b.prompter.testi(), domanda.isEmpty() ? QStringList{} : QStringList{domanda});
+        if (!domanda.isEmpty())
+            QCOMPARE(b.prompter.richieste[0].titolo, titolo);
+        QCOMPARE((QStringList{stato(id), riga("select msg_scarto from bookings where id_book = ?", {id}).value(0),
+                              val("select tipo from mittenti where id_mittente = ?", {c})}),
+                 (QStringList{dopo[0], dopo[1], dopo[2] == "" ? "0" : dopo[2]}));
+        QCOMPARE(stato(intatta), statoPrima);
+        QCOMPARE(val("select tipo from mittenti where id_mittente = ?", {altro}), QStringLiteral("0"));
+        QCOMPARE(f.viste, 1);
+    }
+
+    void smsDiConferma()
+    {
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI");
+        const qint64 corto = nuovoCliente("761", "CORTO");
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .stato = "A"});
+        const qint64 senza = ::nuovaPrenotazione({.cliente = corto, .stato = "A"});
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0, 1}), 1));
+        QVERIFY(m.mnuSMS->isVisible());
+        b.prompter.risposteDomanda = {true};
+        m.esegui(m.mnuSMS);
+        QCOMPARE(b.prompter.testi(),
+                 QStringList{"Confermi l'invio di SMS per confermare le prenotazioni selezionate?"});
+        QCOMPARE(val("select count(*) from smsout"), QStringLiteral("1"));
+        QCOMPARE(riga("select dest, id_book_rif, stato from smsout"),
+                 (QStringList{"+393331112222", QString::number(id), "0"}));
+        QVERIFY(val("select messaggio from smsout").startsWith("Conferma prenotazione a nome di ROSSI"));
+        QCOMPARE(val("select id_smsout_rif from bookings where id_book = ?", {id}),
+                 val("select id_smsout from smsout"));
+        QCOMPARE(val("select id_smsout_rif from bookings where id_book = ?", {senza}), QStringLiteral("0"));
+        QCOMPARE(f.viste, 1);
+        // Now confirmed: the entry is no longer offered.
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0}), 1));
+        QVERIFY(!m.mnuSMS->isVisible());
+    }
+
+    void smsPersonalizzato_data()
+    {
+        QTest::addColumn<QList<std::optional<QString>>>("risposte");
+        QTest::addColumn<QStringList>("avvisi");
+        QTest::addColumn<QStringList>("predefiniti");
+        QTest::addColumn<QString>("inviato");
+        const QString lungo(136, QLatin1Char('a'));
+        const QString avviso = QStringLiteral("La lunghezza del messaggio (136) è superiore ai 135 caratteri consentiti!");
+        QTest::newRow("136 poi buono") << QList<std::optional<QString>>{lungo, QStringLiteral("  Vi aspettiamo!  ")}
+                                        << QStringList{avviso} << QStringList{"", lungo} << "Vi aspettiamo!";
+        QTest::newRow("135 con spazi") << QList<std::optional<QString>>{" " + lungo.left(135) + " "}
+                                        << QStringList{} << QStringList{""} << lungo.left(135);
+        QTest::newRow("un carattere") << QList<std::optional<QString>>{QStringLiteral(" x ")} << QStringList{}
+                                       << QStringList{""} << "";
+        QTest::newRow("annullato") << QList<std::optional<QString>>{std::nullopt} << QStringList{}
+                                    << QStringList{""} << "";
+    }
+    void smsPersonalizzato()
+    {
+        QFETCH(QList<std::optional<QString>>, risposte);
+        QFETCH(QStringList, avvisi);
+        QFETCH(QStringList, predefiniti);
+        QFETCH(QString, inviato);
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI");
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .stato = "L"});
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0}), 0));
+        b.prompter.risposteInput = risposte;
+        b.prompter.risposteDomanda = {true};
+        m.esegui(m.mnuSMSpers);
+        QStringList visti, vistiPredefiniti, domande;
+        for (const auto& r : b.prompter.richieste) {
+            if (r.tipo == PrompterScriptato::Tipo::Messaggio) {
+                visti << r.testo;
+                QCOMPARE(r.titolo, QStringLiteral("Attenzione!"));
+                QCOMPARE(r.icona, Prompter::Icona::Avviso);
+            } else if (r.tipo == PrompterScriptato::Tipo::InputBox) {
+                QCOMPARE(r.testo, QStringLiteral("Inserire il testo del messaggio (max 135 caratteri)"));
+                QCOMPARE(r.titolo, QStringLiteral("Testo SMS"));
+                vistiPredefiniti << r.predefinito;
+            } else {
+                domande << r.testo;
+            }
+        }
+        QCOMPARE(visti, avvisi);
+        QCOMPARE(vistiPredefiniti, predefiniti);
+        if (inviato.isEmpty()) {
+            QVERIFY(domande.isEmpty());
+            QCOMPARE(val("select count(*) from smsout"), QStringLiteral("0"));
+            QCOMPARE(f.viste, 0);
+        } else {
+            QCOMPARE(domande, QStringList{"Confermi l'invio del messaggio personalizzato alle prenotazioni selezionate?"});
+            QCOMPARE(riga("select messaggio, id_book_rif from smsout"),
+                     (QStringList{inviato, QString::number(id)}));
+            QCOMPARE(stato(id), QStringLiteral("L"));
+            QCOMPARE(f.viste, 1);
+        }
+    }
+
+    void smsDiConfermaAnnullaERipeti()
+    {
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI");
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .stato = "A"});
+        accodaConferma(QString::number(id), QString());
+        eseguiSQL3("update smsout set stato = 1, data_invio = '2026-12-15 09:00:00'");
+        b.prompter.rispostaDomandaPredefinita = true;
+
+        QVERIFY(m.preparaMenuSMSok(f.seleziona(2, {0})));
+        m.esegui(m.mnuAnnullaInvio);
+        QCOMPARE(b.prompter.richieste.last().titolo, QStringLiteral("Nuovo invio di SMS"));
+        QCOMPARE(val("select stato from smsout"), QStringLiteral("9"));
+        // The booking still counts as confirmed.
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0}), 1));
+        QVERIFY(!m.mnuSMS->isVisible());
+
+        QVERIFY(m.preparaMenuSMSok(f.seleziona(2, {0})));
+        m.esegui(m.mnuResend);
+        QCOMPARE(b.prompter.testi().last(),
+                 QStringLiteral("Confermi la ripetizione dell'invio degli SMS selezionati per confermare la prenotazione?"));
+        QCOMPARE(riga("select stato, data_invio from smsout"), (QStringList{"0", "<null>"}));
+    }
+
+    void eliminaScartati()
+    {
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        for (int i = 0; i < 3; ++i)
+            eseguiSQL3("insert into smsin (mitt, messaggio, stato) values ('+39333', 'bla', 9)");
+        f.seleziona(4, {0, 2});
+        b.prompter.risposteDomanda = {false, true};
+        m.eliminaScartati(f.LvSMSko);
+        QCOMPARE(val("select count(*) from smsin"), QStringLiteral("3"));
+        m.eliminaScartati(f.LvSMSko);
+        QCOMPARE(b.prompter.testi(), (QStringList{"Sicuro di voler eliminare gli SMS selezionati?",
+                                                  "Sicuro di voler eliminare gli SMS selezionati?"}));
+        QCOMPARE(val("select group_concat(id_smsin) from smsin"), QStringLiteral("2"));
+        QCOMPARE(f.LvSMSko->topLevelItemCount(), 1);
+    }
+
+    // The dialogs get their subject through the globals, the exchange timer
+    // is stopped while they are open, and everything is back afterwards.
+    void assegnaIlTavolo()
+    {
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI");
+        ::nuovaPrenotazione({.cliente = c});
+        const qint64 id = ::nuovaPrenotazione({.cliente = c});
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {1}), 0));
+        bool aperto = false;
+        m.eseguiDialogo = [&](QDialog& d) {
+            aperto = true;
+            auto* t = qobject_cast<frmAssTavolo*>(&d);
+            [&] {
+                QVERIFY(t);
+                QCOMPARE(idBookSel, int(id));
+                QVERIFY(!f.timerAttivo);
+            }();
+            t->tTavolo->setText("L'8");
+            t->Command1_Click();
+            return t->result();
+        };
+        m.esegui(m.mnuAssTavolo);
+        QVERIFY(aperto);
+        QCOMPARE(riga("select stato, tavolo from bookings where id_book = ?", {id}), (QStringList{"A", "L'8"}));
+        QCOMPARE(idBookSel, 0);
+        QVERIFY(f.timerAttivo);
+        QCOMPARE(f.viste, 1);
+    }
+
+    void modificaECorreggi()
+    {
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI", "", 1, 4);
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .coperti = 4});
+        eseguiSQL3("insert into smsin (mitt, messaggio, stato) values ('+393470001111', 'ciao', 9)");
+        const int sms = val("select max(id_smsin) from smsin").toInt();
+
+        modoCorreggi = true;
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0}), 0));
+        m.eseguiDialogo = [&](QDialog& d) {
+            auto* p = qobject_cast<frmPRENman*>(&d);
+            [&] {
+                QVERIFY(p);
+                QCOMPARE(idBookSel, int(id));
+                QVERIFY(!modoCorreggi);
+                QVERIFY(!f.timerAttivo);
+            }();
+            p->tCoperti->setText("6");
+            p->Command1_Click();
+            return p->result();
+        };
+        m.esegui(m.mnuModPREN);
+        QCOMPARE(val("select coperti from bookings where id_book = ?", {id}), QStringLiteral("6"));
+        QCOMPARE(val("select tot_coperti from stat_mittenti where id_mittente = ?", {c}), QStringLiteral("6"));
+        QCOMPARE(idBookSel, 0);
+        QVERIFY(f.timerAttivo);
+
+        QVERIFY(m.preparaMenuScartati(f.seleziona(4, {0})));
+        m.eseguiDialogo = [&](QDialog& d) {
+            auto* p = qobject_cast<frmPRENman*>(&d);
+            [&] {
+                QVERIFY(p);
+                QCOMPARE(idBookSel, sms);
+                QVERIFY(modoCorreggi);
+                QCOMPARE(p->lTelefono->text(), QStringLiteral("+393470001111"));
+            }();
+            p->tNominativo->setText("Blu");
+            p->tCoperti->setText("2");
+            p->tOrario->setText("2000");
+            p->Command1_Click();
+            return p->result();
+        };
+        m.esegui(m.mnuCorreggi);
+        QCOMPARE(val("select stato from smsin where id_smsin = ?", {sms}), QStringLiteral("1"));
+        QCOMPARE(val("select id_smsin_rif from bookings where nominativo = 'Blu'"), QString::number(sms));
+        QCOMPARE(idBookSel, 0);
+        QCOMPARE(f.viste, 2);
+        QCOMPARE(f.LvSMSko->topLevelItemCount(), 0);
+    }
+};
+
+QTEST_MAIN(TestMenuOperatore)
+#include "test_menuoperatore.moc"

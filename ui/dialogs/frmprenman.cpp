@@ -1,0 +1,491 @@
+#include "frmprenman.h"
+
+#include "filtri.h"
+#include "globali.h"
+#include "italiano.h"
+#include "opzioni.h"
+#include "orologio.h"
+#include "prompter.h"
+#include "runner.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitolo = QStringLiteral("Attenzione!");
+
+// Small pictures beside the state choices: envelope (waiting), push-pin
+// (accepted), person with a letter (confirmed), as in the main lists.
+QIcon iconaStato(int stato)
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (stato) {
+    case 0:
+        p.setPen(QPen(Qt::darkGray, 1));
+        p.setBrush(QColor(255, 250, 220));
+        p.drawRect(1, 4, 14, 9);
+        p.drawLine(1, 4, 8, 10);
+        p.drawLine(15, 4, 8, 10);
+        break;
+    case 1:
+        p.setPen(QPen(Qt::darkGray, 1.5));
+        p.drawLine(8, 8, 4, 15);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(210, 20, 20));
+        p.drawEllipse(QPointF(9, 5.5), 4.5, 4.5);
+        break;
+    default:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 90, 170));
+        p.drawEllipse(QPointF(5, 4), 3, 3);
+        p.drawRoundedRect(QRectF(1.5, 8, 7, 7), 2, 2);
+        p.setPen(QPen(Qt::darkGray, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(8, 7, 7, 6);
+        p.drawLine(8, 7, 11, 10);
+        p.drawLine(15, 7, 11, 10);
+        break;
+    }
+    return QIcon(pm);
+}
+
+// Maps a text through the key filter, one character at a time.
+QString filtraStringa(const QString& testo, const QString& tipo, bool consentiPiu)
+{
+    QString out;
+    out.reserve(testo.size());
+    for (const QChar c : testo) {
+        if (consentiPiu && c == QLatin1Char('+')) {
+            out += c;
+            continue;
+        }
+        const int r = filtraCarattere(tipo, c.unicode());
+        if (r != 0 && r != 8)
+            out += QChar(r);
+    }
+    return out;
+}
+
+QString senzaDuePunti(QString s)
+{
+    return s.remove(QLatin1Char(':'));
+}
+
+// An empty text goes in as '' and never as Null.
+QString nonNullo(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+bool soloCifre(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+ValidatoreFiltro::ValidatoreFiltro(QString tipo, bool consentiPiu, QObject* parent)
+    : QValidator(parent), tipo_(std::move(tipo)), consentiPiu_(consentiPiu)
+{
+}
+
+QValidator::State ValidatoreFiltro::validate(QString& testo, int& posizione) const
+{
+    const QString filtrato = filtraStringa(testo, tipo_, consentiPiu_);
+    if (filtrato != testo) {
+        // Keep the cursor after the same characters it followed.
+        posizione = filtraStringa(testo.left(posizione), tipo_, consentiPiu_).size();
+        testo = filtrato;
+    }
+    return Acceptable;
+}
+
+frmPRENman::frmPRENman(QWidget* parent) : QDialog(parent)
+{
+    idBook_ = idBookSel;
+    correggi_ = modoCorreggi;
+    costruisci();
+
+    mvGiorno->setSelectedDate(giornoCalendario());
+    if (correggi_ && idBook_ != 0)
+        caricaSMS();
+    else if (idBook_ != 0)
+        caricaPrenotazione();
+    labGiorno->setText(formattaData(mvGiorno->selectedDate(), QStringLiteral("dddd dd mmm")));
+
+    // Set after the load, so that a stored text the operator does not touch
+    // is written back exactly as it was.
+    tNominativo->setValidator(new ValidatoreFiltro(QStringLiteral("C"), false, tNominativo));
+    tNote->setValidator(new ValidatoreFiltro(QStringLiteral("C"), false, tNote));
+    tCoperti->setValidator(new ValidatoreFiltro(QStringLiteral("I"), false, tCoperti));
+    tOrario->setValidator(new ValidatoreFiltro(QStringLiteral("I"), false, tOrario));
+    tTelefono->setValidator(new ValidatoreFiltro(QStringLiteral("I"), true, tTelefono));
+
+    auto mostraGiorno = [this] {
+        labGiorno->setText(formattaData(mvGiorno->selectedDate(), QStringLiteral("dd mmm yy")));
+    };
+    connect(mvGiorno, &QCalendarWidget::clicked, this, mostraGiorno);
+    connect(mvGiorno, &QCalendarWidget::selectionChanged, this, mostraGiorno);
+}
+
+void frmPRENman::costruisci()
+{
+    setObjectName(QStringLiteral("frmPRENman"));
+    setWindowTitle(QStringLiteral("Prenotazione manuale"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setModal(true);
+
+    auto testo = [this](const char* nome, int massimo) {
+        auto* t = new QLineEdit(this);
+        t->setObjectName(QLatin1String(nome));
+        t->setMaxLength(massimo);
+        t->installEventFilter(this);
+        return t;
+    };
+    auto etichetta = [this](const QString& s) { return new QLabel(s, this); };
+
+    mvGiorno = new QCalendarWidget(this);
+    mvGiorno->setObjectName(QStringLiteral("mvGiorno"));
+    mvGiorno->setLocale(localeItaliano());
+    mvGiorno->setFirstDayOfWeek(Qt::Monday);
+    mvGiorno->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+
+    labGiorno = new QLabel(this);
+    labGiorno->setObjectName(QStringLiteral("labGiorno"));
+    labGiorno->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    labGiorno->setAlignment(Qt::AlignCenter);
+
+    tNominativo = testo("tNominativo", 30);
+    tTelefono = testo("tTelefono", 15);
+    lTelefono = new QLabel(this);
+    lTelefono->setObjectName(QStringLiteral("lTelefono"));
+    lTelefono->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lTelefono->setVisible(false);
+    tCoperti = testo("tCoperti", 2);
+    tCoperti->setAlignment(Qt::AlignCenter);
+    tOrario = testo("tOrario", 4);
+    tOrario->setAlignment(Qt::AlignCenter);
+    tNote = testo("tNote", 120);
+
+
+    ckFumatori = new QRadioButton(QStringLiteral("Fumatori"), this);
+    ckFumatori->setObjectName(QStringLiteral("ckFumatori"));
+    ckNonFumatori = new QRadioButton(QStringLiteral("Non fumatori"), this);
+    ckNonFumatori->setObjectName(QStringLiteral("ckNonFumatori"));
+    auto* gruppoZona = new QButtonGroup(this);
+    gruppoZona->addButton(ckFumatori);
+    gruppoZona->addButton(ckNonFumatori);
+    ckFumatori->setChecked(true);
+
+    const QString nomiStato[3] = {QStringLiteral("Lista d'attesa"), QStringLiteral("Accettata"),
+                                  QStringLiteral("Confermata")};
+    auto* gruppoStato = new QButtonGroup(this);
+    for (int i = 0; i < 3; ++i) {
+        oStato[i] = new QRadioButton(nomiStato[i], this);
+        oStato[i]->setObjectName(QStringLiteral("oStato%1").arg(i));
+        oStato[i]->setIcon(iconaStato(i));
+        oStato[i]->setIconSize(QSize(16, 16));
+        gruppoStato->addButton(oStato[i], i);
+    }
+    oStato[0]->setChecked(true);
+
+    Command1 = new QPushButton(QStringLiteral("Ok"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setDefault(true);
+    Command1->setAutoDefault(true);
+    Command2 = new QPushButton(QStringLiteral("Annulla"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2->setAutoDefault(false);
+    connect(Command1, &QPushButton::clicked, this, &frmPRENman::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmPRENman::Command2_Click);
+
+    auto* sinistra = new QVBoxLayout;
+    sinistra->addWidget(mvGiorno);
+    sinistra->addWidget(etichetta(QStringLiteral("Giorno")));
+    sinistra->addWidget(labGiorno);
+    sinistra->addStretch();
+
+    auto* campi = new QGridLayout;
+    campi->addWidget(etichetta(QStringLiteral("Nominativo")), 0, 0, 1, 2);
+    campi->addWidget(tNominativo, 1, 0, 1, 2);
+    campi->addWidget(etichetta(QStringLiteral("Telefono")), 2, 0, 1, 2);
+    campi->addWidget(tTelefono, 3, 0, 1, 2);
+    campi->addWidget(lTelefono, 3, 0, 1, 2);
+    campi->addWidget(etichetta(QStringLiteral("Coperti")), 4, 0);
+    campi->addWidget(etichetta(QStringLiteral("Orario")), 4, 1);
+    campi->addWidget(tCoperti, 5, 0);
+    campi->addWidget(tOrario, 5, 1);
+    campi->addWidget(etichetta(QStringLiteral("Note")), 6, 0, 1, 2);
+    campi->addWidget(tNote, 7, 0, 1, 2);
+
+    auto* zone = new QHBoxLayout;
+    zone->addWidget(ckFumatori);
+    zone->addWidget(ckNonFumatori);
+    zone->addStretch();
+    campi->addLayout(zone, 8, 0, 1, 2);
+
+    auto* stati = new QVBoxLayout;
+    for (auto* o : oStato)
+        stati->addWidget(o);
+    campi->addLayout(stati, 9, 0, 1, 2);
+    campi->setRowStretch(10, 1);
+
+    auto* alto = new QHBoxLayout;
+    alto->addLayout(sinistra);
+    alto->addLayout(campi);
+
+    auto* bottoni = new QHBoxLayout;
+    bottoni->addStretch();
+    bottoni->addWidget(Command1);
+    bottoni->addWidget(Command2);
+
+    auto* tutto = new QVBoxLayout(this);
+    tutto->addLayout(alto);
+    tutto->addLayout(bottoni);
+    tutto->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmPRENman::caricaPrenotazione()
+{
+    ComandoSQL& s = dbSMS().strSQL2;
+    eseguiSQL2(QStringLiteral("select a.nominativo, a.coperti, a.ora, a.nota, "
+                              " a.giorno, a.stato, a.id_mittente, b.telefono, "
+                              " a.id_smsin_rif, a.id_smsout_rif, a.zona "
+                              " from bookings as a, mittenti as b where a.id_book = ?"
+                              " and a.id_mittente=b.id_mittente"),
+               {idBook_});
+    if (s.conteggio() > 0) {
+        s.primo();
+        tNominativo->setText(s.testoCampo(QStringLiteral("nominativo")));
+        idClienteTag_ = s.campo(QStringLiteral("id_mittente")).toLongLong();
+        tTelefono->setVisible(false);
+        lTelefono->setText(s.testoCampo(QStringLiteral("telefono")));
+        lTelefono->setVisible(true);
+        copertiTag_ = s.campo(QStringLiteral("coperti")).toLongLong();
+        tCoperti->setText(s.testoCampo(QStringLiteral("coperti")));
+        tOrario->setText(s.testoCampo(QStringLiteral("ora")));
+        tNote->setText(s.testoCampo(QStringLiteral("nota")));
+        if (const auto giorno = leggiData(s.testoCampo(QStringLiteral("giorno"))))
+            mvGiorno->setSelectedDate(*giorno);
+        idSmsinTag_ = s.campo(QStringLiteral("id_smsin_rif")).toLongLong();
+        idSmsoutTag_ = s.campo(QStringLiteral("id_smsout_rif")).toLongLong();
+        const QString stato = s.testoCampo(QStringLiteral("stato")).trimmed();
+        if (stato == QLatin1String("L"))
+            oStato[0]->setChecked(true);
+        else if (stato == QLatin1String("A"))
+            oStato[idSmsoutTag_ == 0 ? 1 : 2]->setChecked(true);
+        if (s.testoCampo(QStringLiteral("zona")).trimmed() == QLatin1String("F"))
+            ckFumatori->setChecked(true);
+        else
+            ckNonFumatori->setChecked(true);
+    }
+    s.chiudi();
+}
+
+void frmPRENman::caricaSMS()
+{
+    ComandoSQL& s = dbSMS().strSQL2;
+    eseguiSQL2(QStringLiteral("select mitt, messaggio from smsin where id_smsin = ? and stato = 9"),
+               {idBook_});
+    if (s.conteggio() > 0) {
+        s.primo();
+        const QString numero = s.testoCampo(QStringLiteral("mitt"));
+        const QString messaggio = s.testoCampo(QStringLiteral("messaggio"));
+        s.chiudi();
+        tTelefono->setText(numero);
+        tTelefono->setVisible(false);
+        lTelefono->setText(numero);
+        lTelefono->setVisible(true);
+        tNote->setText(messaggio.left(120));
+        oStato[0]->setChecked(true);
+        const QString nome =
+            valoreSQL(QStringLiteral("select nominativo from mittenti where telefono = ?"), {numero});
+        tNominativo->setText(nome == QLatin1String("-1") ? QString() : nome);
+    }
+    s.chiudi();
+}
+
+QString frmPRENman::tipoFiltro(QObject* oggetto) const
+{
+    if (oggetto == tNominativo || oggetto == tNote)
+        return QStringLiteral("C");
+    if (oggetto == tCoperti || oggetto == tOrario)
+        return QStringLiteral("I");
+    if (oggetto == tTelefono)
+        return QStringLiteral("T");
+    return {};
+}
+
+bool frmPRENman::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    if (evento->type() == QEvent::FocusOut && oggetto == tOrario) {
+        completaOrario();
+    } else if (evento->type() == QEvent::KeyPress) {
+        const QString tipo = tipoFiltro(oggetto);
+        auto* tasto = static_cast<QKeyEvent*>(evento);
+        const QString testo = tasto->text();
+        // Keys without a character (arrows, Delete, shortcuts) are not filtered.
+        const bool comando = tasto->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!tipo.isEmpty() && !testo.isEmpty() && !comando && testo.at(0).unicode() >= 32
+            && testo.at(0).unicode() != 127) {
+            QString risultato;
+            for (const QChar c : testo) {
+                if (tipo == QLatin1String("T") && c == QLatin1Char('+')) {
+                    risultato += c;
+                    continue;
+                }
+                const int r = filtraCarattere(tipo == QLatin1String("T") ? QStringLiteral("I") : tipo,
+                                              c.unicode());
+                if (r != 0)
+                    risultato += QChar(r);
+            }
+            if (risultato != testo) {
+                if (!risultato.isEmpty())
+                    static_cast<QLineEdit*>(oggetto)->insert(risultato);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void frmPRENman::completaOrario()
+{
+    const QString t = tOrario->text().trimmed();
+    if (t.size() == 2)
+        tOrario->setText(t + QStringLiteral("00"));
+}
+
+void frmPRENman::Command1_Click()
+{
+    const Opzioni& o = opzioni();
+    auto errore = [](const QString& testo, QWidget* fuoco) {
+        prompter().messaggio(testo, kTitolo, Prompter::Icona::Errore);
+        fuoco->setFocus();
+    };
+
+    completaOrario();
+    const QString ora = tOrario->text().trimmed();
+    const QDate giorno = mvGiorno->selectedDate();
+
+    if (giorno < oggi())
+        return errore(QStringLiteral("Impossibile effettuare una prenotazione per i giorni già passati!"),
+                      mvGiorno);
+
+    // A time is hhmm in digits; the "I" filter lets "-" through, which is no
+    // time at all. An empty time is left to the meal check.
+    if (!ora.isEmpty()
+        && (!soloCifre(ora) || ora.toInt() > 2359 || ora.left(2).toInt() > 23
+            || ora.right(2).toInt() > 59))
+        return errore(QStringLiteral("L'orario indicato non è valido!"), tOrario);
+
+    QString pasto;
+    if (!ora.isEmpty() && senzaDuePunti(o.OPZ_LIMIT_PA) <= ora && ora <= senzaDuePunti(o.OPZ_LIMIT_PB))
+        pasto = QStringLiteral("P");
+    else if (!ora.isEmpty() && senzaDuePunti(o.OPZ_LIMIT_CA) <= ora
+             && ora <= senzaDuePunti(o.OPZ_LIMIT_CB))
+        pasto = QStringLiteral("C");
+    else
+        return errore(QStringLiteral("L'orario indicato non rientra nell'intervallo impostato per i pasti!")
+                          + QStringLiteral("\nPranzo dalle ") + o.OPZ_LIMIT_PA + QStringLiteral(" alle ")
+                          + o.OPZ_LIMIT_PB + QStringLiteral("\nCena dalle ") + o.OPZ_LIMIT_CA
+                          + QStringLiteral(" alle ") + o.OPZ_LIMIT_CB,
+                      tOrario);
+
+    const QString nome = nonNullo(tNominativo->text());
+    if (nome.trimmed().isEmpty())
+        return errore(QStringLiteral("Indicare un nominativo per la prenotazione!"), tNominativo);
+
+    // Only a whole number above zero is a number of covers.
+    const auto coperti = leggiIntero(tCoperti->text().trimmed());
+    if (!coperti || *coperti <= 0)
+        return errore(QStringLiteral("Indicare il numero di coperti per la prenotazione!"), tCoperti);
+
+    const bool cambio = !correggi_ && idBook_ != 0;
+    QString numero = tTelefono->text().trimmed();
+    if (!cambio && !correggi_ && numero.isEmpty())
+        numero = adesso().toString(QStringLiteral("yyyyMMddhhmmss"));
+
+    const QString zona = ckFumatori->isChecked() ? QStringLiteral("F") : QStringLiteral("N");
+    const QString stato = oStato[0]->isChecked() ? QStringLiteral("L") : QStringLiteral("A");
+    const bool confermata = oStato[2]->isChecked();
+    const qint64 rifRisposta = confermata ? (idSmsoutTag_ != 0 ? idSmsoutTag_ : -1) : 0;
+    const QString iso = dataISO(giorno);
+    const QString nota = nonNullo(tNote->text());
+
+    Transazione t;
+    if (cambio) {
+        QString sql = QStringLiteral("update bookings set nominativo = ?, coperti = ?, ora = ?, nota = ?,"
+                                     " zona = ?, giorno = ?, pasto = ?, stato = ?");
+        QVariantList valori{nome, *coperti, ora, nota, zona, iso, pasto, stato};
+        if (confermata) {
+            sql += QStringLiteral(", id_smsout_rif = ?");
+            valori << rifRisposta;
+        }
+        sql += QStringLiteral(" where id_book = ?");
+        valori << idBook_;
+        eseguiSQL2(sql, valori);
+        eseguiSQL3(QStringLiteral("update stat_mittenti set tot_coperti = tot_coperti + ? - ?,"
+                                  " ultima_pren = ? where id_mittente = ?"),
+                   {*coperti, copertiTag_, iso, idClienteTag_});
+    } else {
+        QString categoria = valoreSQL(
+            QStringLiteral("select tipo from mittenti where telefono = ? and tipo <> 'A'"), {numero});
+        qint64 idCliente = 0;
+        if (categoria != QLatin1String("-1")) {
+            idCliente = valoreSQL(QStringLiteral("select id_mittente from mittenti"
+                                                 " where telefono = ? and tipo <> 'A'"),
+                                  {numero})
+                            .toLongLong();
+        } else {
+            eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
+                       {numero, nome});
+            categoria = QStringLiteral("");
+            idCliente = valoreSQL(QStringLiteral("select max(id_mittente) from mittenti"
+                                                 " where telefono = ? and tipo <> 'A'"),
+                                  {numero})
+                            .toLongLong();
+            eseguiSQL4(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
+                                      " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
+                       {idCliente});
+        }
+        eseguiSQL2(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti,"
+                                  " giorno, ora, nota, zona, pasto, stato, id_smsin_rif, id_smsout_rif,"
+                                  " tipo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {dataOraISO(adesso()), idCliente, nome, *coperti, iso, ora, nota, zona, pasto, stato,
+                    correggi_ ? idBook_ : 0, rifRisposta, categoria});
+        if (idCliente > 0)
+            eseguiSQL3(QStringLiteral("update stat_mittenti set tot_pren = tot_pren + 1,"
+                                      " tot_coperti = tot_coperti + ?, ultima_pren = ?"
+                                      " where id_mittente = ?"),
+                       {*coperti, iso, idCliente});
+        if (correggi_)
+            eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {idBook_});
+    }
+    t.conferma();
+    accept();
+}
+
+void frmPRENman::Command2_Click()
+{
+    reject();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QDialog>
+#include <QValidator>
+
+class QButtonGroup;
+class QCalendarWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// Manual booking: a new booking, the change of a booking (idBookSel) or the
+// correction of a discarded SMS (idBookSel with modoCorreggi). The mode is
+// read from the globals when the dialog is built.
+class frmPRENman : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmPRENman(QWidget* parent = nullptr);
+
+    QCalendarWidget* mvGiorno;
+    QLabel* labGiorno;
+    QLineEdit* tNominativo;
+    QLineEdit* tTelefono;
+    QLabel* lTelefono;
+    QLineEdit* tCoperti;
+    QLineEdit* tOrario;
+    QLineEdit* tNote;
+    QRadioButton* ckFumatori;
+    QRadioButton* ckNonFumatori;
+    QRadioButton* oStato[3];
+    QPushButton* Command1;
+    QPushButton* Command2;
+
+public slots:
+    // Checks and stores; closes the dialog only when the booking is stored.
+    void Command1_Click();
+    void Command2_Click();
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    void costruisci();
+    void caricaPrenotazione();
+    void caricaSMS();
+    // The kind of key filter of a text box: "C", "I" or "T" (phone: "+" or "I").
+    QString tipoFiltro(QObject* oggetto) const;
+    void completaOrario();
+
+    int idBook_ = 0;
+    bool correggi_ = false;
+    // What the original keeps in the controls' tags when changing a booking.
+    qint64 idClienteTag_ = 0;   // tNominativo
+    qint64 copertiTag_ = 0;     // tCoperti
+    qint64 idSmsinTag_ = 0;     // oStato(0)
+    qint64 idSmsoutTag_ = 0;    // oStato(2)
+};
+
+// Applies the key filter to every character of a text box, so that pasted
+// text obeys the same rules as typed keys.
+class ValidatoreFiltro : public QValidator {
+    Q_OBJECT
+public:
+    ValidatoreFiltro(QString tipo, bool consentiPiu, QObject* parent);
+    State validate(QString& testo, int& posizione) const override;
+
+private:
+    QString tipo_;
+    bool consentiPiu_;
+};

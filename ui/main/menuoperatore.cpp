@@ -1,0 +1,437 @@
+#include "menuoperatore.h"
+
+#include "frmasstavolo.h"
+#include "frmprenman.h"
+#include "globali.h"
+#include "motore.h"
+#include "orologio.h"
+#include "prompter.h"
+#include "runner.h"
+
+#if __has_include("frmskcliente.h")
+#include "frmskcliente.h"
+#define RISTAVO_SCHEDA_CLIENTE 1
+#endif
+
+#include <QAction>
+#include <QMenu>
+#include <QTreeWidget>
+#include <algorithm>
+
+namespace {
+
+constexpr int kRuoloChiave = Qt::UserRole;
+constexpr int kRuoloCliente = Qt::UserRole + 1;
+constexpr int kRuoloIcona = Qt::UserRole + 2;
+
+constexpr int kIconaNeraLista = 2;
+constexpr int kIconaConfermata = 4;
+constexpr int kIconaVIP = 6;
+
+void esegui(int slot, const QString& sql, const QVariantList& valori)
+{
+    switch (slot) {
+    case 3: eseguiSQL3(sql, valori); break;
+    default: eseguiSQL(sql, valori); break;
+    }
+}
+
+} // namespace
+
+int idRiga(const QTreeWidgetItem* riga)
+{
+    return riga ? riga->data(0, kRuoloChiave).toString().mid(2).toInt() : 0;
+}
+
+MenuOperatore::MenuOperatore(FinestraPrenotazioni* finestra, QObject* parent)
+    : QObject(parent), finestra_(finestra)
+{
+    eseguiDialogo = [](QDialog& d) { return d.exec(); };
+    QWidget* w = finestra_ ? finestra_->finestra() : nullptr;
+
+    auto menu = [w](const char* nome) {
+        auto* m = new QMenu(w);
+        m->setObjectName(QLatin1String(nome));
+        return m;
+    };
+    auto voce = [this](QMenu* m, const char* nome, const QString& testo, void (MenuOperatore::*azione)()) {
+        QAction* a = m->addAction(testo);
+        a->setObjectName(QLatin1String(nome));
+        connect(a, &QAction::triggered, this, azione);
+        return a;
+    };
+    auto tratto = [](QMenu* m, const char* nome) {
+        QAction* a = m->addSeparator();
+        a->setObjectName(QLatin1String(nome));
+        return a;
+    };
+
+    mnuSMSin = menu("mnuSMSin");
+    mnuAccetta = voce(mnuSMSin, "mnuAccetta", QStringLiteral("Accetta"), &MenuOperatore::azioneAccetta);
+    mnuElimina = voce(mnuSMSin, "mnuElimina", QStringLiteral("Rifiuta"), &MenuOperatore::azioneRifiuta);
+    mnuCancellaPren = voce(mnuSMSin, "mnuCancellaPren", QStringLiteral("Cancella prenotazione"),
+                           &MenuOperatore::azioneCancellaPren);
+    mnuSMSpers = voce(mnuSMSin, "mnuSMSpers", QStringLiteral("Invia SMS personalizzato"),
+                      &MenuOperatore::azioneSMSpers);
+    mnuBackAttesa = voce(mnuSMSin, "mnuBackAttesa", QStringLiteral("Rimetti in lista di attesa"),
+                         &MenuOperatore::azioneBackAttesa);
+    mnuAssTavolo = voce(mnuSMSin, "mnuAssTavolo", QStringLiteral("Assegna il tavolo"),
+                        &MenuOperatore::azioneAssTavolo);
+    mnuSMS = voce(mnuSMSin, "mnuSMS", QStringLiteral("Invia SMS di conferma"), &MenuOperatore::azioneSMS);
+    mnuTrat1 = tratto(mnuSMSin, "mnuTrat1");
+    mnuVIPlist = voce(mnuSMSin, "mnuVIPlist", QStringLiteral("V.I.P. list"), &MenuOperatore::azioneVIPlist);
+    mnuVipOFF = voce(mnuSMSin, "mnuVipOFF", QStringLiteral("Togli dalla V.I.P. list"),
+                     &MenuOperatore::azioneVipOFF);
+    mnuBlackList = voce(mnuSMSin, "mnuBlackList", QStringLiteral("Black list"),
+                        &MenuOperatore::azioneBlackList);
+    mnuBlackOFF = voce(mnuSMSin, "mnuBlackOFF", QStringLiteral("Togli dalla black list"),
+                       &MenuOperatore::azioneBlackOFF);
+    mnuTrat2 = tratto(mnuSMSin, "mnuTrat2");
+    mnuSkCliente = voce(mnuSMSin, "mnuSkCliente", QStringLiteral("Scheda cliente"),
+                        &MenuOperatore::azioneSkCliente);
+    mnuModPREN = voce(mnuSMSin, "mnuModPREN", QStringLiteral("Modifica prenotazione"),
+                      &MenuOperatore::azioneModPREN);
+
+    mnuScartati = menu("mnuScartati");
+    mnuCorreggi = voce(mnuScartati, "mnuCorreggi", QStringLiteral("Correggi"), &MenuOperatore::azioneCorreggi);
+    mnuEliminaScartati = voce(mnuScartati, "mnuEliminaScartati", QStringLiteral("Elimina definitivamente"),
+                              &MenuOperatore::azioneEliminaScartati);
+
+    mnuSMSok = menu("mnuSMSok");
+    mnuAnnullaInvio = voce(mnuSMSok, "mnuAnnullaInvio", QStringLiteral("Annulla l'invio"),
+                           &MenuOperatore::azioneAnnullaInvio);
+    mnuResend = voce(mnuSMSok, "mnuResend", QStringLiteral("Effettua di nuovo l'invio"),
+                     &MenuOperatore::azioneResend);
+}
+
+// ---- Building and showing the menus ----------------------------------------
+
+bool MenuOperatore::preparaMenuPrenotazioni(QTreeWidget* lista, int area)
+{
+    if (!lista || !lista->isEnabled() || !lista->currentItem())
+        return false;
+    if (area != 0 && area != 1 && area != 3)
+        return false;
+    lista_ = lista;
+    const QTreeWidgetItem* riga = lista->currentItem();
+
+    const int tipoCliente = riga->data(2, kRuoloIcona).toInt();
+    mnuVIPlist->setVisible(tipoCliente != kIconaVIP);
+    mnuVipOFF->setVisible(tipoCliente == kIconaVIP);
+    mnuBlackList->setVisible(tipoCliente != kIconaNeraLista);
+    mnuBlackOFF->setVisible(tipoCliente == kIconaNeraLista);
+
+    const bool passato = finestra_->giornoSelezionato() < oggi();
+    if (passato) {
+        for (QAction* a : {mnuAccetta, mnuElimina, mnuCancellaPren, mnuBackAttesa, mnuSMS, mnuModPREN, mnuTrat1})
+            a->setVisible(false);
+        // Tables are still assigned to accepted bookings after the day, for
+        // the record and for the place cards; assigning never changes an
+        // accepted booking's state.
+        mnuAssTavolo->setVisible(area == 1);
+    } else {
+        mnuTrat1->setVisible(true);
+        mnuModPREN->setVisible(true);
+        mnuAccetta->setVisible(area == 0 || area == 3);
+        mnuElimina->setVisible(area == 0);
+        mnuCancellaPren->setVisible(area == 1);
+        mnuBackAttesa->setVisible(area == 1 || area == 3);
+        mnuSMS->setVisible(area == 1 && riga->data(0, kRuoloIcona).toInt() != kIconaConfermata);
+        mnuAssTavolo->setVisible(area == 0 || area == 1);
+    }
+    mnuSMSpers->setVisible(true);
+    mnuTrat2->setVisible(true);
+    mnuSkCliente->setVisible(true);
+    return true;
+}
+
+bool MenuOperatore::preparaMenuScartati(QTreeWidget* lista)
+{
+    if (!lista || !lista->isEnabled() || !lista->currentItem())
+        return false;
+    lista_ = lista;
+    return true;
+}
+
+bool MenuOperatore::preparaMenuSMSok(QTreeWidget* lista)
+{
+    return preparaMenuScartati(lista);
+}
+
+void MenuOperatore::apriMenuPrenotazioni(QTreeWidget* lista, int area, const QPoint& posGlobale)
+{
+    if (preparaMenuPrenotazioni(lista, area))
+        mnuSMSin->exec(posGlobale);
+}
+
+void MenuOperatore::apriMenuScartati(QTreeWidget* lista, const QPoint& posGlobale)
+{
+    if (preparaMenuScartati(lista))
+        mnuScartati->exec(posGlobale);
+}
+
+void MenuOperatore::apriMenuSMSok(QTreeWidget* lista, const QPoint& posGlobale)
+{
+    if (preparaMenuSMSok(lista))
+        mnuSMSok->exec(posGlobale);
+}
+
+void MenuOperatore::eliminaScartati(QTreeWidget* lista)
+{
+    if (!lista || !lista->isEnabled())
+        return;
+    lista_ = lista;
+    azioneEliminaScartati();
+}
+
+void MenuOperatore::esegui(QAction* voce)
+{
+    if (voce && voce->isEnabled())
+        voce->trigger();
+}
+
+// ---- Rows -------------------------------------------------------------------
+
+QTreeWidget* MenuOperatore::lista() const
+{
+    return lista_ ? lista_ : finestra_->listaCorrente();
+}
+
+QList<QTreeWidgetItem*> MenuOperatore::righeSelezionate() const
+{
+    QTreeWidget* l = lista();
+    if (!l)
+        return {};
+    QList<QTreeWidgetItem*> righe = l->selectedItems();
+    std::sort(righe.begin(), righe.end(), [l](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return l->indexOfTopLevelItem(a) < l->indexOfTopLevelItem(b);
+    });
+    return righe;
+}
+
+void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
+                                bool perCliente, int slot)
+{
+    const QList<QTreeWidgetItem*> righe = righeSelezionate();
+    if (righe.isEmpty())
+        return;
+    if (!domanda.isEmpty() && !prompter().domanda(domanda, titolo))
+        return;
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righe)
+        ids << (perCliente ? r->data(0, kRuoloCliente).toInt() : idRiga(r));
+    {
+        Transazione t;
+        for (int id : ids)
+            ::esegui(slot, sql, {id});
+        t.conferma();
+    }
+    finestra_->CreaVista();
+}
+
+int MenuOperatore::apriDialogo(QDialog& d)
+{
+    return eseguiDialogo ? eseguiDialogo(d) : d.exec();
+}
+
+// ---- Actions on the selected rows -----------------------------------------
+
+void MenuOperatore::azioneAccetta()
+{
+    perOgniRiga(QStringLiteral("Vuoi accettare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
+                QStringLiteral("update bookings set stato = 'A' where id_book = ?"), false, 3);
+}
+
+void MenuOperatore::azioneRifiuta()
+{
+    perOgniRiga(QStringLiteral("Vuoi rifiutare le richiesta di prenotazione selezionate?"),
+                QStringLiteral("Accettazione"), QStringLiteral("update bookings set stato = 'C' where id_book = ?"),
+                false, 3);
+}
+
+void MenuOperatore::azioneCancellaPren()
+{
+    perOgniRiga(QStringLiteral("Vuoi cancellare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
+                QStringLiteral("update bookings set stato = 'C',"
+                               " msg_scarto = 'CANCELLATO MANUALMENTE DA OPERATORE' where id_book = ?"),
+                false, 1);
+}
+
+void MenuOperatore::azioneBackAttesa()
+{
+    perOgniRiga(QStringLiteral("Vuoi rimettere di nuovo le prenotazioni selezionate in lista di attesa?"),
+                QStringLiteral("Accettazione"), QStringLiteral("update bookings set stato = 'L' where id_book = ?"),
+                false, 1);
+}
+
+void MenuOperatore::azioneVIPlist()
+{
+    perOgniRiga(QStringLiteral("Sicuro di voler inserire i clienti selezionati nella V.I.P. list?"),
+                QStringLiteral("Attenzione!"),
+                QStringLiteral("update mittenti set tipo = 'V' where id_mittente = ?"), true, 3);
+}
+
+void MenuOperatore::azioneVipOFF()
+{
+    perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ?"), true, 3);
+}
+
+void MenuOperatore::azioneBlackList()
+{
+    perOgniRiga(QStringLiteral("Sicuro di voler inserire il cliente nella black list?"),
+                QStringLiteral("Attenzione!"),
+                QStringLiteral("update mittenti set tipo = 'B' where id_mittente = ?"), true, 3);
+}
+
+void MenuOperatore::azioneBlackOFF()
+{
+    perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ?"), true, 3);
+}
+
+void MenuOperatore::azioneEliminaScartati()
+{
+    perOgniRiga(QStringLiteral("Sicuro di voler eliminare gli SMS selezionati?"), QStringLiteral("Attenzione!"),
+                QStringLiteral("delete from smsin where id_smsin = ?"), false, 1);
+}
+
+void MenuOperatore::azioneAnnullaInvio()
+{
+    perOgniRiga(QStringLiteral("Sicuro di voler annullare l'invio degli SMS selezionati per confermare la "
+                               "prenotazione?"),
+                QStringLiteral("Nuovo invio di SMS"),
+                QStringLiteral("update smsout set stato = 9 where id_smsout = ?"), false, 3);
+}
+
+void MenuOperatore::azioneResend()
+{
+    perOgniRiga(QStringLiteral("Confermi la ripetizione dell'invio degli SMS selezionati per confermare la "
+                               "prenotazione?"),
+                QStringLiteral("Nuovo invio di SMS"),
+                QStringLiteral("update smsout set stato = 0, data_invio = NULL where id_smsout = ?"), false, 3);
+}
+
+void MenuOperatore::azioneSMS()
+{
+    const QList<QTreeWidgetItem*> righe = righeSelezionate();
+    if (righe.isEmpty())
+        return;
+    if (!prompter().domanda(
+            QStringLiteral("Confermi l'invio di SMS per confermare le prenotazioni selezionate?"),
+            QStringLiteral("Accettazione")))
+        return;
+    // Ids first: a refresh during a retried statement may rebuild the list.
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righe)
+        ids << idRiga(r);
+    {
+        Transazione t;
+        for (int id : ids)
+            accodaConferma(QString::number(id), QString());
+        t.conferma();
+    }
+    finestra_->CreaVista();
+}
+
+void MenuOperatore::azioneSMSpers()
+{
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righeSelezionate())
+        ids << idRiga(r);
+    if (ids.isEmpty())
+        return;
+    QString testo;
+    for (;;) {
+        const auto risposta = prompter().inputBox(
+            QStringLiteral("Inserire il testo del messaggio (max 135 caratteri)"), QStringLiteral("Testo SMS"),
+            testo);
+        testo = risposta ? risposta->trimmed() : QString();
+        if (testo.size() <= 1)
+            return;
+        if (testo.size() <= 135)
+            break;
+        prompter().messaggio(QStringLiteral("La lunghezza del messaggio (") + QString::number(testo.size())
+                                 + QStringLiteral(") è superiore ai 135 caratteri consentiti!"),
+                             QStringLiteral("Attenzione!"), Prompter::Icona::Avviso);
+    }
+    if (!prompter().domanda(
+            QStringLiteral("Confermi l'invio del messaggio personalizzato alle prenotazioni selezionate?"),
+            QStringLiteral("Accettazione")))
+        return;
+    {
+        Transazione t;
+        for (int id : ids)
+            accodaConferma(QString::number(id), testo);
+        t.conferma();
+    }
+    finestra_->CreaVista();
+}
+
+// ---- Actions on the current row that open a dialog ------------------------
+
+void MenuOperatore::azioneAssTavolo()
+{
+    QTreeWidget* l = lista();
+    if (!l || !l->currentItem())
+        return;
+    finestra_->fermaTimerInviaRicevi();
+    idBookSel = idRiga(l->currentItem());
+    {
+        frmAssTavolo dlg(finestra_->finestra());
+        apriDialogo(dlg);
+    }
+    idBookSel = 0;
+    finestra_->avviaTimerInviaRicevi();
+    finestra_->CreaVista();
+}
+
+void MenuOperatore::azioneSkCliente()
+{
+#ifdef RISTAVO_SCHEDA_CLIENTE
+    QTreeWidget* l = lista();
+    if (!l || !l->currentItem())
+        return;
+    finestra_->fermaTimerInviaRicevi();
+    idClienteSel = l->currentItem()->data(0, kRuoloCliente).toInt();
+    {
+        frmSkCliente dlg(finestra_->finestra());
+        apriDialogo(dlg);
+    }
+    idClienteSel = 0;
+    finestra_->CreaVista();
+    finestra_->avviaTimerInviaRicevi();
+#endif
+}
+
+void MenuOperatore::azioneModPREN()
+{
+    QTreeWidget* l = lista();
+    if (!l || !l->currentItem())
+        return;
+    finestra_->fermaTimerInviaRicevi();
+    modoCorreggi = false;
+    idBookSel = idRiga(l->currentItem());
+    {
+        frmPRENman dlg(finestra_->finestra());
+        apriDialogo(dlg);
+    }
+    idBookSel = 0;
+    finestra_->CreaVista();
+    finestra_->avviaTimerInviaRicevi();
+}
+
+void MenuOperatore::azioneCorreggi()
+{
+    QTreeWidget* l = lista();
+    if (!l || !l->currentItem())
+        return;
+    finestra_->fermaTimerInviaRicevi();
+    modoCorreggi = true;
+    idBookSel = idRiga(l->currentItem());
+    {
+        frmPRENman dlg(finestra_->finestra());
+        apriDialogo(dlg);
+    }
+    idBookSel = 0;
+    finestra_->CreaVista();
+    finestra_->avviaTimerInviaRicevi();
+}

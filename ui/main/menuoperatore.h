@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <functional>
+
+class QAction;
+class QDialog;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// What the operator's menus need from the main window.
+class FinestraPrenotazioni {
+public:
+    virtual QDate giornoSelezionato() const = 0;
+    virtual int areaSelezionata() const = 0;
+    virtual void CreaVista() = 0;
+    virtual void fermaTimerInviaRicevi() = 0;
+    virtual void avviaTimerInviaRicevi() = 0;
+    virtual QTreeWidget* listaCorrente() const = 0;
+    virtual QWidget* finestra() = 0;
+    virtual ~FinestraPrenotazioni() = default;
+};
+
+// The context menus of the booking and SMS lists and their actions.
+// Rows carry their key ("id" + record id) in data(0, UserRole), the customer
+// id in data(0, UserRole + 1), the state icon in data(0, UserRole + 2) and the
+// customer-kind icon in data(2, UserRole + 2).
+class MenuOperatore : public QObject {
+    Q_OBJECT
+public:
+    explicit MenuOperatore(FinestraPrenotazioni* finestra, QObject* parent = nullptr);
+
+    // Right-click on a booking list (area 0, 1 or 3), on the discarded SMS and
+    // on the confirmation SMS: build the menu and show it at the position.
+    void apriMenuPrenotazioni(QTreeWidget* lista, int area, const QPoint& posGlobale);
+    void apriMenuScartati(QTreeWidget* lista, const QPoint& posGlobale);
+    void apriMenuSMSok(QTreeWidget* lista, const QPoint& posGlobale);
+    // Delete key in the discarded SMS.
+    void eliminaScartati(QTreeWidget* lista);
+
+    // Building only: sets the entries for the list's current row and makes
+    // the list the one the actions work on. False when no menu opens.
+    bool preparaMenuPrenotazioni(QTreeWidget* lista, int area);
+    bool preparaMenuScartati(QTreeWidget* lista);
+    bool preparaMenuSMSok(QTreeWidget* lista);
+
+    // Runs the action of a menu entry on the prepared list.
+    void esegui(QAction* voce);
+
+    // How a modal dialog is run; tests replace it to drive the dialog.
+    std::function<int(QDialog&)> eseguiDialogo;
+
+    QMenu* mnuSMSin;
+    QMenu* mnuScartati;
+    QMenu* mnuSMSok;
+
+    QAction* mnuAccetta;
+    QAction* mnuElimina;
+    QAction* mnuCancellaPren;
+    QAction* mnuSMSpers;
+    QAction* mnuBackAttesa;
+    QAction* mnuAssTavolo;
+    QAction* mnuSMS;
+    QAction* mnuTrat1;
+    QAction* mnuVIPlist;
+    QAction* mnuVipOFF;
+    QAction* mnuBlackList;
+    QAction* mnuBlackOFF;
+    QAction* mnuTrat2;
+    QAction* mnuSkCliente;
+    QAction* mnuModPREN;
+
+    QAction* mnuCorreggi;
+    QAction* mnuEliminaScartati;
+
+    QAction* mnuAnnullaInvio;
+    QAction* mnuResend;
+
+public slots:
+    void azioneAccetta();
+    void azioneRifiuta();
+    void azioneCancellaPren();
+    void azioneSMSpers();
+    void azioneBackAttesa();
+    void azioneAssTavolo();
+    void azioneSMS();
+    void azioneVIPlist();
+    void azioneVipOFF();
+    void azioneBlackList();
+    void azioneBlackOFF();
+    void azioneSkCliente();
+    void azioneModPREN();
+    void azioneCorreggi();
+    void azioneEliminaScartati();
+    void azioneAnnullaInvio();
+    void azioneResend();
+
+private:
+    QTreeWidget* lista() const;
+    QList<QTreeWidgetItem*> righeSelezionate() const;
+    // Asks (when `domanda` is not empty), then runs `sql` once per selected
+    // row with the record id (or the customer id) bound, all together.
+    void perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
+                     bool perCliente, int slot);
+    int apriDialogo(QDialog& d);
+
+    FinestraPrenotazioni* finestra_;
+    QTreeWidget* lista_ = nullptr;
+};
+
+// The record id of a row: its key without "id".
+int idRiga(const QTreeWidgetItem* riga);
