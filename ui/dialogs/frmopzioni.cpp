@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStyle>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -139,6 +141,42 @@ QWidget* rigaConVuoti(QWidget* didascalia, const QString& testo,
     riga->setFixedSize(larghezzaRiga, altezza);
     return riga;
 }
+
+// Items of the closing lists carry their code after 30 blanks; only the part
+// before the blanks is shown, the text itself stays whole.
+QString parteVisibile(const QString& testo)
+{
+    const int i = testo.indexOf(kTrentaSpazi);
+    return i < 0 ? testo : testo.left(i);
+}
+
+class DelegatoCodice : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opzione, const QModelIndex& indice) const override
+    {
+        QStyledItemDelegate::initStyleOption(opzione, indice);
+        opzione->text = parteVisibile(opzione->text);
+    }
+};
+
+class ListaConCodice : public QComboBox {
+public:
+    ListaConCodice() { setItemDelegate(new DelegatoCodice(this)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter pittore(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText = parteVisibile(opt.currentText);
+        pittore.drawComplexControl(QStyle::CC_ComboBox, opt);
+        pittore.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+};
 
 QLineEdit* nuovoCampo(const QString& nome, QWidget* padre = nullptr)
 {
@@ -366,8 +404,10 @@ void frmOpzioni::costruisciConfigurazione(QWidget* pagina)
     l->addLayout(rigaRistorante);
     l->addWidget(separatore());
 
-    cGiornoChiusura = nuovaLista(QStringLiteral("cGiornoChiusura"));
-    cPastoChiusura = nuovaLista(QStringLiteral("cPastoChiusura"));
+    cGiornoChiusura = new ListaConCodice;
+    cGiornoChiusura->setObjectName(QStringLiteral("cGiornoChiusura"));
+    cPastoChiusura = new ListaConCodice;
+    cPastoChiusura->setObjectName(QStringLiteral("cPastoChiusura"));
     for (QComboBox* c : {cGiornoChiusura, cPastoChiusura}) {
         // The codes after the blanks stay out of sight.
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -842,6 +882,7 @@ void frmOpzioni::ImpostaGriglie()
     grAdmin->setColumnHidden(0, true);
     grAdmin->setColumnWidth(1, px(1800));
     grAdmin->setColumnWidth(2, px(1600));
+    grAdmin->horizontalHeader()->setStretchLastSection(true);
     grAdmin->verticalHeader()->hide();
     grAdmin->horizontalHeader()->setSectionsClickable(false);
     grAdmin->setEditTriggers(QAbstractItemView::NoEditTriggers);
