@@ -104,8 +104,14 @@ VoceSMS analizzaVoce(const QString& voce)
     }
     v.tipo = VoceSMS::Ricevuto;
     v.mittente = normalizzaMittente(campi.at(2));
-    if (campi.size() >= 6)
-        v.dataInvio = ClearDate(campi.at(4) + QLatin1Char(',') + campi.at(5));
+    // The stamp is one quoted field "yy/MM/dd,hh:mm:ss+zz"; unquoted it
+    // spans two.
+    if (campi.size() >= 5) {
+        QString stampa = campi.at(4);
+        if (!stampa.contains(QLatin1Char(',')) && campi.size() >= 6)
+            stampa += QLatin1Char(',') + campi.at(5);
+        v.dataInvio = ClearDate(stampa);
+    }
     v.testo = filtraTesto(voce.mid(fineIntestazione + 2).remove(QLatin1Char('|')));
     return v;
 }
@@ -129,7 +135,7 @@ QStringList dividiListato(const QString& listato)
         resto.append(QLatin1String("||"));
     // An entry starts at a header that opens a line.
     while (!resto.isEmpty()) {
-        const int prossimo = resto.indexOf(inizioRiga, 3, Qt::CaseInsensitive);
+        const int prossimo = resto.indexOf(inizioRiga, 3);
         if (prossimo < 0) {
             voci.append(resto);
             break;

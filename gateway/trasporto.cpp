@@ -54,15 +54,22 @@ QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
     QList<Evento> eventi;
     for (const QChar c : dati) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            if (!buffer_.isEmpty())
-                eventi.append({Evento::Riga, buffer_});
-            buffer_.clear();
+            if (!buffer_.isEmpty()) {
+                eventi.append({Evento::Riga, buffer_, interruzioni_ >= 2});
+                buffer_.clear();
+                interruzioni_ = 0;
+            }
+            if (c == QLatin1Char('\r') || !ultimoCR_)
+                ++interruzioni_;
+            ultimoCR_ = c == QLatin1Char('\r');
             continue;
         }
+        ultimoCR_ = false;
         buffer_.append(c);
         if (attendiPrompt && buffer_ == QLatin1String("> ")) {
-            eventi.append({Evento::Prompt, buffer_});
+            eventi.append({Evento::Prompt, buffer_, interruzioni_ >= 2});
             buffer_.clear();
+            interruzioni_ = 0;
         }
     }
     return eventi;
@@ -88,7 +95,7 @@ static bool virgoletteAperte(const QString& s)
     return s.count(QLatin1Char('"')) % 2 != 0;
 }
 
-bool ComandoAT::riga(const QString& testo)
+bool ComandoAT::riga(const QString& testo, bool dopoVuota)
 {
     if (completo_)
         return true;
@@ -107,8 +114,9 @@ bool ComandoAT::riga(const QString& testo)
         nonRichieste.append(testo);
         return false;
     }
-    if (rigaDati_) {
-        rigaDati_ = false;
+    // In a listing a line right after another is part of an SMS text, even
+    // when it reads "OK" or "RING".
+    if (elenco_ && !dopoVuota && !testo.startsWith(QLatin1String("+CMGL:"))) {
         aggiungiRiga(testo);
         return false;
     }
@@ -133,7 +141,7 @@ bool ComandoAT::riga(const QString& testo)
     }
     aggiungiRiga(testo);
     if (r.startsWith(QLatin1String("+CMGL:")) || r.startsWith(QLatin1String("+CMGR:"))) {
-        rigaDati_ = true;
+        elenco_ = true;
         return false;
     }
     const auto esito = tabella_->classifica(r);
@@ -189,6 +197,7 @@ bool TrasportoAT::apri(const QString& percorso)
     return true;
 }
 
+
 void TrasportoAT::chiudi()
 {
     if (seriale_->isOpen())
@@ -212,7 +221,7 @@ void TrasportoAT::leggi()
             continue;
         }
         const bool fatto = ev.tipo == DivisoreRighe::Evento::Prompt ? inCorso_->prompt()
-                                                                     : inCorso_->riga(ev.testo);
+                                                                     : inCorso_->riga(ev.testo, ev.dopoVuota);
         for (const QString& r : std::as_const(inCorso_->nonRichieste))
             emit nonRichiesta(r);
         inCorso_->nonRichieste.clear();

@@ -45,15 +45,26 @@ public:
     struct Evento {
         enum Tipo { Riga, Prompt } tipo;
         QString testo;
+        // An empty line came before this one (two line breaks or more; CR LF
+        // is one break). Results and unsolicited lines are framed so; the
+        // lines of an SMS text in a listing are not.
+        bool dopoVuota = true;
         bool operator==(const Evento&) const = default;
     };
     QList<Evento> aggiungi(const QString& dati);
-    void svuota() { buffer_.clear(); }
+    void svuota()
+    {
+        buffer_.clear();
+        interruzioni_ = 2;
+        ultimoCR_ = false;
+    }
     const QString& residuo() const { return buffer_; }
     bool attendiPrompt = false;
 
 private:
     QString buffer_;
+    int interruzioni_ = 2;
+    bool ultimoCR_ = false;
 };
 
 // The reply of one command, built line by line.
@@ -62,7 +73,7 @@ public:
     ComandoAT(QString comando, const TabellaRisultati* tabella, bool attendiPrompt, bool attendiCUSD);
 
     // Each returns true when the reply is complete.
-    bool riga(const QString& testo);
+    bool riga(const QString& testo, bool dopoVuota = true);
     bool prompt();
 
     bool completo() const { return completo_; }
@@ -91,7 +102,7 @@ private:
     bool promptRicevuto_ = false;
     bool cusdRicevuto_ = false;
     bool inCUSD_ = false;          // a quoted USSD text spans lines
-    bool rigaDati_ = false;        // the line after a +CMGL:/+CMGR: header is SMS text
+    bool elenco_ = false;          // inside a +CMGL/+CMGR listing
     bool corpoNonRichiesto_ = false; // the line after +CMT: belongs to it
     QString risposta_;
 };
