@@ -461,7 +461,7 @@ void frmInviaRicevi::askCredito()
         AddLog(QStringLiteral("Gestore TIM"));
         eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto) "
                                   "values (?, ?, 0, 0, ?, ?)"),
-                   {QStringLiteral("4916"), QStringLiteral("PRE CRE SIN"), dataISO(oggi()), QString()});
+                   {QStringLiteral("4916"), QStringLiteral("PRE CRE SIN"), dataISO(oggi()), QStringLiteral("")});
         AddLog(QStringLiteral("Richiesta inoltrata."));
     } else if (gestore == QLatin1String("WIND")) {
         comSITEXT();

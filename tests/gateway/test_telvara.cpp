@@ -279,8 +279,9 @@ void TestTelvara::ricezione()
     QMap<QString, QVariantList> perMitt;
     for (const auto& x : r)
         perMitt.insert(x[0].toString(), x);
-    QCOMPARE(perMitt.value("+393331234567").value(1).toString(), QStringLiteral("pren.Rossi.4.ven.2030"));
-    QVERIFY(perMitt.contains("+393331234567"));
+    QCOMPARE(b.valore("select count(*) from smsin where mitt = '+393331234567' and messaggio = 'pren.Rossi.4.ven.2030'")
+                 .toInt(),
+             1);
     // Two rows from the same number: the ten-digit and the twelve-digit form.
     QCOMPARE(b.valore("select count(*) from smsin where mitt = '+393331234567'").toInt(), 2);
     QCOMPARE(b.valore("select count(*) from smsin where messaggio = 'MarioRossi'").toInt(), 1);
