@@ -1,0 +1,31 @@
+#pragma once
+
+// Pieces shared by the units of the engine; not part of its public face.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// The received SMS being processed, as the booking step needs it.
+struct SMSRicevuto {
+    qint64 id_smsin = 0;
+    QString mitt;
+    QString messaggio;
+    QDateTime data_invio;
+    QDateTime data_ricez;
+};
+
+// The booking step for a "PREN" already parsed into campiSMS: decides the
+// state, stores the booking, keeps the counters and queues the answers.
+// Runs inside the caller's transaction.
+void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categoria);
+
+// The day held by a slot of campiSMS ("dd/mm/yyyy" or "yyyy-mm-dd").
+std::optional<QDate> giornoDiCampo(const QString& testo);
+
+// The covers of a parsed booking as a whole number (the parser has checked it).
+qint64 copertiDiCampo(const QString& testo);
+
+// Restaurant name prefix of the answers: "Nome. " or "".
+QString prefissoRisposte();

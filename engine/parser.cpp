@@ -1,0 +1,181 @@
+#include "interni.h"
+#include "motore.h"
+
+#include "italiano.h"
+#include "opzioni.h"
+#include "orologio.h"
+
+#include <QStringList>
+#include <cmath>
+
+std::array<QString, 9> campiSMS;
+QString motivoScarto;
+
+namespace {
+
+// Beyond this a covers field is a typing slip, not a table.
+constexpr double kMassimoCoperti = 9999;
+
+// Monday 1 ... Sunday 7, 0 when the text is not an abbreviation.
+int numeroGiorno(const QString& maiuscolo)
+{
+    static const char* const nomi[] = {"LUN", "MAR", "MER", "GIO", "VEN", "SAB", "DOM"};
+    for (int i = 0; i < 7; ++i)
+        if (maiuscolo == QLatin1String(nomi[i]))
+            return i + 1;
+    return 0;
+}
+
+// A day field: a weekday abbreviation counted from the sending day, or a
+// date day first. On failure `cambiato` holds the field with "-" turned into
+// "/", as the rejection shows it.
+std::optional<QDate> leggiGiorno(const QString& maiuscolo, const QDate& giornoInvio,
+                                 QString* cambiato)
+{
+    const int w = numeroGiorno(maiuscolo);
+    if (w > 0) {
+        const int s = giornoInvio.dayOfWeek();
+        return giornoInvio.addDays(w - s + (w < s ? 7 : 0));
+    }
+    QString t = maiuscolo;
+    t.replace('-', '/');
+    *cambiato = t;
+    // A date stands alone in its field: "03/05 sera" is not a day.
+    for (const QChar c : t)
+        if (c.isSpace())
+            return std::nullopt;
+    return leggiData(t);
+}
+
+QString senzaDuePunti(QString t)
+{
+    t.remove(':');
+    return t;
+}
+
+QString campo(const QStringList& campi, int i)
+{
+    return i < campi.size() ? campi.at(i) : QString();
+}
+
+bool rifiuta(const QString& messaggioScarto, const QString& testo)
+{
+    motivoScarto = messaggioScarto + testo;
+    return false;
+}
+
+} // namespace
+
+std::optional<QDate> giornoDiCampo(const QString& testo)
+{
+    return leggiData(testo);
+}
+
+qint64 copertiDiCampo(const QString& testo)
+{
+    const auto n = leggiNumero(testo);
+    return n ? qint64(std::llround(*n)) : 0;
+}
+
+bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
+                 const QDateTime& data_ricez)
+{
+    for (QString& s : campiSMS)
+        s.clear();
+
+    QStringList campi = messaggio.split('.');
+    for (QString& c : campi)
+        c = c.trimmed();
+    const int N = int(campi.size());
+    campiSMS[0] = campi.at(0).toUpper();
+
+    // A time stamp the gateway could not give is taken as now.
+    const QDateTime ricez = data_ricez.isValid() ? data_ricez : adesso();
+    const QDate giornoInvio = data_invio.isValid() ? data_invio.date() : ricez.date();
+
+    const QString& comando = campiSMS[0];
+    if (comando == QLatin1String("INIT") || comando == QLatin1String("STOP"))
+        return true;
+
+    if (comando == QLatin1String("STAT") || comando == QLatin1String("CANC")) {
+        if (N < 2) {
+            campiSMS[1] = dataISO(oggi());
+        } else {
+            QString cambiato;
+            const auto g = leggiGiorno(campo(campi, 1).toUpper(), giornoInvio, &cambiato);
+            if (!g)
+                return rifiuta(QStringLiteral("GIORNO NON VALIDO: "), cambiato);
+            campiSMS[1] = formattaData(*g, QStringLiteral("dd/mm/yyyy"));
+        }
+        const QString pasto = campo(campi, 2).toUpper();
+        if (N >= 3 && (pasto == QLatin1String("C") || pasto == QLatin1String("P"))) {
+            campiSMS[2] = pasto;
+        } else if (comando == QLatin1String("STAT")) {
+            const qint64 ora = adesso().toString(QStringLiteral("HHmm")).toLongLong();
+            const qint64 finePranzo = comeIntero(senzaDuePunti(opzioni().OPZ_LIMIT_PB));
+            campiSMS[2] = ora <= finePranzo ? QStringLiteral("P") : QStringLiteral("C");
+        } else {
+            campiSMS[2] = QString();
+        }
+        return true;
+    }
+
+    if (comando != QLatin1String("PREN"))
+        return rifiuta(QStringLiteral("COMANDO NON RICONOSCIUTO: "), campo(campi, 0));
+
+    campiSMS[1] = campo(campi, 1).toUpper();
+
+    // Covers: a whole number of persons, at least one. A fraction or a
+    // negative count would be stored as is and corrupt the counters.
+    const QString coperti = campo(campi, 2);
+    const auto n = leggiNumero(coperti);
+    if (!n || *n != std::floor(*n) || *n < 1 || *n > kMassimoCoperti)
+        return rifiuta(QStringLiteral("NUMERO DEI COPERTI NON VALIDO: "), coperti);
+    campiSMS[2] = coperti;
+
+    const QString campoGiorno = campo(campi, 3).toUpper();
+    QString cambiato;
+    const auto giorno = leggiGiorno(campoGiorno, giornoInvio, &cambiato);
+    if (!giorno)
+        return rifiuta(QStringLiteral("GIORNO NON VALIDO: "), cambiato);
+    campiSMS[3] = campoGiorno;
+    campiSMS[5] = formattaData(*giorno, QStringLiteral("dd/mm/yyyy"));
+
+    QString ora = campo(campi, 4);
+    ora.remove(':');
+    ora.remove('-');
+    ora.remove(',');
+    if (!leggiNumero(ora))
+        return rifiuta(QStringLiteral("ORARIO NON VALIDO: "), ora);
+    campiSMS[4] = ora;
+
+    // The meal limits compare as text, character by character.
+    const Opzioni& o = opzioni();
+    const QString pa = senzaDuePunti(o.OPZ_LIMIT_PA);
+    const QString pb = senzaDuePunti(o.OPZ_LIMIT_PB);
+    const QString ca = senzaDuePunti(o.OPZ_LIMIT_CA);
+    const QString cb = senzaDuePunti(o.OPZ_LIMIT_CB);
+    if (pa <= ora && ora <= pb)
+        campiSMS[7] = QStringLiteral("P");
+    else if (ca <= ora && ora <= cb)
+        campiSMS[7] = QStringLiteral("C");
+    else
+        return rifiuta(QStringLiteral("ORARIO FUORI DEI LIMITI IMPOSTATI: "), ora);
+
+    if (*giorno < oggi() || *giorno < ricez.date())
+        return rifiuta(QStringLiteral("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: "), campiSMS[5]);
+
+    int primaNota = 5;
+    const QString zona = campo(campi, 5).toUpper();
+    if (N > 5 && (zona == QLatin1String("F") || zona == QLatin1String("N"))) {
+        campiSMS[6] = zona;
+        primaNota = 6;
+    } else {
+        campiSMS[6] = QStringLiteral("N");
+    }
+    QString note;
+    for (int i = primaNota; i < N; ++i)
+        note += campi.at(i) + ' ';
+    campiSMS[8] = note;
+    return true;
+}

@@ -1,0 +1,131 @@
+#include "interni.h"
+#include "motore.h"
+
+#include "italiano.h"
+#include "opzioni.h"
+#include "orologio.h"
+#include "runner.h"
+
+void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categoria)
+{
+    const Opzioni& o = opzioni();
+    const QString nome = campiSMS[1];
+    const qint64 coperti = copertiDiCampo(campiSMS[2]);
+    const QString ora = campiSMS[4];
+    const QString zona = campiSMS[6];
+    const QString pasto = campiSMS[7];
+    const QString nota = campiSMS[8];
+    const auto letto = giornoDiCampo(campiSMS[5]);
+    if (!letto) // the parser always leaves a day here
+        return;
+    const QDate giorno = *letto;
+    const QString giornoISO = dataISO(giorno);
+    const bool fumatori = zona != QLatin1String("N");
+    const bool automatico = comeBooleano(o.OPZ_COPAUTO);
+
+    // State.
+    QChar stato = 'L';
+    bool accettataDaCoperti = false;
+    qint64 rimanenti = 0;
+    if (categoria == QLatin1String("B") && eUno(o.OPZ_BLACK)) {
+        stato = 'C';
+    } else if (categoria == QLatin1String("V") && eUno(o.OPZ_VIP)) {
+        stato = 'A';
+    } else if (automatico) {
+        const QString sql = fumatori
+            ? QStringLiteral("select sum(coperti) from bookings where giorno = ?"
+                             " and stato = 'A' and pasto = ? and zona <> 'N'")
+            : QStringLiteral("select sum(coperti) from bookings where giorno = ?"
+                             " and stato = 'A' and pasto = ? and zona = 'N'");
+        const qint64 somma = qMax<qint64>(0, valoreSQL(sql, {giornoISO, pasto}).toLongLong());
+        // A maximum that does not read as a number counts as 0.
+        const qint64 massimo = comeIntero(fumatori ? o.OPZ_MAXCOPF : o.OPZ_MAXCOPN);
+        if (massimo < somma + coperti) {
+            stato = 'L';
+        } else {
+            stato = 'A';
+            accettataDaCoperti = true;
+            rimanenti = massimo - somma - coperti;
+        }
+    }
+
+    // Weekly closing, or else the threshold alert.
+    bool avvisoChiusura = false;
+    if (giorno.dayOfWeek() == comeIntero(o.OPZ_CLOSEG.toString())) {
+        const QString turno = o.OPZ_CLOSEP.toString();
+        if (turno == QLatin1String("T") || turno == pasto) {
+            stato = 'C';
+            if (eUno(o.OPZ_CLOSESMS)) {
+                avvisoChiusura = true;
+                motivoScarto = QStringLiteral("TURNO DI CHIUSURA");
+            }
+        }
+    } else if (eUno(o.OPZ_ALERT) && eUno(o.OPZ_LIMIT) && accettataDaCoperti && rimanenti <= 3) {
+        avvisaAmministratori(
+            QStringLiteral("La soglia del numero massimo di coperti ")
+            + (fumatori
+                   ? QStringLiteral("nella zona fumatori accettabili automaticamente per il giorno ")
+                   : QStringLiteral(
+                       "nella zona NON fumatori accettabili automaticamente per il giorno "))
+            + formattaData(giorno, QStringLiteral("dddd dd mmmm")) + QStringLiteral(" è stato raggiunto"));
+    }
+
+    eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {sms.id_smsin});
+
+    // The customer's previous booking of that day and meal: repeated or changed.
+    ComandoSQL& prec = dbSMS().strSQL2;
+    eseguiSQL2(QStringLiteral("select id_book, nominativo, coperti, ora, zona from bookings"
+                              " where id_mittente = ? and giorno = ? and pasto = ?"
+                              " and stato <> 'C' order by id_book desc"),
+               {idCliente, giornoISO, pasto});
+    if (prec.conteggio() > 0) {
+        prec.primo();
+        const qint64 idPrec = prec.campo(0).toLongLong();
+        const bool duplicata = nome.toUpper() == prec.testoCampo(1).toUpper()
+            && campiSMS[2] == prec.testoCampo(2) && ora == prec.testoCampo(3)
+            && zona == prec.testoCampo(4);
+        const qint64 copertiPrec = prec.campo(2).toLongLong();
+        prec.chiudi();
+        if (duplicata) {
+            motivoScarto = QStringLiteral("PRENOTAZIONE DUPLICATA");
+            stato = 'C';
+        } else {
+            eseguiSQL3(QStringLiteral("update bookings set"
+                                      " msg_scarto = 'PRENOTAZIONE MODIFICATA DAL CLIENTE',"
+                                      " stato = 'C' where id_book = ?"),
+                       {idPrec});
+            eseguiSQL3(QStringLiteral("update stat_mittenti set tot_modi = tot_modi + 1,"
+                                      " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?"
+                                      " where id_mittente = ?"),
+                       {copertiPrec, idCliente});
+        }
+    }
+    prec.chiudi();
+
+    const QDateTime ricevuto = sms.data_ricez.isValid() ? sms.data_ricez : adesso();
+    eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo,"
+                              " coperti, giorno, ora, zona, pasto, nota, msg_scarto, stato,"
+                              " id_smsin_rif, tipo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {dataOraISO(ricevuto), idCliente, nome, coperti, giornoISO, ora, zona, pasto, nota,
+                motivoScarto, QString(stato), sms.id_smsin, categoria});
+
+    if (!avvisoChiusura)
+        eseguiSQL3(QStringLiteral("update stat_mittenti set tot_pren = tot_pren + 1,"
+                                  " tot_coperti = tot_coperti + ?, ultima_pren = ?"
+                                  " where id_mittente = ?"),
+                   {coperti, giornoISO, idCliente});
+
+    // Answers. The booking was inserted in this very transaction, so the
+    // greatest key is ours.
+    auto nuovoId = [] { return valoreSQL(QStringLiteral("select max(id_book) from bookings")); };
+    if ((categoria == QLatin1String("V") && stato == 'A' && eUno(o.OPZ_VIPSMS))
+        || (stato == 'A' && automatico && comeBooleano(o.OPZ_COPSMS)))
+        accodaConferma(nuovoId(), QString());
+    if (avvisoChiusura)
+        accodaConferma(nuovoId(),
+                       QStringLiteral("Siamo spiacenti, ma nel giorno da lei indicato (")
+                           + formattaData(giorno, QStringLiteral("dddd"))
+                           + QStringLiteral(") osserviamo un turno di riposo."));
+    if (stato == 'L' && eUno(o.OPZ_SMSATT))
+        accodaAttesa(nuovoId());
+}

@@ -1,0 +1,195 @@
+#include "interni.h"
+#include "motore.h"
+
+#include "italiano.h"
+#include "runner.h"
+
+#include <QList>
+
+namespace {
+
+void segnaElaborato(qint64 id)
+{
+    eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {id});
+}
+
+void scarta(qint64 id, const QVariant& motivo)
+{
+    eseguiSQL3(QStringLiteral("update smsin set stato = 9, msg_scarto = ? where id_smsin = ?"),
+               {motivo, id});
+}
+
+bool eOperatore(const QString& mitt, const char* numero)
+{
+    const QString m = mitt.trimmed();
+    return m == QLatin1String(numero) || m == QLatin1Char('+') + QLatin1String(numero);
+}
+
+// Finds the sender's customer row, or registers one named `nome` with its
+// counter row. Returns the id; `categoria` gets the customer's tipo as the
+// one-value query gives it ("0" for an empty one), "" for a new customer.
+qint64 trovaORegistraCliente(const QString& mitt, const QString& nome, QString* categoria)
+{
+    ComandoSQL& s = dbSMS().strSQL2;
+    eseguiSQL2(QStringLiteral("select id_mittente, tipo from mittenti"
+                              " where telefono = ? and tipo <> 'A' order by id_mittente"),
+               {mitt});
+    if (s.conteggio() > 0) {
+        s.primo();
+        const qint64 id = s.campo(0).toLongLong();
+        QString tipo = s.testoCampo(1).trimmed();
+        s.chiudi();
+        *categoria = tipo.isEmpty() ? QStringLiteral("0") : tipo;
+        return id;
+    }
+    s.chiudi();
+    eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
+               {mitt, nome});
+    const qint64 id =
+        valoreSQL(QStringLiteral("select max(id_mittente) from mittenti where telefono = ?"
+                                 " and tipo <> 'A'"),
+                  {mitt})
+            .toLongLong();
+    eseguiSQL4(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
+                              " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
+               {id});
+    *categoria = QString();
+    return id;
+}
+
+void cancellaDaSMS(qint64 idCliente)
+{
+    const auto giorno = giornoDiCampo(campiSMS[1]);
+    if (!giorno)
+        return;
+    const QString iso = dataISO(*giorno);
+    QString sql = QStringLiteral("select id_book, coperti from bookings"
+                                 " where id_mittente = ? and giorno = ?");
+    QVariantList valori{idCliente, iso};
+    if (!campiSMS[2].isEmpty()) {
+        sql += QStringLiteral(" and pasto = ?");
+        valori << campiSMS[2];
+    }
+    sql += QStringLiteral(" and stato <> 'C' order by id_book desc");
+    ComandoSQL& s = dbSMS().strSQL2;
+    eseguiSQL2(sql, valori);
+    if (s.conteggio() == 0) {
+        s.chiudi();
+        return;
+    }
+    s.primo();
+    const qint64 idBook = s.campo(QStringLiteral("id_book")).toLongLong();
+    const qint64 coperti = s.campo(QStringLiteral("coperti")).toLongLong();
+    s.chiudi();
+    eseguiSQL3(QStringLiteral("update stat_mittenti set tot_canc = tot_canc + 1,"
+                              " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?,"
+                              " ultima_pren = ? where id_mittente = ?"),
+               {coperti, iso, idCliente});
+    eseguiSQL3(QStringLiteral("update bookings set stato = 'C',"
+                              " msg_scarto = 'CANCELLATA DAL CLIENTE TRAMITE SMS'"
+                              " where id_book = ?"),
+               {idBook});
+}
+
+bool eAmministratore(const QString& mitt)
+{
+    return valoreSQL(QStringLiteral("select tipo from mittenti where telefono = ? and tipo = 'A'"),
+                     {mitt})
+               .toUpper() == QLatin1String("A");
+}
+
+// One SMS, start to end; the caller holds its transaction.
+void elabora(const SMSRicevuto& sms)
+{
+    motivoScarto.clear();
+    const bool valido = analizzaSMS(sms.messaggio, sms.data_invio, sms.data_ricez);
+    motivoScarto = motivoScarto.left(95) + QStringLiteral("...");
+
+    if (!valido) {
+        if (eOperatore(sms.mitt, "404")) {
+            leggiCreditoVodafone(sms.messaggio);
+            segnaElaborato(sms.id_smsin);
+        } else if (eOperatore(sms.mitt, "4916")) {
+            leggiCreditoTIM(sms.messaggio);
+            segnaElaborato(sms.id_smsin);
+        } else {
+            scarta(sms.id_smsin, motivoScarto);
+        }
+        return;
+    }
+
+    const QString comando = campiSMS[0];
+    if (comando == QLatin1String("PREN") || comando == QLatin1String("CANC")) {
+        QString categoria;
+        const qint64 idCliente = trovaORegistraCliente(sms.mitt, campiSMS[1], &categoria);
+        if (comando == QLatin1String("PREN")) {
+            prenotaDaSMS(sms, idCliente, categoria);
+        } else {
+            cancellaDaSMS(idCliente);
+            segnaElaborato(sms.id_smsin);
+        }
+        return;
+    }
+
+    // STAT, INIT, STOP: administrators only.
+    if (!eAmministratore(sms.mitt)) {
+        scarta(sms.id_smsin, QVariant());
+        return;
+    }
+    segnaElaborato(sms.id_smsin);
+    if (comando == QLatin1String("STAT")) {
+        if (const auto giorno = giornoDiCampo(campiSMS[1]))
+            rispondiStato(sms.mitt, *giorno, campiSMS[2]);
+    } else {
+        impostaAutomatico(comando == QLatin1String("INIT") ? 1 : 0);
+    }
+}
+
+QDateTime leggiIstante(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    const auto dt = leggiDataOra(v.toString());
+    return dt ? *dt : QDateTime();
+}
+
+} // namespace
+
+QString Ricevi()
+{
+    const qint64 prima = valoreSQL(QStringLiteral("select count(*) from bookings")).toLongLong();
+
+    // The list is read once: SMS stored meanwhile wait for the next run.
+    QList<SMSRicevuto> daElaborare;
+    {
+        ComandoSQL& s = dbSMS().strSQL;
+        eseguiSQL(QStringLiteral("select id_smsin, mitt, messaggio, data_invio, data_ricez"
+                                 " from smsin where stato = 0 order by id_smsin"));
+        daElaborare.reserve(s.conteggio());
+        for (s.primo(); !s.eof(); s.successivo()) {
+            SMSRicevuto r;
+            r.id_smsin = s.campo(0).toLongLong();
+            r.mitt = s.testoCampo(1);
+            r.messaggio = s.testoCampo(2);
+            r.data_invio = leggiIstante(s.campo(3));
+            r.data_ricez = leggiIstante(s.campo(4));
+            daElaborare << r;
+        }
+        s.chiudi();
+    }
+
+    for (const SMSRicevuto& sms : daElaborare) {
+        // Each SMS with its booking and its mark, together or not at all.
+        Transazione t;
+        // Still waiting? A run that met it in the meantime has acted on it.
+        if (valoreSQL(QStringLiteral("select stato from smsin where id_smsin = ?"), {sms.id_smsin})
+            == QLatin1String("0"))
+            elabora(sms);
+        t.conferma();
+    }
+
+    const qint64 dopo = valoreSQL(QStringLiteral("select count(*) from bookings")).toLongLong();
+    if (dopo == prima)
+        return QStringLiteral("Nessuna nuova prenotazione");
+    return QStringLiteral("Nuove prenotazioni in arrivo: ") + QString::number(dopo - prima);
+}

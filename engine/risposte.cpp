@@ -1,0 +1,141 @@
+#include "interni.h"
+#include "motore.h"
+
+#include "italiano.h"
+#include "opzioni.h"
+#include "orologio.h"
+#include "runner.h"
+
+#include <QStringList>
+
+namespace {
+
+int tag = 0;
+std::function<void(bool)> notificaAutomatico;
+
+constexpr int kLunghezzaSMS = 160;
+// Numbers of this length or shorter are not mobile phones (manual bookings
+// without a number, test data).
+constexpr int kLunghezzaMinimaNumero = 8;
+
+enum class Risposta { Conferma, Attesa };
+
+void accoda(const QString& id_book, Risposta tipo, const QString& testo)
+{
+    const auto id = leggiIntero(id_book);
+    if (!id)
+        return;
+    Transazione t;
+    ComandoSQL& s = dbSMS().strSQL2;
+    eseguiSQL2(QStringLiteral("select * from bookings where id_book = ?"), {*id});
+    if (s.conteggio() == 0) {
+        s.chiudi();
+        t.conferma();
+        return;
+    }
+    s.primo();
+    const QString pasto = s.testoCampo(QStringLiteral("pasto"));
+    const QDate giorno = giornoDiCampo(s.testoCampo(QStringLiteral("giorno"))).value_or(QDate());
+    const QVariant idMittente = s.campo(QStringLiteral("id_mittente"));
+    QString messaggio;
+    if (tipo == Risposta::Attesa) {
+        messaggio = prefissoRisposte() + QStringLiteral("La sua richiesta per ")
+            + formattaData(giorno, QStringLiteral("ddd d mmmm"))
+            + QStringLiteral(" è stata inserita nella nostra lista di attesa.");
+    } else if (!testo.isEmpty()) {
+        messaggio = testo;
+    } else {
+        messaggio = prefissoRisposte() + QStringLiteral("Conferma prenotazione a nome di ")
+            + s.testoCampo(QStringLiteral("nominativo")).left(10) + QStringLiteral(" per ")
+            + s.testoCampo(QStringLiteral("coperti")) + QStringLiteral(" persone alle h. ")
+            + s.testoCampo(QStringLiteral("ora")) + QStringLiteral(" di ")
+            + formattaData(giorno, QStringLiteral("dddd dd mmmm"));
+    }
+    s.chiudi();
+
+    const QString numero =
+        valoreSQL(QStringLiteral("select telefono from mittenti where id_mittente = ?"), {idMittente});
+    if (numero.trimmed() == QLatin1String("-1") || numero.size() <= kLunghezzaMinimaNumero) {
+        t.conferma();
+        return;
+    }
+    eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno,"
+                              " pasto) values (?, ?, 0, ?, ?, ?)"),
+               {numero, messaggio.left(kLunghezzaSMS), *id,
+                giorno.isValid() ? QVariant(dataISO(giorno)) : QVariant(), pasto});
+    // Inside the transaction the greatest key is the row just inserted.
+    const QString nuovo = valoreSQL(QStringLiteral("select max(id_smsout) from smsout"));
+    eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"),
+               {nuovo.toLongLong(), *id});
+    t.conferma();
+}
+
+} // namespace
+
+QString prefissoRisposte()
+{
+    const QString nome = opzioni().OPZ_DENOM.trimmed();
+    return nome.isEmpty() ? QString() : nome + QStringLiteral(". ");
+}
+
+void accodaConferma(const QString& id_book, const QString& testo)
+{
+    accoda(id_book, Risposta::Conferma, testo);
+}
+
+void accodaAttesa(const QString& id_book)
+{
+    accoda(id_book, Risposta::Attesa, QString());
+}
+
+void avvisaAmministratori(const QString& testo)
+{
+    Transazione t;
+    ComandoSQL& s = dbSMS().strSQL2;
+    eseguiSQL2(QStringLiteral("select telefono from mittenti where tipo = 'A' order by id_mittente"));
+    QStringList numeri;
+    for (s.primo(); !s.eof(); s.successivo())
+        numeri << s.testoCampo(0);
+    s.chiudi();
+    const QString giorno = dataISO(oggi());
+    for (const QString& numero : numeri)
+        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno,"
+                                  " pasto) values (?, ?, 0, 0, ?, '-')"),
+                   {numero, testo, giorno});
+    t.conferma();
+}
+
+void impostaAutomatico(int valore)
+{
+    const QString testoValore = QString::number(valore);
+    opzioni().OPZ_COPAUTO = testoValore;
+    scriviParametro(QStringLiteral("OPZ_COPAUTO"), testoValore);
+    if (notificaAutomatico)
+        notificaAutomatico(valore != 0);
+    const QString avviso = valore != 0
+        ? QStringLiteral("Servizio prenotazioni automatiche: ATTIVATO")
+        : QStringLiteral("Servizio prenotazioni automatiche: DISATTIVATO");
+    if (tag == valore)
+        return;
+    tag = valore;
+    const Opzioni& o = opzioni();
+    if (!comeBooleano(o.OPZ_ALERT))
+        return;
+    if ((valore == 1 && comeBooleano(o.OPZ_START)) || (valore == 0 && comeBooleano(o.OPZ_STOP)))
+        avvisaAmministratori(avviso);
+}
+
+int tagAutomatico()
+{
+    return tag;
+}
+
+void impostaTagAutomatico(int valore)
+{
+    tag = valore;
+}
+
+void impostaNotificaAutomatico(std::function<void(bool)> notifica)
+{
+    notificaAutomatico = std::move(notifica);
+}

@@ -1,0 +1,256 @@
+#include "banco.h"
+
+class TestRicevi : public QObject {
+    Q_OBJECT
+    std::unique_ptr<Banco> banco;
+
+    static QString stato(qint64 id)
+    {
+        return val("select stato from smsin where id_smsin = ?", {id});
+    }
+    static QString scarto(qint64 id)
+    {
+        return val("select msg_scarto from smsin where id_smsin = ?", {id});
+    }
+
+private slots:
+    void init() { banco = std::make_unique<Banco>(); }
+    void cleanup() { banco.reset(); }
+
+    void messaggiDiProva();
+    void nessunSMS();
+    void dateDelGatewayInFormaGenerale();
+    void treRichiesteUnaScartata();
+    void motivoTagliatoA95();
+    void cancellazioneDaNumeroNuovo();
+    void cancellaLaPiuRecenteOIlPasto();
+    void comandiDegliAmministratori();
+    void creditoDagliOperatori_data();
+    void creditoDagliOperatori();
+    void amministratoreCheprenotaDiventaCliente();
+    void smsGiaElaboratoIgnorato();
+};
+
+void TestRicevi::messaggiDiProva()
+{
+    const QList<QPair<QString, QString>> campioni{
+        {"761", "pren.Aldo Ferri.4.gio. 20. F"},
+        {"761", "pren.Aldo Ferri.2.sab. 20:30. N"},
+        {"761", "pren.Aldo Ferri.4.lun. 21 .N"},
+        {"761", "pren.Aldo Ferri.10. mar. 2030. Ciao e grazie"},
+        {"761", "pren.Aldo Ferri.25 .11-08-2004 .21"},
+        {"761", "pren.Aldo Ferri.2. 10-09-2004 .21"},
+        {"761", "pren.Aldo Ferri.5 .mer .22"},
+        {"761", "pren.Aldo Ferri.4 .ven. 21"},
+        {"822", "pren.Lina Conti. 6 .gio .20"},
+        {"822", "pren.Lina Conti. 7 .sab. 20:30. N"},
+        {"822", "pren.Lina Conti. 3. lun. 21"},
+        {"822", "pren.Lina Conti. 5. mar .2030. F"},
+        {"822", "pren.Lina Conti. 15. 01-09-2004. 21"},
+        {"822", "pren.Lina Conti. 9. 22-10-2004. 21"},
+        {"822", "pren.Lina Conti. 10. mer .22"},
+        {"822", "pren.Lina Conti. 12. ven. 21"},
+        {"798", "pren.Piero Sala. 2. gio. 20 .F"},
+        {"798", "pren.Piero Sala. 3 .sab .2030 .F"},
+        {"798", "pren.Piero Sala. 4 .lun .21 .N"},
+        {"798", "pren.Piero Sala. 6 .mar .2030 .F"},
+        {"798", "pren.Piero Sala. 2 .04-09-2004 .21"},
+        {"798", "pren.Piero Sala. 4 .20-10-2004 .21"},
+        {"798", "pren.Piero Sala. 12 .mer .22"},
+        {"798", "pren.Piero Sala. 4. ven .21"},
+    };
+    for (const auto& c : campioni)
+        inserisciSMS(c.first, c.second);
+
+    QCOMPARE(Ricevi(), QString("Nuove prenotazioni in arrivo: 15"));
+
+    QCOMPARE(val("select count(*) from smsin where stato = 0"), QString("0"));
+    QCOMPARE(val("select count(*) from smsin where stato = 1"), QString("15"));
+    const auto scartati = righe("select messaggio, msg_scarto from smsin where stato = 9 order by id_smsin");
+    QCOMPARE(scartati.size(), 9);
+    QCOMPARE(scartati[0][1], QString("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: 11/08/2004..."));
+    QCOMPARE(scartati[2][1], QString("ORARIO FUORI DEI LIMITI IMPOSTATI: 22..."));
+    QCOMPARE(scartati[3][1], QString("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: 01/09/2004..."));
+
+    // Automatic acceptance is off by default: every booking waits.
+    QCOMPARE(val("select count(*) from bookings where stato = 'L' and msg_scarto = '...'"),
+             QString("15"));
+    const auto aldo = righe("select nominativo, coperti, giorno, ora, zona, pasto, nota, tipo,"
+                            " dt_ricezione from bookings where nominativo = 'ALDO FERRI'"
+                            " order by id_book");
+    QCOMPARE(aldo.size(), 5);
+    QCOMPARE(aldo[0], (QStringList{"ALDO FERRI", "4", "2026-12-17", "20", "F", "C", "", "", "2026-12-15 10:00:00"}));
+    QCOMPARE(aldo[3][2], QString("2026-12-15"));
+    QCOMPARE(aldo[3][6], QString("Ciao e grazie "));
+    QCOMPARE(aldo[4][2], QString("2026-12-18"));
+
+    const auto clienti = righe("select m.telefono, m.nominativo, m.tipo, s.tot_pren, s.tot_coperti,"
+                               " s.tot_canc, s.tot_modi, s.ultima_pren from mittenti m, stat_mittenti s"
+                               " where m.id_mittente = s.id_mittente order by m.id_mittente");
+    QCOMPARE(clienti.size(), 3);
+    QCOMPARE(clienti[0], (QStringList{"761", "ALDO FERRI", "", "5", "24", "0", "0", "2026-12-18"}));
+    QCOMPARE(clienti[1], (QStringList{"822", "LINA CONTI", "", "5", "33", "0", "0", "2026-12-18"}));
+    QCOMPARE(clienti[2], (QStringList{"798", "PIERO SALA", "", "5", "19", "0", "0", "2026-12-18"}));
+    // Short test numbers get no answers.
+    QCOMPARE(val("select count(*) from smsout"), QString("0"));
+    // The second booking of a customer carries the category as read: "0" for ''.
+    QCOMPARE(val("select count(*) from bookings where tipo = '0'"), QString("12"));
+}
+
+void TestRicevi::nessunSMS()
+{
+    QCOMPARE(Ricevi(), QString("Nessuna nuova prenotazione"));
+    QCOMPARE(val("select count(*) from bookings"), QString("0"));
+}
+
+void TestRicevi::dateDelGatewayInFormaGenerale()
+{
+    eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) values"
+               " ('+39333111222', 'pren.Neri.2.gio.20', '15/12/2026 09.58.00',"
+               " '15/12/2026 09.59.30', 0)");
+    QCOMPARE(Ricevi(), QString("Nuove prenotazioni in arrivo: 1"));
+    QCOMPARE(val("select dt_ricezione from bookings"), QString("2026-12-15 09:59:30"));
+    QCOMPARE(val("select giorno from bookings"), QString("2026-12-17"));
+}
+
+void TestRicevi::treRichiesteUnaScartata()
+{
+    inserisciSMS("+39333111222", "pren.Neri.2.gio.20");
+    const qint64 scartato = inserisciSMS("+39333111223", "pren.Rossi.due.gio.20");
+    inserisciSMS("+39333111224", "pren.Bianchi.3.ven.13");
+    QCOMPARE(Ricevi(), QString("Nuove prenotazioni in arrivo: 2"));
+    QCOMPARE(stato(scartato), QString("9"));
+    QCOMPARE(scarto(scartato), QString("NUMERO DEI COPERTI NON VALIDO: due..."));
+    // The sender of a discarded text is not registered.
+    QCOMPARE(val("select count(*) from mittenti"), QString("2"));
+    QCOMPARE(Ricevi(), QString("Nessuna nuova prenotazione"));
+}
+
+void TestRicevi::motivoTagliatoA95()
+{
+    const QString parola(120, 'X');
+    const qint64 id = inserisciSMS("+39333111222", parola);
+    Ricevi();
+    const QString atteso = ("COMANDO NON RICONOSCIUTO: " + parola).left(95) + "...";
+    QCOMPARE(scarto(id), atteso);
+    QCOMPARE(scarto(id).size(), 98);
+}
+
+void TestRicevi::cancellazioneDaNumeroNuovo()
+{
+    const qint64 id = inserisciSMS("+39333111222", "CANC.18/12/2026");
+    QCOMPARE(Ricevi(), QString("Nessuna nuova prenotazione"));
+    QCOMPARE(stato(id), QString("1"));
+    const auto c = righe("select m.nominativo, m.tipo, s.tot_pren, s.tot_canc from mittenti m,"
+                         " stat_mittenti s where m.id_mittente = s.id_mittente");
+    QCOMPARE(c.size(), 1);
+    QCOMPARE(c[0], (QStringList{"18/12/2026", "", "0", "0"}));
+}
+
+void TestRicevi::cancellaLaPiuRecenteOIlPasto()
+{
+    const QString tel = "+39333111222";
+    inserisciSMS(tel, "pren.Neri.4.ven.13");
+    inserisciSMS(tel, "pren.Neri.2.ven.20");
+    Ricevi();
+    inserisciSMS(tel, "CANC.VEN");
+    Ricevi();
+    auto r = righe("select pasto, stato, msg_scarto from bookings order by id_book");
+    QCOMPARE(r[0], (QStringList{"P", "L", "..."}));
+    QCOMPARE(r[1], (QStringList{"C", "C", "CANCELLATA DAL CLIENTE TRAMITE SMS"}));
+    QCOMPARE(righe("select tot_pren, tot_coperti, tot_canc, ultima_pren from stat_mittenti")[0],
+             (QStringList{"1", "4", "1", "2026-12-18"}));
+
+    inserisciSMS(tel, "pren.Neri.3.ven.2030");
+    Ricevi();
+    inserisciSMS(tel, "canc.ven.p");
+    Ricevi();
+    r = righe("select pasto, stato from bookings order by id_book");
+    QCOMPARE(r[0], (QStringList{"P", "C"}));
+    QCOMPARE(r[2], (QStringList{"C", "L"}));
+    // Nothing left for lunch: a further cancellation changes nothing.
+    const qint64 id = inserisciSMS(tel, "canc.ven.p");
+    Ricevi();
+    QCOMPARE(stato(id), QString("1"));
+    QCOMPARE(val("select tot_canc from stat_mittenti"), QString("2"));
+}
+
+void TestRicevi::comandiDegliAmministratori()
+{
+    inserisciMittente("+39333000001", "Capo", "A");
+    QList<bool> notifiche;
+    impostaNotificaAutomatico([&](bool acceso) { notifiche << acceso; });
+
+    const qint64 stat = inserisciSMS("+39333000001", "stat.gio.c");
+    const qint64 estraneo = inserisciSMS("+39333999999", "stat");
+    const qint64 initEstraneo = inserisciSMS("+39333999999", "init");
+    Ricevi();
+    QCOMPARE(stato(stat), QString("1"));
+    QCOMPARE(stato(estraneo), QString("9"));
+    QCOMPARE(val("select msg_scarto is null from smsin where id_smsin = ?", {estraneo}), QString("1"));
+    QCOMPARE(stato(initEstraneo), QString("9"));
+    QCOMPARE(opzioni().OPZ_COPAUTO, QString("0"));
+    const auto risposta = righe("select dest, messaggio, stato, id_book_rif, giorno, pasto from smsout");
+    QCOMPARE(risposta.size(), 1);
+    QCOMPARE(risposta[0][0], QString("+39333000001"));
+    QVERIFY(risposta[0][1].startsWith("CENA di gio 17 dic. IN ATTESA: 0 pren."));
+    QCOMPARE(risposta[0].mid(2), (QStringList{"0", "0", "2026-12-17", "C"}));
+    // The other number was never registered as a customer.
+    QCOMPARE(val("select count(*) from mittenti"), QString("1"));
+
+    inserisciSMS("+39333000001", "INIT");
+    Ricevi();
+    QCOMPARE(opzioni().OPZ_COPAUTO, QString("1"));
+    QCOMPARE(val("select valore from param where chiave = 'OPZ_COPAUTO'"), QString("1"));
+    inserisciSMS("+39333000001", "stop.adesso");
+    Ricevi();
+    QCOMPARE(val("select valore from param where chiave = 'OPZ_COPAUTO'"), QString("0"));
+    QCOMPARE(notifiche, (QList<bool>{true, false}));
+}
+
+void TestRicevi::creditoDagliOperatori_data()
+{
+    QTest::addColumn<QString>("mitt");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("credito");
+    QTest::newRow("+404") << "+404" << "VODAFONE: Dispon.   4.99, Ult. ric 10.00" << "4,99";
+    QTest::newRow("4916") << "4916" << "TIM: il traffico residuo 12.50 euro" << "12,50";
+    QTest::newRow("+4916 other shape") << "+4916" << "Ciao da TIM" << "0,00";
+}
+
+void TestRicevi::creditoDagliOperatori()
+{
+    QFETCH(QString, mitt);
+    QFETCH(QString, testo);
+    QFETCH(QString, credito);
+    const qint64 id = inserisciSMS(mitt, testo);
+    QCOMPARE(Ricevi(), QString("Nessuna nuova prenotazione"));
+    QCOMPARE(stato(id), QString("1"));
+    QCOMPARE(opzioni().VAL_CREDIT, credito);
+}
+
+void TestRicevi::amministratoreCheprenotaDiventaCliente()
+{
+    const qint64 admin = inserisciMittente("+39333000001", "Capo", "A");
+    inserisciSMS("+39333000001", "pren.Capo.2.gio.20");
+    QCOMPARE(Ricevi(), QString("Nuove prenotazioni in arrivo: 1"));
+    const auto m = righe("select id_mittente, tipo from mittenti where telefono = '+39333000001'"
+                         " order by id_mittente");
+    QCOMPARE(m.size(), 2);
+    QCOMPARE(m[0][1], QString("A"));
+    QCOMPARE(m[1][1], QString(""));
+    QCOMPARE(val("select id_mittente from bookings"), m[1][0]);
+    QVERIFY(m[1][0].toLongLong() != admin);
+}
+
+void TestRicevi::smsGiaElaboratoIgnorato()
+{
+    // Rows already acted on are left alone.
+    const qint64 a = inserisciSMS("+39333111222", "pren.Neri.2.gio.20");
+    eseguiSQL3("update smsin set stato = 1 where id_smsin = ?", {a});
+    QCOMPARE(Ricevi(), QString("Nessuna nuova prenotazione"));
+    QCOMPARE(val("select count(*) from bookings"), QString("0"));
+}
+
+QTEST_MAIN(TestRicevi)
+#include "tst_ricevi.moc"
