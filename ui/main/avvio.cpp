@@ -56,8 +56,10 @@ void compattaESalva()
         QStringLiteral("bak/Ristavo_") + formattaData(oggi(), QStringLiteral("yyyymmdd")) + QStringLiteral(".db");
     const bool compattato = rimuovi(kTmp) && compatta(kTmp) && rimuovi(copiaGiorno) && compatta(copiaGiorno);
     chiudiDatabase();
-    if (!compattato)
+    if (!compattato) {
+        QFile::remove(kTmp);
         return;
+    }
 
     // A write-ahead log left beside the file would be replayed into the
     // compacted copy after the rename: keep the file as it is then.
