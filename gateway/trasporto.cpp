@@ -1,0 +1,316 @@
+#include "trasporto.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QSerialPort>
+#include <QTimer>
+
+TabellaRisultati TabellaRisultati::standard()
+{
+    TabellaRisultati t;
+    t.aggiungi(QStringLiteral("OK"), false, EsitoFinale::Successo);
+    t.aggiungi(QStringLiteral("ERROR"), false, EsitoFinale::Errore);
+    t.aggiungi(QStringLiteral("+CME ERROR:"), true, EsitoFinale::Errore);
+    t.aggiungi(QStringLiteral("+CMS ERROR:"), true, EsitoFinale::Errore);
+    t.aggiungi(QStringLiteral("NO CARRIER"), false, EsitoFinale::Altro);
+    t.aggiungi(QStringLiteral("BUSY"), false, EsitoFinale::Altro);
+    t.aggiungi(QStringLiteral("NO ANSWER"), false, EsitoFinale::Altro);
+    t.aggiungi(QStringLiteral("NO DIALTONE"), false, EsitoFinale::Altro);
+    t.aggiungi(QStringLiteral("CONNECT"), true, EsitoFinale::Altro);
+    return t;
+}
+
+void TabellaRisultati::aggiungi(const QString& testo, bool prefisso, EsitoFinale esito)
+{
+    voci_.append({testo, prefisso, esito});
+}
+
+std::optional<EsitoFinale> TabellaRisultati::classifica(const QString& riga) const
+{
+    const QString r = riga.trimmed();
+    for (const Voce& v : voci_) {
+        if (v.prefisso ? r.startsWith(v.testo) : r == v.testo)
+            return v.esito;
+    }
+    return std::nullopt;
+}
+
+bool rigaNonRichiesta(const QString& riga)
+{
+    static const char* const prefissi[] = {
+        "+CMTI:", "+CMT:", "+CDSI:", "+CDS:", "+CBM:", "+CUSD:", "RING", "+CRING:",
+        "+CLIP:", "+CREG:", "+CGREG:", "+CIEV:", "^",
+    };
+    const QString r = riga.trimmed();
+    for (const char* p : prefissi) {
+        if (r.startsWith(QLatin1String(p)))
+            return true;
+    }
+    return false;
+}
+
+QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
+{
+    QList<Evento> eventi;
+    for (const QChar c : dati) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            if (!buffer_.isEmpty()) {
+                eventi.append({Evento::Riga, buffer_, interruzioni_ >= 2});
+                buffer_.clear();
+                interruzioni_ = 0;
+            }
+            if (c == QLatin1Char('\r') || !ultimoCR_)
+                ++interruzioni_;
+            ultimoCR_ = c == QLatin1Char('\r');
+            continue;
+        }
+        ultimoCR_ = false;
+        buffer_.append(c);
+        if (attendiPrompt && buffer_ == QLatin1String("> ")) {
+            eventi.append({Evento::Prompt, buffer_, interruzioni_ >= 2});
+            buffer_.clear();
+            interruzioni_ = 0;
+        }
+    }
+    return eventi;
+}
+
+ComandoAT::ComandoAT(QString comando, const TabellaRisultati* tabella, bool attendiPrompt,
+                     bool attendiCUSD)
+    : comando_(std::move(comando))
+    , tabella_(tabella)
+    , attendiPrompt_(attendiPrompt)
+    , attendiCUSD_(attendiCUSD)
+{
+}
+
+void ComandoAT::aggiungiRiga(const QString& testo)
+{
+    risposta_ += testo;
+    risposta_ += QLatin1String("\r\n");
+}
+
+static bool virgoletteAperte(const QString& s)
+{
+    return s.count(QLatin1Char('"')) % 2 != 0;
+}
+
+bool ComandoAT::riga(const QString& testo, bool dopoVuota)
+{
+    if (completo_)
+        return true;
+    if (inCUSD_) {
+        aggiungiRiga(testo);
+        if (virgoletteAperte(testo)) {
+            inCUSD_ = false;
+            cusdRicevuto_ = true;
+            if (finale_)
+                completo_ = true;
+        }
+        return completo_;
+    }
+    if (corpoNonRichiesto_) {
+        corpoNonRichiesto_ = false;
+        nonRichieste.append(testo);
+        return false;
+    }
+    // In a listing a line right after another is part of an SMS text, even
+    // when it reads "OK" or "RING".
+    if (elenco_ && !dopoVuota && !testo.startsWith(QLatin1String("+CMGL:"))) {
+        aggiungiRiga(testo);
+        return false;
+    }
+    const QString r = testo.trimmed();
+    if (attendiCUSD_ && r.startsWith(QLatin1String("+CUSD:"))) {
+        aggiungiRiga(testo);
+        if (virgoletteAperte(testo)) {
+            inCUSD_ = true;
+            return false;
+        }
+        cusdRicevuto_ = true;
+        if (finale_)
+            completo_ = true;
+        return completo_;
+    }
+    if (rigaNonRichiesta(r)) {
+        nonRichieste.append(testo);
+        if (r.startsWith(QLatin1String("+CMT:")) || r.startsWith(QLatin1String("+CDS:"))
+            || r.startsWith(QLatin1String("+CBM:")))
+            corpoNonRichiesto_ = true;
+        return false;
+    }
+    aggiungiRiga(testo);
+    if (r.startsWith(QLatin1String("+CMGL:")) || r.startsWith(QLatin1String("+CMGR:"))) {
+        elenco_ = true;
+        return false;
+    }
+    const auto esito = tabella_->classifica(r);
+    if (!esito)
+        return false;
+    finale_ = true;
+    ok_ = *esito == EsitoFinale::Successo;
+    errore_ = *esito == EsitoFinale::Errore;
+    // The USSD answer follows the OK of the request.
+    completo_ = !(attendiCUSD_ && ok_ && !cusdRicevuto_);
+    return completo_;
+}
+
+bool ComandoAT::prompt()
+{
+    if (completo_ || !attendiPrompt_)
+        return completo_;
+    promptRicevuto_ = true;
+    completo_ = true;
+    return true;
+}
+
+TrasportoAT::TrasportoAT(QObject* parent)
+    : QObject(parent)
+    , seriale_(new QSerialPort(this))
+{
+    connect(seriale_, &QSerialPort::readyRead, this, &TrasportoAT::leggi);
+    connect(seriale_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+        // A terminal pulled out while a command waits: end the wait now.
+        if (e == QSerialPort::ResourceError && attesa_)
+            attesa_->quit();
+    });
+}
+
+TrasportoAT::~TrasportoAT()
+{
+    chiudi();
+}
+
+bool TrasportoAT::apri(const QString& percorso)
+{
+    chiudi();
+    seriale_->setPortName(percorso);
+    seriale_->setBaudRate(QSerialPort::Baud115200);
+    seriale_->setDataBits(QSerialPort::Data8);
+    seriale_->setParity(QSerialPort::NoParity);
+    seriale_->setStopBits(QSerialPort::OneStop);
+    seriale_->setFlowControl(QSerialPort::NoFlowControl);
+    if (!seriale_->open(QIODevice::ReadWrite))
+        return false;
+    porta_ = percorso;
+    divisore_.svuota();
+    return true;
+}
+
+
+void TrasportoAT::chiudi()
+{
+    if (seriale_->isOpen())
+        seriale_->close();
+    porta_.clear();
+    divisore_.svuota();
+}
+
+bool TrasportoAT::aperto() const
+{
+    return seriale_->isOpen();
+}
+
+void TrasportoAT::leggi()
+{
+    const QString dati = QString::fromLatin1(seriale_->readAll());
+    for (const auto& ev : divisore_.aggiungi(dati)) {
+        if (!inCorso_ || inCorso_->completo()) {
+            if (ev.tipo == DivisoreRighe::Evento::Riga)
+                emit nonRichiesta(ev.testo);
+            continue;
+        }
+        const bool fatto = ev.tipo == DivisoreRighe::Evento::Prompt ? inCorso_->prompt()
+                                                                     : inCorso_->riga(ev.testo, ev.dopoVuota);
+        for (const QString& r : std::as_const(inCorso_->nonRichieste))
+            emit nonRichiesta(r);
+        inCorso_->nonRichieste.clear();
+        if (fatto && attesa_)
+            attesa_->quit();
+    }
+}
+
+// Whatever waits on the line before a command belongs to no command.
+void TrasportoAT::scarta()
+{
+    if (seriale_->bytesAvailable() > 0)
+        leggi();
+    if (!divisore_.residuo().isEmpty()) {
+        emit nonRichiesta(divisore_.residuo());
+        divisore_.svuota();
+    }
+}
+
+TrasportoAT::Risposta TrasportoAT::esegui(const QString& comando, bool attendiPrompt, bool testoSMS,
+                                         int limiteMs)
+{
+    Risposta r;
+    if (!seriale_->isOpen() || inCorso_) {
+        r.scaduto = true;
+        return r;
+    }
+    scarta();
+    const QString maiuscolo = comando.trimmed().toUpper();
+    const bool cusd = (maiuscolo.startsWith(QLatin1String("ATD")) && maiuscolo.endsWith(QLatin1Char('#')))
+        || maiuscolo.startsWith(QLatin1String("AT+CUSD="));
+    if (limiteMs < 0) {
+        if (testoSMS)
+            limiteMs = tempi.invioSMS;
+        else if (comando.isEmpty())
+            limiteMs = tempi.vuoto;
+        else if (maiuscolo.startsWith(QLatin1String("ATD")))
+            limiteMs = tempi.chiamata;
+        else
+            limiteMs = tempi.risposta;
+        // The USSD answer comes from the network some seconds after the OK.
+        if (cusd)
+            limiteMs = std::max(limiteMs, tempi.cusd);
+    }
+
+    ComandoAT cmd(comando, &tabella, attendiPrompt, cusd);
+    inCorso_ = &cmd;
+    divisore_.attendiPrompt = attendiPrompt;
+
+    QByteArray byte = comando.toLatin1();
+    if (!testoSMS)
+        byte.append('\r');
+    seriale_->write(byte);
+    seriale_->flush();
+
+    QEventLoop ciclo;
+    attesa_ = &ciclo;
+    QTimer limite;
+    limite.setSingleShot(true);
+    connect(&limite, &QTimer::timeout, &ciclo, &QEventLoop::quit);
+    limite.start(limiteMs);
+    while (!cmd.completo() && limite.isActive() && seriale_->isOpen())
+        ciclo.exec();
+    attesa_ = nullptr;
+    inCorso_ = nullptr;
+    divisore_.attendiPrompt = false;
+
+    r.testo = cmd.risposta();
+    r.ok = cmd.esitoOk();
+    r.errore = cmd.errore();
+    r.prompt = cmd.promptRicevuto();
+    r.scaduto = !cmd.completo() && !cmd.finaleRicevuto();
+    return r;
+}
+
+void TrasportoAT::annulla()
+{
+    if (seriale_->isOpen()) {
+        seriale_->write(QByteArray(1, '\x1b'));
+        seriale_->flush();
+    }
+}
+
+bool rispondeAT(const QString& percorso, int limiteMs)
+{
+    TrasportoAT t;
+    if (!t.apri(percorso))
+        return false;
+    const auto r = t.esegui(QStringLiteral("AT"), false, false, limiteMs);
+    t.chiudi();
+    return r.ok;
+}

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QSerialPort;
+
+// The AT transport of the gateway, in layers: the line splitter and the table
+// of final results work on plain text (testable without a port), ComandoAT
+// assembles the reply of the one command in flight, TrasportoAT moves the
+// bytes on the serial line. The wire is Latin-1 both ways.
+
+// How a final result ends a command.
+enum class EsitoFinale { Successo, Errore, Altro };
+
+// Final results: exact texts or prefixes. A modem that speaks differently gets
+// its own entries with aggiungi().
+class TabellaRisultati {
+public:
+    struct Voce {
+        QString testo;
+        bool prefisso;
+        EsitoFinale esito;
+    };
+    static TabellaRisultati standard();
+    void aggiungi(const QString& testo, bool prefisso, EsitoFinale esito);
+    std::optional<EsitoFinale> classifica(const QString& riga) const;
+    const QList<Voce>& voci() const { return voci_; }
+
+private:
+    QList<Voce> voci_;
+};
+
+// Lines that the terminal sends on its own (new SMS, calls, network state).
+bool rigaNonRichiesta(const QString& riga);
+
+// Cuts the received characters into lines at CR or LF; empty lines are
+// dropped. While attendiPrompt is set, "> " at the start of a line is the
+// prompt of an SMS text.
+class DivisoreRighe {
+public:
+    struct Evento {
+        enum Tipo { Riga, Prompt } tipo;
+        QString testo;
+        // An empty line came before this one (two line breaks or more; CR LF
+        // is one break). Results and unsolicited lines are framed so; the
+        // lines of an SMS text in a listing are not.
+        bool dopoVuota = true;
+        bool operator==(const Evento&) const = default;
+    };
+    QList<Evento> aggiungi(const QString& dati);
+    void svuota()
+    {
+        buffer_.clear();
+        interruzioni_ = 2;
+        ultimoCR_ = false;
+    }
+    const QString& residuo() const { return buffer_; }
+    bool attendiPrompt = false;
+
+private:
+    QString buffer_;
+    int interruzioni_ = 2;
+    bool ultimoCR_ = false;
+};
+
+// The reply of one command, built line by line.
+class ComandoAT {
+public:
+    ComandoAT(QString comando, const TabellaRisultati* tabella, bool attendiPrompt, bool attendiCUSD);
+
+    // Each returns true when the reply is complete.
+    bool riga(const QString& testo, bool dopoVuota = true);
+    bool prompt();
+
+    bool completo() const { return completo_; }
+    bool finaleRicevuto() const { return finale_; }
+    // The result came but the USSD answer is still awaited.
+    bool inAttesaCUSD() const { return finale_ && !completo_; }
+    bool esitoOk() const { return ok_; }
+    bool errore() const { return errore_; }
+    bool promptRicevuto() const { return promptRicevuto_; }
+    // Every line that belongs to the command, CR LF after each.
+    const QString& risposta() const { return risposta_; }
+    // Lines that arrived meanwhile but belong to no command.
+    QStringList nonRichieste;
+
+private:
+    void aggiungiRiga(const QString& testo);
+
+    QString comando_;
+    const TabellaRisultati* tabella_;
+    bool attendiPrompt_;
+    bool attendiCUSD_;
+    bool completo_ = false;
+    bool finale_ = false;
+    bool ok_ = false;
+    bool errore_ = false;
+    bool promptRicevuto_ = false;
+    bool cusdRicevuto_ = false;
+    bool inCUSD_ = false;          // a quoted USSD text spans lines
+    bool elenco_ = false;          // inside a +CMGL/+CMGR listing
+    bool corpoNonRichiesto_ = false; // the line after +CMT: belongs to it
+    QString risposta_;
+};
+
+// Times of the transport, in milliseconds.
+struct TempiTrasporto {
+    int risposta = 5000;    // an ordinary command
+    int vuoto = 300;        // an empty line: terminals rarely answer it
+    int prova = 1000;       // "AT" while searching the ports
+    int invioSMS = 60000;   // the text of an SMS up to its result
+    int chiamata = 30000;   // a dial
+    int cusd = 20000;       // the USSD answer after the OK
+};
+
+class TrasportoAT : public QObject {
+    Q_OBJECT
+public:
+    explicit TrasportoAT(QObject* parent = nullptr);
+    ~TrasportoAT() override;
+
+    bool apri(const QString& percorso);
+    void chiudi();
+    bool aperto() const;
+    bool occupato() const { return inCorso_ != nullptr; }
+    QString porta() const { return porta_; }
+
+    struct Risposta {
+        QString testo;      // raw lines of the reply, CR LF after each
+        bool ok = false;
+        bool errore = false;
+        bool prompt = false;
+        bool scaduto = false;
+    };
+    // Sends one command and waits (keeping the event loop running) until its
+    // reply is complete or the time limit passes. testoSMS: the text of an
+    // SMS, sent as given (it ends with Ctrl-Z), no CR.
+    Risposta esegui(const QString& comando, bool attendiPrompt, bool testoSMS, int limiteMs = -1);
+    // ESC: drops an SMS text the terminal may still be waiting for.
+    void annulla();
+
+    TabellaRisultati tabella = TabellaRisultati::standard();
+    TempiTrasporto tempi;
+
+signals:
+    void nonRichiesta(const QString& riga);
+
+private:
+    void leggi();
+    void scarta();
+
+    QSerialPort* seriale_;
+    QString porta_;
+    DivisoreRighe divisore_;
+    ComandoAT* inCorso_ = nullptr;
+    class QEventLoop* attesa_ = nullptr;
+};
+
+// Probes a port: open it, "AT", OK within limiteMs.
+bool rispondeAT(const QString& percorso, int limiteMs);

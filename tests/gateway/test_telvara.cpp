@@ -1,0 +1,574 @@
+// The real telvara against the real simulator on a pseudo-terminal, on a real
+// database in a temporary folder.
+#include "database.h"
+#include "frminviaricevi.h"
+#include "opzioni.h"
+#include "prompter.h"
+#include "runner.h"
+#include "simcontrol.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+
+const char* kScala = "10"; // step intervals / 10: a run takes a few seconds
+
+struct Esito {
+    int codice = -1;
+    bool finito = false;
+    QStringList log;             // texts of listLog, without the time
+    QList<QJsonObject> messaggi; // message boxes
+    QString errori;              // stderr
+};
+
+class Banco {
+public:
+    Banco()
+    {
+        creaDatabase(db());
+        apriDatabase(db());
+    }
+    ~Banco() { chiudiDatabase(); }
+    QString db() const { return dir.filePath(QStringLiteral("Ristavo.db")); }
+
+    QProcess* avvia(const QString& argomento, const QString& porta)
+    {
+        QFile::remove(dir.filePath(QStringLiteral("log.txt")));
+        QFile::remove(dir.filePath(QStringLiteral("messaggi.jsonl")));
+        auto* p = new QProcess;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TELVARA_PORT"), porta);
+        env.insert(QStringLiteral("TELVARA_SOLO_PORTA"), QStringLiteral("1"));
+        env.insert(QStringLiteral("TELVARA_SCALA_TEMPI"), QString::fromLatin1(kScala));
+        env.insert(QStringLiteral("TELVARA_LOG"), dir.filePath(QStringLiteral("log.txt")));
+        env.insert(QStringLiteral("TELVARA_MESSAGGI"), dir.filePath(QStringLiteral("messaggi.jsonl")));
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(dir.path());
+        p->start(qEnvironmentVariable("RISTAVO_BIN_DIR") + QStringLiteral("/telvara"), {argomento});
+        return p;
+    }
+
+    Esito esegui(const QString& argomento, const QString& porta, int limiteMs = 120000)
+    {
+        std::unique_ptr<QProcess> p(avvia(argomento, porta));
+        Esito e;
+        e.finito = p->waitForFinished(limiteMs);
+        if (!e.finito)
+            p->kill();
+        e.codice = p->exitCode();
+        e.errori = QString::fromUtf8(p->readAllStandardError());
+        QFile l(dir.filePath(QStringLiteral("log.txt")));
+        if (l.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            for (const QString& r : QString::fromUtf8(l.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                e.log.append(r.mid(11));
+        }
+        QFile m(dir.filePath(QStringLiteral("messaggi.jsonl")));
+        if (m.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& r : m.readAll().split('\n')) {
+                if (!r.isEmpty())
+                    e.messaggi.append(QJsonDocument::fromJson(r).object());
+            }
+        }
+        return e;
+    }
+
+    QVariant valore(const QString& sql, const QVariantList& v = {})
+    {
+        QSqlQuery q(connessione());
+        q.prepare(sql);
+        for (const QVariant& x : v)
+            q.addBindValue(x);
+        if (!q.exec() || !q.next())
+            return {};
+        return q.value(0);
+    }
+    QString param(const QString& chiave)
+    {
+        const QVariant v = valore(QStringLiteral("select valore from param where chiave = ?"), {chiave});
+        return v.isValid() ? v.toString() : QStringLiteral("<nessuna>");
+    }
+    QList<QVariantList> righe(const QString& sql)
+    {
+        QList<QVariantList> r;
+        QSqlQuery q(connessione());
+        q.exec(sql);
+        while (q.next()) {
+            QVariantList riga;
+            for (int i = 0; i < q.record().count(); ++i)
+                riga.append(q.value(i));
+            r.append(riga);
+        }
+        return r;
+    }
+    qint64 accoda(const QString& dest, const QString& testo, int rif)
+    {
+        QSqlQuery q(connessione());
+        q.prepare(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, ?, 0, ?)"));
+        q.addBindValue(dest);
+        q.addBindValue(testo);
+        q.addBindValue(rif);
+        q.exec();
+        return q.lastInsertId().toLongLong();
+    }
+
+    QTemporaryDir dir;
+};
+
+#define AVVIA_SIM(sim)                                                                                          \
+    QVERIFY2((sim).start(), qPrintable((sim).errorString()))
+
+void verificaFineRegolare(Banco& b, const Esito& e)
+{
+    QVERIFY2(e.finito, "telvara non si è chiuso da solo");
+    QCOMPARE(e.codice, 0);
+    QCOMPARE(b.param(QStringLiteral("WORK_SMSG")), QStringLiteral("STOP"));
+    QVERIFY(!e.log.isEmpty());
+    QCOMPARE(e.log.last(), QStringLiteral("Fine."));
+    QCOMPARE(e.log.count(QStringLiteral("Fine.")), 1);
+}
+
+QStringList comandiCon(const SimControl& sim, const QString& inizio)
+{
+    QStringList r;
+    for (const QString& c : sim.commands()) {
+        if (c.startsWith(inizio, Qt::CaseInsensitive))
+            r.append(c);
+    }
+    return r;
+}
+
+} // namespace
+
+class TestTelvara : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void rigaComando_data();
+    void rigaComando();
+    void nessunTerminale();
+    void accensione_data();
+    void accensione();
+    void ricezione();
+    void ricezioneMemorieRifiutate();
+    void invio();
+    void invioAmministrativo();
+    void erroreATPrimaDelTerzo();
+    void pin_data();
+    void pin();
+    void testoRifiutatoCinqueVolte();
+    void credito_data();
+    void credito();
+    void secondaIstanza();
+    void segnaleFinestra_data();
+    void segnaleFinestra();
+    void chiusuraUtente();
+};
+
+void TestTelvara::initTestCase()
+{
+    qputenv("TELVARA_SCALA_TEMPI", kScala);
+    qputenv("TELVARA_SOLO_PORTA", "1");
+    QVERIFY(QFile::exists(qEnvironmentVariable("RISTAVO_BIN_DIR") + QStringLiteral("/telvara")));
+}
+
+void TestTelvara::rigaComando_data()
+{
+    QTest::addColumn<QString>("argomento");
+    QTest::newRow("senza barra") << "IN";
+    QTest::newRow("barra finale") << "|";
+    QTest::newRow("modo sconosciuto") << "|XYZ";
+    QTest::newRow("minuscolo") << "|in";
+}
+
+void TestTelvara::rigaComando()
+{
+    QFETCH(QString, argomento);
+    Banco b;
+    const Esito e = b.esegui(argomento, QStringLiteral("/nessuna/porta"), 20000);
+    QVERIFY(e.finito);
+    QCOMPARE(e.codice, 0);
+    QVERIFY(e.log.isEmpty());
+    // The heartbeat of the start stays; no STOP.
+    QVERIFY(QDateTime::fromString(b.param(QStringLiteral("WORK_SMSG")), QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid());
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("<nessuna>"));
+}
+
+void TestTelvara::nessunTerminale()
+{
+    Banco b;
+    scriviParametro(QStringLiteral("OPZ_COMTEL"), b.dir.filePath(QStringLiteral("vecchia")));
+    const Esito e = b.esegui(QStringLiteral("|IN"), b.dir.filePath(QStringLiteral("nessuna")));
+    verificaFineRegolare(b, e);
+    QCOMPARE(e.log, (QStringList{"Collegamento al terminale...", "Ricerca del terminale in corso, attendere...",
+                                 "Nessun terminale trovato", "Chiusura 'invia / ricevi' ...", "Fine."}));
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("True"));
+    QCOMPARE(b.param(QStringLiteral("OPZ_COMTEL")), QStringLiteral("<nessuna>"));
+}
+
+void TestTelvara::accensione_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("rssi");
+    QTest::addColumn<bool>("debole");
+    QTest::newRow("ON, 12 debole") << "|ON" << "12" << true;
+    QTest::newRow("OFF, 13") << "|OFF" << "13" << false;
+    QTest::newRow("ON, 99 sconosciuto") << "|ON" << "99" << false;
+}
+
+void TestTelvara::accensione()
+{
+    QFETCH(QString, modo);
+    QFETCH(QString, rssi);
+    QFETCH(bool, debole);
+    Banco b;
+    SimControl sim({QStringLiteral("--rssi"), rssi});
+    AVVIA_SIM(sim);
+    const Esito e = b.esegui(modo, sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(e.log, (QStringList{
+                        "Collegamento al terminale...", "Ricerca del terminale in corso, attendere...",
+                        "Riconoscimento del terminale...", "Verifica richiesta codice PIN..",
+                        "Impostazione ricezione SMS...", "Verifica della potenza del segnale..."}
+                     + (debole ? QStringList{"Segnale molto debole. Verificare la copertura!"} : QStringList{})
+                     + QStringList{"Chiusura 'invia / ricevi' ...", "Fine."}));
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
+    QCOMPARE(b.param(QStringLiteral("OPZ_COMTEL")), sim.portPath());
+    const QStringList c = sim.commands();
+    QVERIFY(c.contains(QStringLiteral("AT+CNMI=0,0")));
+    QVERIFY(c.contains(QStringLiteral("AT+CMGF=1")));
+    QVERIFY(!comandiCon(sim, QStringLiteral("AT+CPIN=")).size());
+}
+
+void TestTelvara::ricezione()
+{
+    Banco b;
+    SimControl sim;
+    AVVIA_SIM(sim);
+    SimIncoming sm;
+    sm.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
+    SimIncoming me = sm;
+    me.memory = QStringLiteral("ME");
+    me.status = QStringLiteral("REC READ");
+    SimIncoming menoZona = sm;
+    menoZona.zone = QStringLiteral("-08");
+    SimIncoming bozza;
+    bozza.status = QStringLiteral("STO UNSENT");
+    QVERIFY(sim.inject(QStringLiteral("3331234567"), QStringLiteral("pren.Rossi.4.ven.2030"), sm));
+    QVERIFY(sim.inject(QStringLiteral("393331234567"), QStringLiteral("Mario\nRossi"), me));
+    QVERIFY(sim.inject(QStringLiteral("4916"), QString::fromUtf8("Nome*123 l'altro è é"), menoZona));
+    QVERIFY(sim.inject(QStringLiteral("+393330000000"), QStringLiteral("PRENOTO OK\nOK"), sm));
+    QVERIFY(sim.inject(QStringLiteral("+393331112223"), QStringLiteral("Tavolo (4) 50%"), sm));
+    QVERIFY(sim.inject(QStringLiteral("+393339999999"), QStringLiteral("bozza"), bozza));
+
+    const QDateTime prima = QDateTime::currentDateTime().addSecs(-1);
+    Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QVERIFY(e.log.contains(QStringLiteral("Verifica presenza di SMS in entrata...")));
+    QVERIFY2(e.log.contains(QStringLiteral("Recuperati 6 SMS")), qPrintable(e.log.join('\n')));
+
+    const auto r = b.righe(QStringLiteral("select mitt, messaggio, data_invio, stato, data_ricez from smsin order by mitt"));
+    QCOMPARE(r.size(), 5);
+    QMap<QString, QVariantList> perMitt;
+    for (const auto& x : r)
+        perMitt.insert(x[0].toString(), x);
+    QCOMPARE(perMitt.value("+393331234567").value(1).toString(), QStringLiteral("pren.Rossi.4.ven.2030"));
+    QVERIFY(perMitt.contains("+393331234567"));
+    // Two rows from the same number: the ten-digit and the twelve-digit form.
+    QCOMPARE(b.valore("select count(*) from smsin where mitt = '+393331234567'").toInt(), 2);
+    QCOMPARE(b.valore("select count(*) from smsin where messaggio = 'MarioRossi'").toInt(), 1);
+    QCOMPARE(perMitt.value("4916").value(1).toString(), QString::fromUtf8("Nome123 l altro è  "));
+    QCOMPARE(perMitt.value("+393330000000").value(1).toString(), QStringLiteral("PRENOTO OKOK"));
+    QCOMPARE(perMitt.value("+393331112223").value(1).toString(), QStringLiteral("Tavolo  4  50 "));
+    for (const auto& x : r) {
+        QCOMPARE(x[2].toString(), QStringLiteral("2024-05-03 20:30:00"));
+        QCOMPARE(x[3].toInt(), 0);
+        const QDateTime ricez = QDateTime::fromString(x[4].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(ricez >= prima.addSecs(-1) && ricez <= QDateTime::currentDateTime());
+    }
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=")).size(), 6);
+
+    // Everything was deleted: the next run finds an empty terminal.
+    e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QVERIFY(e.log.contains(QStringLiteral("Recuperati 0 SMS")));
+    QCOMPARE(b.valore("select count(*) from smsin").toInt(), 5);
+}
+
+void TestTelvara::ricezioneMemorieRifiutate()
+{
+    Banco b;
+    SimControl sim({QStringLiteral("--unknown-memory"), QStringLiteral("MT")});
+    AVVIA_SIM(sim);
+    SimIncoming me;
+    me.memory = QStringLiteral("ME");
+    QVERIFY(sim.inject(QStringLiteral("3331234567"), QStringLiteral("uno"), me));
+    QVERIFY(sim.inject(QStringLiteral("3331234568"), QStringLiteral("due")));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QVERIFY(e.log.contains(QStringLiteral("Recuperati 2 SMS")));
+    QCOMPARE(b.valore("select count(*) from smsin").toInt(), 2);
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGL")).size(), 2);
+}
+
+void TestTelvara::invio()
+{
+    Banco b;
+    SimControl sim({QStringLiteral("--fail-send-at"), QStringLiteral("3")});
+    AVVIA_SIM(sim);
+    const QString lungo = QStringLiteral("Conferma (tavolo) 100% ") + QString(177, QLatin1Char('x'));
+    const qint64 a = b.accoda(QStringLiteral(" +393331234567 "), lungo, 7);
+    const qint64 p = b.accoda(QStringLiteral("+393331234568"), QStringLiteral("Promo"), 0);
+    const qint64 f = b.accoda(QStringLiteral("+393331234569"), QStringLiteral("Rifiutato"), 8);
+    const Esito e = b.esegui(QStringLiteral("|OUT"), sim.portPath());
+    verificaFineRegolare(b, e);
+
+    const auto inviati = sim.sent();
+    QCOMPARE(inviati.size(), 3);
+    QCOMPARE(inviati[0].to, QStringLiteral("+393331234567"));
+    QCOMPARE(inviati[0].text, (QStringLiteral("Conferma  tavolo  100  ") + QString(177, QLatin1Char('x'))).left(135));
+    QCOMPARE(inviati[1].text, QStringLiteral("Promo"));
+    QVERIFY(!inviati[2].ok);
+    QCOMPARE(b.valore("select messaggio from smsout where id_smsout = ?", {a}).toString(), lungo);
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {a}).toInt(), 1);
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {p}).toInt(), 1);
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {f}).toInt(), 9);
+    QCOMPARE(b.valore("select count(*) from smsout where data_invio like '____-__-__ __:__:__'").toInt(), 3);
+    QVERIFY(e.log.contains(QStringLiteral("Verifica presenza di SMS in uscita...")));
+    QVERIFY(e.log.contains(QStringLiteral("SMS n° %1 inviato").arg(a)));
+    QVERIFY(!e.log.contains(QStringLiteral("SMS n° %1 inviato").arg(p)));
+    QVERIFY(e.log.contains(QStringLiteral("Errore nell'invio dell'SMS n° %1").arg(f)));
+}
+
+void TestTelvara::invioAmministrativo()
+{
+    Banco b;
+    SimControl sim;
+    AVVIA_SIM(sim);
+    const qint64 conferma = b.accoda(QStringLiteral("+393331234567"), QStringLiteral("Confermato"), 4);
+    const qint64 promo = b.accoda(QStringLiteral("+393331234568"), QStringLiteral("Promo"), 0);
+    Esito e = b.esegui(QStringLiteral("|ADM"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {conferma}).toInt(), 0);
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {promo}).toInt(), 1);
+    QCOMPARE(sim.sent().size(), 1);
+    // System SMS leave no line in the log.
+    QVERIFY(!e.log.join('\n').contains(QStringLiteral("SMS n°")));
+
+    e = b.esegui(QStringLiteral("|ADM"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QVERIFY(e.log.contains(QStringLiteral("Nessun SMS inviato")));
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGS")).size(), 1);
+}
+
+void TestTelvara::erroreATPrimaDelTerzo()
+{
+    Banco b;
+    // The port probe, the opening and the set-up send "AT" three times; the
+    // sixth is the one before the third SMS.
+    SimControl sim({QStringLiteral("--error"), QStringLiteral("AT|6")});
+    AVVIA_SIM(sim);
+    QList<qint64> id;
+    for (int i = 1; i <= 5; ++i)
+        id.append(b.accoda(QStringLiteral("+39333000000%1").arg(i), QStringLiteral("n %1").arg(i), i));
+    const Esito e = b.esegui(QStringLiteral("|OUT"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(sim.sent().size(), 2);
+    const int attesi[] = {1, 1, 0, 0, 0};
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {id[i]}).toInt(), attesi[i]);
+}
+
+void TestTelvara::pin_data()
+{
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::addColumn<QString>("pin");
+    QTest::addColumn<QStringList>("titoli");
+    QTest::addColumn<bool>("accettato");
+    QTest::newRow("PIN giusto") << QStringList{"--pin", "4821"} << "4821" << QStringList{} << true;
+    QTest::newRow("PIN sbagliato") << QStringList{"--pin", "4821"} << "1111" << QStringList{"Attenzione!"} << false;
+    QTest::newRow("PUK") << QStringList{"--pin", "4821", "--puk-locked"} << "4821"
+                         << QStringList{"SIM bloccata!", "Attenzione!"} << false;
+}
+
+void TestTelvara::pin()
+{
+    QFETCH(QStringList, opzioni);
+    QFETCH(QString, pin);
+    QFETCH(QStringList, titoli);
+    QFETCH(bool, accettato);
+    Banco b;
+    scriviParametro(QStringLiteral("OPZ_PIN"), pin);
+    SimControl sim(opzioni);
+    AVVIA_SIM(sim);
+    QElapsedTimer t;
+    t.start();
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QVERIFY(e.log.contains(QStringLiteral("Inserimento codice PIN")));
+    QCOMPARE(e.log.contains(QStringLiteral("Accesso alla rete, attendere...")), accettato);
+    if (accettato)
+        QVERIFY(t.elapsed() >= 20000 / QByteArray(kScala).toInt());
+    // The work of the mode waits for a later run.
+    QVERIFY(!e.log.contains(QStringLiteral("Impostazione ricezione SMS...")));
+    QVERIFY(!e.log.contains(QStringLiteral("Verifica presenza di SMS in entrata...")));
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CPIN=")), QStringList{QStringLiteral("AT+CPIN=\"%1\"").arg(pin)});
+    QVERIFY(!e.log.join('\n').contains(pin));
+    QVERIFY(!e.errori.contains(pin));
+
+    QStringList visti;
+    for (const auto& m : e.messaggi)
+        visti.append(m.value("titolo").toString());
+    QCOMPARE(visti, titoli);
+    for (const auto& m : e.messaggi) {
+        QCOMPARE(m.value("icona").toInt(), int(Prompter::Icona::Errore));
+        if (m.value("titolo").toString() == QLatin1String("SIM bloccata!"))
+            QCOMPARE(m.value("testo").toString(),
+                     QStringLiteral("SIM bloccata! E' necessario inserirla in un normale telefono cellulare e alla "
+                                    "richiesta del codice PUK inserire quello fornito nella confezione.\nPer "
+                                    "ulteriori chiarimenti contattare il gestore telefonico della scheda SIM."));
+        else
+            QCOMPARE(m.value("testo").toString(),
+                     QStringLiteral("Verificare la correttezza del codice PIN nel pannello di controllo!"));
+    }
+}
+
+void TestTelvara::testoRifiutatoCinqueVolte()
+{
+    Banco b;
+    SimControl sim({QStringLiteral("--error"), QStringLiteral("AT+CMGF")});
+    AVVIA_SIM(sim);
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGF")).size(), 5);
+    QVERIFY(!e.log.contains(QStringLiteral("Verifica della potenza del segnale...")));
+    // The terminal was reached.
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
+}
+
+void TestTelvara::credito_data()
+{
+    QTest::addColumn<QString>("gestore");
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QString>("credito");
+    QTest::addColumn<int>("richiesteTIM");
+    const QString v = QStringLiteral("Verifica del credito residuo...");
+    const QString no = QStringLiteral("Impossibile verificare il credito residuo.");
+    QTest::newRow("TIM") << "TIM" << QStringList{} << QStringList{v, "Gestore TIM", "Richiesta inoltrata."} << "1,00"
+                         << 1;
+    QTest::newRow("WIND") << "WIND" << QStringList{} << QStringList{v, "Gestore WIND"} << "5,16" << 0;
+    QTest::newRow("WIND rifiutato") << "WIND" << QStringList{"--error", "ATD*"} << QStringList{v, "Gestore WIND", no}
+                                    << "1,00" << 0;
+    QTest::newRow("WIND altra forma") << "WIND" << QStringList{"--ussd", "Saldo: 3.00 EUR"}
+                                      << QStringList{v, "Gestore WIND"} << "1,00" << 0;
+    QTest::newRow("VODAFONE NO CARRIER") << "VODAFONE" << QStringList{"--nocarrier"}
+                                         << QStringList{v, "Gestore VODAFONE", "Richiesta inoltrata."} << "1,00" << 0;
+    QTest::newRow("VODAFONE errore") << "VODAFONE" << QStringList{"--error", "ATD*"}
+                                     << QStringList{v, "Gestore VODAFONE", no} << "1,00" << 0;
+    QTest::newRow("Tim") << "Tim" << QStringList{} << QStringList{v} << "1,00" << 0;
+    QTest::newRow("nessuno") << "" << QStringList{} << QStringList{} << "1,00" << 0;
+}
+
+void TestTelvara::credito()
+{
+    QFETCH(QString, gestore);
+    QFETCH(QStringList, opzioni);
+    QFETCH(QStringList, log);
+    QFETCH(int, richiesteTIM);
+    Banco b;
+    scriviParametro(QStringLiteral("OPZ_OPER"), gestore);
+    scriviParametro(QStringLiteral("VAL_CREDIT"), QStringLiteral("1,00"));
+    SimControl sim(opzioni);
+    AVVIA_SIM(sim);
+    const Esito e = b.esegui(QStringLiteral("|CRE"), sim.portPath());
+    verificaFineRegolare(b, e);
+    // The credit lines come between the PIN check and the message settings.
+    const int da = e.log.indexOf(QStringLiteral("Verifica richiesta codice PIN.."));
+    const int a = e.log.indexOf(QStringLiteral("Impostazione ricezione SMS..."));
+    QVERIFY(da >= 0 && a > da);
+    QCOMPARE(e.log.mid(da + 1, a - da - 1), log);
+    QTEST(b.param(QStringLiteral("VAL_CREDIT")), "credito");
+    QCOMPARE(b.valore("select count(*) from smsout where dest = '4916' and messaggio = 'PRE CRE SIN' and stato = 0 "
+                      "and id_book_rif = 0 and giorno = ? and pasto = ''",
+                      {QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))})
+                 .toInt(),
+             richiesteTIM);
+    QVERIFY(sim.sent().isEmpty());
+}
+
+void TestTelvara::secondaIstanza()
+{
+    Banco b;
+    SimControl sim;
+    AVVIA_SIM(sim);
+    std::unique_ptr<QProcess> primo(b.avvia(QStringLiteral("|ON"), sim.portPath()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(b.dir.filePath(QStringLiteral("log.txt"))), 20000);
+    QProcess secondo;
+    secondo.setWorkingDirectory(b.dir.path());
+    secondo.start(qEnvironmentVariable("RISTAVO_BIN_DIR") + QStringLiteral("/telvara"), {QStringLiteral("|IN")});
+    QVERIFY(secondo.waitForFinished(10000));
+    QCOMPARE(secondo.exitCode(), 0);
+    QCOMPARE(primo->state(), QProcess::Running);
+    QVERIFY(primo->waitForFinished(60000));
+    QCOMPARE(b.param(QStringLiteral("WORK_SMSG")), QStringLiteral("STOP"));
+    QVERIFY(comandiCon(sim, QStringLiteral("AT+CMGL")).isEmpty());
+}
+
+void TestTelvara::segnaleFinestra_data()
+{
+    QTest::addColumn<QString>("risposta");
+    QTest::addColumn<bool>("avviso");
+    QTest::addColumn<int>("barra");
+    QTest::newRow("12") << "AT+CSQ||+CSQ: 12,99||||OK||" << true << 12;
+    QTest::newRow("13") << "AT+CSQ||+CSQ: 13,99||||OK||" << false << 13;
+    QTest::newRow("9") << "+CSQ: 9,99||OK||" << true << 9;
+    QTest::newRow("99") << "+CSQ: 99,99||OK||" << false << 0;
+    QTest::newRow("illeggibile") << "ERROR||" << false << 0;
+}
+
+void TestTelvara::segnaleFinestra()
+{
+    QFETCH(QString, risposta);
+    frmInviaRicevi f;
+    f.smapSEGN(risposta);
+    auto* avviso = f.findChild<QLabel*>(QStringLiteral("avvisoSegn"));
+    auto* segnale = f.findChild<QProgressBar*>(QStringLiteral("Segnale"));
+    QVERIFY(avviso && segnale);
+    QTEST(!avviso->isHidden(), "avviso");
+    QTEST(segnale->value(), "barra");
+    QCOMPARE(f.findChild<QListWidget*>(QStringLiteral("listLog"))->count(), avviso->isHidden() ? 0 : 1);
+}
+
+void TestTelvara::chiusuraUtente()
+{
+    // In this process: the user's close is refused while the chain runs.
+    Banco b;
+    SimControl sim;
+    AVVIA_SIM(sim);
+    impostaProgramma(Programma::Telvara);
+    qputenv("TELVARA_PORT", sim.portPath().toLocal8Bit());
+    leggiOpzioniGateway();
+    frmInviaRicevi f;
+    QVERIFY(f.Form_Load({QStringLiteral("telvara"), QStringLiteral("|ON")}));
+    QCOMPARE(f.windowTitle(), QStringLiteral("Telvara - Accensione del terminale"));
+    auto* log = f.findChild<QListWidget*>(QStringLiteral("listLog"));
+    QTRY_VERIFY_WITH_TIMEOUT(log->count() >= 3, 20000);
+    QVERIFY(!f.close());
+    QVERIFY(f.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.isVisible(), 30000);
+    QVERIFY(log->item(log->count() - 1)->text().endsWith(QStringLiteral(" - Fine.")));
+    QCOMPARE(b.param(QStringLiteral("WORK_SMSG")), QStringLiteral("STOP"));
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
+    QVERIFY(!f.trasporto.aperto());
+}
+
+QTEST_MAIN(TestTelvara)
+#include "test_telvara.moc"

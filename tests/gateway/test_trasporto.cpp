@@ -1,0 +1,156 @@
+#include "trasporto.h"
+
+#include <QtTest>
+
+using Evento = DivisoreRighe::Evento;
+
+class TestTrasporto : public QObject {
+    Q_OBJECT
+private slots:
+    void tabella_data();
+    void tabella();
+    void tabellaEstesa();
+    void divisore();
+    void divisorePrompt();
+    void comando_data();
+    void comando();
+};
+
+void TestTrasporto::tabella_data()
+{
+    QTest::addColumn<QString>("riga");
+    QTest::addColumn<int>("esito"); // -1: not a final result
+    QTest::newRow("OK") << "OK" << int(EsitoFinale::Successo);
+    QTest::newRow("ERROR") << "ERROR" << int(EsitoFinale::Errore);
+    QTest::newRow("CME") << "+CME ERROR: 16" << int(EsitoFinale::Errore);
+    QTest::newRow("CMS") << "+CMS ERROR: 500" << int(EsitoFinale::Errore);
+    QTest::newRow("NO CARRIER") << "NO CARRIER" << int(EsitoFinale::Altro);
+    QTest::newRow("BUSY") << "BUSY" << int(EsitoFinale::Altro);
+    QTest::newRow("CONNECT 9600") << "CONNECT 9600" << int(EsitoFinale::Altro);
+    QTest::newRow("OK in un testo") << "OK grazie" << -1;
+    QTest::newRow("minuscolo") << "ok" << -1;
+    QTest::newRow("informazione") << "+CSQ: 17,99" << -1;
+}
+
+void TestTrasporto::tabella()
+{
+    QFETCH(QString, riga);
+    QFETCH(int, esito);
+    const auto e = TabellaRisultati::standard().classifica(riga);
+    QCOMPARE(e ? int(*e) : -1, esito);
+}
+
+void TestTrasporto::tabellaEstesa()
+{
+    auto t = TabellaRisultati::standard();
+    QVERIFY(!t.classifica(QStringLiteral("COMMAND NOT SUPPORT")));
+    t.aggiungi(QStringLiteral("COMMAND NOT SUPPORT"), false, EsitoFinale::Errore);
+    QCOMPARE(t.classifica(QStringLiteral("COMMAND NOT SUPPORT")), EsitoFinale::Errore);
+}
+
+void TestTrasporto::divisore()
+{
+    DivisoreRighe d;
+    // Chunks cut anywhere; echo ends with CR alone, results are framed CR LF.
+    QList<Evento> e = d.aggiungi(QStringLiteral("AT+CSQ\r\r\n+CS"));
+    e += d.aggiungi(QStringLiteral("Q: 17,99\r"));
+    e += d.aggiungi(QStringLiteral("\n\r\nOK\r\n"));
+    const QList<Evento> atteso = {{Evento::Riga, QStringLiteral("AT+CSQ"), true},
+                                  {Evento::Riga, QStringLiteral("+CSQ: 17,99"), true},
+                                  {Evento::Riga, QStringLiteral("OK"), true}};
+    QCOMPARE(e, atteso);
+    // Lines of one text follow each other without an empty line between.
+    e = d.aggiungi(QStringLiteral("\r\n+CMGL: 1\r\nMario\r\nOK\r\n\r\nOK\r\n"));
+    QCOMPARE(e.size(), 4);
+    QVERIFY(e[0].dopoVuota);
+    QVERIFY(!e[1].dopoVuota);
+    QVERIFY(!e[2].dopoVuota);
+    QVERIFY(e[3].dopoVuota);
+    // Latin-1 characters pass through.
+    e = d.aggiungi(QString::fromLatin1("\r\nciao \xe8\r\n"));
+    QCOMPARE(e.value(0).testo, QString::fromUtf8("ciao è"));
+}
+
+void TestTrasporto::divisorePrompt()
+{
+    DivisoreRighe d;
+    // Without a submission under way "> " is just the start of a line.
+    QVERIFY(d.aggiungi(QStringLiteral("\r\n> ")).isEmpty());
+    QCOMPARE(d.aggiungi(QStringLiteral("x\r\n")).value(0).testo, QStringLiteral("> x"));
+    d.attendiPrompt = true;
+    const auto e = d.aggiungi(QStringLiteral("at+cmgs=\"123\"\r\r\n> "));
+    QCOMPARE(e.size(), 2);
+    QCOMPARE(e[1].tipo, Evento::Prompt);
+    QVERIFY(d.residuo().isEmpty());
+}
+
+// A reply fed line by line, each "~" marking a line that follows the previous
+// one without an empty line between (an SMS text in a listing).
+void TestTrasporto::comando_data()
+{
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QStringList>("righe");
+    QTest::addColumn<bool>("completo");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("errore");
+    QTest::addColumn<QString>("risposta");
+    QTest::addColumn<QStringList>("nonRichieste");
+
+    QTest::newRow("OK") << "AT" << QStringList{"AT", "OK"} << true << true << false << "AT\r\nOK\r\n" << QStringList{};
+    QTest::newRow("errore CMS") << "AT+CMGL=\"ALL\"" << QStringList{"AT+CMGL=\"ALL\"", "+CMS ERROR: 303"} << true
+                                << false << true << "AT+CMGL=\"ALL\"\r\n+CMS ERROR: 303\r\n" << QStringList{};
+    QTest::newRow("nessuna risposta") << "AT" << QStringList{"AT"} << false << false << false << "AT\r\n"
+                                      << QStringList{};
+    QTest::newRow("non richieste in mezzo")
+        << "AT+CSQ" << QStringList{"AT+CSQ", "RING", "+CSQ: 17,99", "+CMTI: \"SM\",3", "OK"} << true << true << false
+        << "AT+CSQ\r\n+CSQ: 17,99\r\nOK\r\n" << QStringList{"RING", "+CMTI: \"SM\",3"};
+    QTest::newRow("CMT con il suo testo")
+        << "AT" << QStringList{"AT", "+CMT: \"+39333\",,\"24/05/03,20:30:00+08\"", "~OK", "OK"} << true << true << false
+        << "AT\r\nOK\r\n" << QStringList{"+CMT: \"+39333\",,\"24/05/03,20:30:00+08\"", "OK"};
+    QTest::newRow("CUSD tardivo non chiude")
+        << "AT+CMGF=1" << QStringList{"AT+CMGF=1", "+CUSD: 0,\"credito 1 Euro\",15", "OK"} << true << true << false
+        << "AT+CMGF=1\r\nOK\r\n" << QStringList{"+CUSD: 0,\"credito 1 Euro\",15"};
+    QTest::newRow("elenco con OK e RING nel testo")
+        << "AT+CMGL=\"ALL\""
+        << QStringList{"AT+CMGL=\"ALL\"", "+CMGL: 1,\"REC READ\"", "~OK", "~RING", "+CMGL: 2,\"REC READ\"", "~ciao",
+                       "OK"}
+        << true << true << false
+        << "AT+CMGL=\"ALL\"\r\n+CMGL: 1,\"REC READ\"\r\nOK\r\nRING\r\n+CMGL: 2,\"REC READ\"\r\nciao\r\nOK\r\n"
+        << QStringList{};
+    QTest::newRow("elenco vuoto") << "AT+CMGL=\"ALL\"" << QStringList{"AT+CMGL=\"ALL\"", "OK"} << true << true << false
+                                  << "AT+CMGL=\"ALL\"\r\nOK\r\n" << QStringList{};
+    QTest::newRow("USSD dopo OK") << "ATD*123#"
+                                  << QStringList{"ATD*123#", "OK", "+CUSD: 0,\"Il tuo credito e' 5.16 Euro\",15"}
+                                  << true << true << false
+                                  << "ATD*123#\r\nOK\r\n+CUSD: 0,\"Il tuo credito e' 5.16 Euro\",15\r\n" << QStringList{};
+    QTest::newRow("USSD su due righe")
+        << "ATD*123#" << QStringList{"ATD*123#", "OK", "+CUSD: 0,\"Credito", "5.16 Euro\",15"} << true << true << false
+        << "ATD*123#\r\nOK\r\n+CUSD: 0,\"Credito\r\n5.16 Euro\",15\r\n" << QStringList{};
+    QTest::newRow("USSD atteso") << "ATD*123#" << QStringList{"ATD*123#", "OK"} << false << true << false
+                                 << "ATD*123#\r\nOK\r\n" << QStringList{};
+    QTest::newRow("USSD rifiutato") << "ATD*123#" << QStringList{"ATD*123#", "ERROR"} << true << false << true
+                                    << "ATD*123#\r\nERROR\r\n" << QStringList{};
+    QTest::newRow("NO CARRIER") << "ATD404" << QStringList{"ATD404", "NO CARRIER"} << true << false << false
+                                << "ATD404\r\nNO CARRIER\r\n" << QStringList{};
+}
+
+void TestTrasporto::comando()
+{
+    QFETCH(QString, comando);
+    QFETCH(QStringList, righe);
+    const TabellaRisultati t = TabellaRisultati::standard();
+    const QString m = comando.toUpper();
+    ComandoAT c(comando, &t, false, m.startsWith(QLatin1String("ATD")) && m.endsWith(QLatin1Char('#')));
+    for (const QString& r : std::as_const(righe)) {
+        const bool unita = r.startsWith(QLatin1Char('~'));
+        c.riga(unita ? r.mid(1) : r, !unita);
+    }
+    QTEST(c.completo(), "completo");
+    QTEST(c.esitoOk(), "ok");
+    QTEST(c.errore(), "errore");
+    QTEST(c.risposta(), "risposta");
+    QTEST(c.nonRichieste, "nonRichieste");
+}
+
+QTEST_MAIN(TestTrasporto)
+#include "test_trasporto.moc"

@@ -1,0 +1,643 @@
+#include "modem.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr char kEsc = 27;
+constexpr int kMaxLine = 4096;
+
+QByteArray framed(const QByteArray &s) { return "\r\n" + s + "\r\n"; }
+QByteArray ok() { return framed("OK"); }
+QByteArray info(const QByteArray &line) { return framed(line) + ok(); }
+QByteArray cms(int code) { return framed("+CMS ERROR: " + QByteArray::number(code)); }
+QByteArray quoted(const QString &s) { return '"' + s.toLatin1() + '"'; }
+
+// The wire is Latin-1; a line break inside a text goes out as CR LF.
+QByteArray wireText(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace('\r', '\n');
+    return t.toLatin1().replace("\n", "\r\n");
+}
+
+QByteArray stamp(const StoredSms &m)
+{
+    return m.time.toString(QStringLiteral("yy/MM/dd,HH:mm:ss")).toLatin1() + m.zone.toLatin1();
+}
+
+// Splits "a,"b,c",d" on commas outside quotes and unquotes the pieces.
+QList<QByteArray> splitArgs(const QByteArray &s)
+{
+    QList<QByteArray> out;
+    if (s.isEmpty())
+        return out;
+    QByteArray cur;
+    bool inQuote = false;
+    for (char c : s) {
+        if (c == '"') {
+            inQuote = !inQuote;
+        } else if (c == ',' && !inQuote) {
+            out.append(cur.trimmed());
+            cur.clear();
+        } else {
+            cur.append(c);
+        }
+    }
+    out.append(inQuote ? QByteArray() : cur.trimmed());
+    return out;
+}
+
+bool toInt(const QByteArray &s, int *v)
+{
+    bool ok = false;
+    *v = s.toInt(&ok);
+    return ok;
+}
+
+const QStringList kStatuses = {QStringLiteral("REC UNREAD"), QStringLiteral("REC READ"),
+                               QStringLiteral("STO UNSENT"), QStringLiteral("STO SENT")};
+
+} // namespace
+
+Modem::Modem(const ModemConfig &config, QObject *parent)
+    : QObject(parent), m_cfg(config)
+{
+    if (m_cfg.pukLocked)
+        m_sim = Sim::Puk;
+    else if (!m_cfg.pin.isEmpty())
+        m_sim = Sim::Pin;
+}
+
+void Modem::receive(const QByteArray &bytes)
+{
+    m_in.append(bytes);
+    pump();
+}
+
+void Modem::resetLine()
+{
+    m_in.clear();
+    m_echoed = 0;
+    m_afterCR = false;
+    m_collecting = false;
+    m_sendText.clear();
+}
+
+void Modem::pump()
+{
+    while (!m_busy && !m_in.isEmpty()) {
+        if (m_collecting) {
+            int end = -1;
+            for (int i = 0; i < m_in.size() && end < 0; ++i) {
+                if (m_in[i] == kCtrlZ || m_in[i] == kEsc)
+                    end = i;
+            }
+            const QByteArray chunk = end < 0 ? m_in : m_in.left(end);
+            if (m_echo && !chunk.isEmpty())
+                emit output(chunk);
+            m_sendText.append(chunk);
+            if (end < 0) {
+                m_in.clear();
+                return;
+            }
+            const char term = m_in[end];
+            m_in.remove(0, end + 1);
+            emitReply(finishSubmission(term));
+            continue;
+        }
+
+        // A LF right after a CR finishes a CRLF: swallow it silently.
+        if (m_afterCR && m_in.startsWith('\n')) {
+            m_in.remove(0, 1);
+            m_afterCR = false;
+            continue;
+        }
+        m_afterCR = false;
+
+        int end = -1;
+        for (int i = 0; i < m_in.size() && end < 0; ++i) {
+            if (m_in[i] == '\r' || m_in[i] == '\n')
+                end = i;
+        }
+        if (end < 0) {
+            // Echo as typed, so a person at a terminal sees the characters.
+            if (m_echo && m_in.size() > m_echoed)
+                emit output(m_in.mid(m_echoed));
+            m_echoed = m_in.size();
+            if (m_in.size() > kMaxLine) {
+                m_in.clear();
+                m_echoed = 0;
+            }
+            return;
+        }
+        if (m_echo)
+            emit output(m_in.mid(m_echoed, end + 1 - m_echoed));
+        m_afterCR = m_in[end] == '\r';
+        QByteArray line;
+        for (int i = 0; i < end; ++i) {
+            const char c = m_in[i];
+            if (c == '\b' || c == 127)
+                line.chop(1);
+            else
+                line.append(c);
+        }
+        m_in.remove(0, end + 1);
+        m_echoed = 0;
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue; // empty line: only its echo
+        emit commandReceived(QString::fromLatin1(line));
+        emitReply(dispatch(line));
+    }
+}
+
+void Modem::emitReply(const Reply &r)
+{
+    if (r.silent)
+        return;
+    const int delay = m_cfg.replyDelayMs + r.extraDelayMs;
+    auto send = [this, r] {
+        emit output(r.data);
+        if (!r.followUp.isEmpty()) {
+            QTimer::singleShot(m_cfg.ussdDelayMs, this, [this, f = r.followUp] { emit output(f); });
+        }
+    };
+    if (delay <= 0) {
+        send();
+        return;
+    }
+    m_busy = true;
+    QTimer::singleShot(delay, this, [this, send] {
+        send();
+        m_busy = false;
+        pump();
+    });
+}
+
+Modem::Reply Modem::dispatch(const QByteArray &line)
+{
+    const QByteArray upper = line.toUpper();
+    for (FaultRule &rule : m_cfg.rules) {
+        if (rule.matches(upper) && rule.hit()) {
+            emit trace(QStringLiteral("rule fired for %1").arg(QString::fromLatin1(line)));
+            if (rule.action() == FaultRule::Action::Silent)
+                return {{}, true};
+            return {framed(rule.reply())};
+        }
+    }
+
+    if (!upper.startsWith("AT"))
+        return {framed("ERROR")};
+    const QByteArray rest = upper.mid(2);
+    if (rest.isEmpty())
+        return {ok()};
+
+    if (rest.startsWith('+')) {
+        int n = 1;
+        while (n < rest.size() && rest[n] != '=' && rest[n] != '?')
+            ++n;
+        return extended(rest.left(n), rest.mid(n), line.mid(2 + n));
+    }
+    if (rest == "E0" || rest == "E1" || rest == "E") {
+        m_echo = rest == "E1";
+        return {ok()};
+    }
+    if (rest == "Z" || rest == "&F") {
+        m_echo = true;
+        m_cmee = 1;
+        return {ok()};
+    }
+    if (rest == "I")
+        return {framed(m_cfg.manufacturer + ' ' + m_cfg.model) + ok()};
+    if (rest == "H" || rest == "H0")
+        return {ok()};
+    if (rest.startsWith('D'))
+        return dial(line.mid(3).trimmed());
+    return {framed("ERROR")};
+}
+
+Modem::Reply Modem::extended(const QByteArray &name, const QByteArray &tail, const QByteArray &rawTail)
+{
+    const bool test = tail == "=?";
+    const bool read = tail == "?";
+    const bool set = tail.startsWith('=') && !test;
+    const QList<QByteArray> args = set ? splitArgs(rawTail.mid(1)) : QList<QByteArray>();
+    const Reply error{framed("ERROR")};
+
+    if (name == "+GMI" || name == "+CGMI")
+        return tail.isEmpty() ? Reply{info(m_cfg.manufacturer)} : error;
+    if (name == "+GMM" || name == "+CGMM")
+        return tail.isEmpty() ? Reply{info(m_cfg.model)} : error;
+    if (name == "+GMR" || name == "+CGMR")
+        return tail.isEmpty() ? Reply{info(m_cfg.revision)} : error;
+    if (name == "+GSN" || name == "+CGSN")
+        return tail.isEmpty() ? Reply{info(m_cfg.imei)} : error;
+    if (name == "+CSQ") {
+        if (test)
+            return {info("+CSQ: (0-31,99),(0-7,99)")};
+        return tail.isEmpty() ? Reply{info("+CSQ: " + QByteArray::number(m_cfg.rssi) + ",99")} : error;
+    }
+    if (name == "+CMEE") {
+        int v = 0;
+        if (read)
+            return {info("+CMEE: " + QByteArray::number(m_cmee))};
+        if (test)
+            return {info("+CMEE: (0-2)")};
+        if (set && args.size() == 1 && toInt(args[0], &v) && v >= 0 && v <= 2) {
+            m_cmee = v;
+            return {ok()};
+        }
+        return error;
+    }
+    if (name == "+CPIN")
+        return test ? Reply{ok()} : read ? cpin({}) : set ? cpin(args) : error;
+    if (name == "+CREG") {
+        if (read)
+            return {info("+CREG: 0,1")};
+        return set || test ? Reply{ok()} : error;
+    }
+    if (name == "+CSCS") {
+        if (read)
+            return {info("+CSCS: \"8859-1\"")};
+        if (test)
+            return {info("+CSCS: (\"GSM\",\"IRA\",\"8859-1\")")};
+        // The wire stays Latin-1 whatever is chosen; UCS2 is not offered.
+        if (set && args.size() == 1 && QByteArrayList{"GSM", "IRA", "8859-1"}.contains(args[0].toUpper()))
+            return {ok()};
+        return error;
+    }
+    if (name == "+CMGF") {
+        int v = 0;
+        if (read)
+            return {info("+CMGF: " + QByteArray(m_textMode ? "1" : "0"))};
+        if (test)
+            return {info("+CMGF: (0,1)")};
+        if (set && args.size() == 1 && toInt(args[0], &v) && (v == 0 || v == 1)) {
+            m_textMode = v == 1;
+            return {ok()};
+        }
+        return error;
+    }
+    if (name == "+CNMI") {
+        if (read) {
+            return {info("+CNMI: " + QByteArray::number(m_cnmiMode) + ','
+                         + QByteArray::number(m_cnmiMt) + ",0,0,0")};
+        }
+        if (test)
+            return {info("+CNMI: (0-2),(0-3),(0,2),(0-2),(0,1)")};
+        if (!set || args.isEmpty() || args.size() > 5)
+            return error;
+        int mode = 0, mt = 0;
+        if (!toInt(args[0], &mode) || mode < 0 || mode > 3)
+            return error;
+        if (args.size() > 1 && !args[1].isEmpty() && (!toInt(args[1], &mt) || mt < 0 || mt > 3))
+            return error;
+        m_cnmiMode = mode;
+        m_cnmiMt = mt;
+        return {ok()};
+    }
+    if (name == "+CSMP" || name == "+CSCA")
+        return read && name == "+CSCA" ? Reply{info("+CSCA: \"+390000000000\",145")} : Reply{ok()};
+    if (name == "+CSDH") {
+        // Only the short text-mode headers are produced.
+        return set && args.value(0) == "0" ? Reply{ok()} : read ? Reply{info("+CSDH: 0")} : error;
+    }
+    if (name == "+CPMS") {
+        if (const Reply gate = simGate(); !gate.data.isEmpty())
+            return gate;
+        if (read) {
+            QByteArray s = "+CPMS: ";
+            for (int i = 0; i < 3; ++i) {
+                s += (i ? "," : "") + quoted(m_mem[i]) + ',' + QByteArray::number(used(m_mem[i])) + ','
+                     + QByteArray::number(total(m_mem[i]));
+            }
+            return {info(s)};
+        }
+        if (test) {
+            QByteArrayList mems;
+            for (const char *m : {"ME", "MT", "SM"}) {
+                if (memoryKnown(QString::fromLatin1(m)))
+                    mems << '"' + QByteArray(m) + '"';
+            }
+            const QByteArray l = '(' + mems.join(',') + ')';
+            return {info("+CPMS: " + l + ',' + l + ',' + l)};
+        }
+        return set ? cpms(args) : error;
+    }
+    if (name == "+CMGL")
+        return test ? Reply{info("+CMGL: (\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")")}
+               : tail.isEmpty() ? cmgl({}) : set ? cmgl(args) : error;
+    if (name == "+CMGR")
+        return set ? cmgr(args) : test ? Reply{ok()} : error;
+    if (name == "+CMGD")
+        return set ? cmgd(args) : test ? Reply{ok()} : error;
+    if (name == "+CMGS")
+        return set ? cmgs(args) : test ? Reply{ok()} : error;
+    if (name == "+CUSD") {
+        if (read)
+            return {info("+CUSD: " + QByteArray::number(m_cusdN))};
+        if (test)
+            return {info("+CUSD: (0-2)")};
+        return set ? cusd(args) : error;
+    }
+    if (name == "+CHUP")
+        return tail.isEmpty() ? Reply{ok()} : error;
+    return error;
+}
+
+Modem::Reply Modem::cme(int code) const
+{
+    return {m_cmee == 0 ? framed("ERROR") : framed("+CME ERROR: " + QByteArray::number(code))};
+}
+
+Modem::Reply Modem::simGate() const
+{
+    if (m_sim == Sim::Pin)
+        return {cms(311)};
+    if (m_sim == Sim::Puk)
+        return {cms(316)};
+    return {};
+}
+
+Modem::Reply Modem::cpin(const QList<QByteArray> &args)
+{
+    if (args.isEmpty()) {
+        const char *s = m_sim == Sim::Ready ? "READY" : m_sim == Sim::Pin ? "SIM PIN" : "SIM PUK";
+        return {info("+CPIN: " + QByteArray(s))};
+    }
+    if (args.size() > 2)
+        return {framed("ERROR")};
+    const QString code = QString::fromLatin1(args[0]);
+    switch (m_sim) {
+    case Sim::Ready:
+        return cme(3); // nothing to unlock
+    case Sim::Pin:
+        if (code == m_cfg.pin) {
+            m_sim = Sim::Ready;
+            m_pinTries = 3;
+            return {ok()};
+        }
+        if (--m_pinTries <= 0)
+            m_sim = Sim::Puk;
+        return cme(16);
+    case Sim::Puk:
+        if (args.size() == 2 && code == m_cfg.puk && !args[1].isEmpty()) {
+            m_cfg.pin = QString::fromLatin1(args[1]);
+            m_sim = Sim::Ready;
+            m_pinTries = 3;
+            return {ok()};
+        }
+        return cme(16);
+    }
+    return {framed("ERROR")};
+}
+
+bool Modem::memoryKnown(const QString &mem) const
+{
+    return (mem == QLatin1String("MT") || mem == QLatin1String("ME") || mem == QLatin1String("SM"))
+           && !m_cfg.unknownMemories.contains(mem);
+}
+
+bool Modem::inView(const StoredSms &m) const
+{
+    return m_mem[0] == QLatin1String("MT") || m.memory == m_mem[0];
+}
+
+int Modem::used(const QString &mem) const
+{
+    int n = 0;
+    for (const StoredSms &m : m_messages)
+        n += (mem == QLatin1String("MT") || m.memory == mem) ? 1 : 0;
+    return n;
+}
+
+int Modem::total(const QString &mem) const
+{
+    if (mem == QLatin1String("SM"))
+        return m_cfg.smCapacity;
+    if (mem == QLatin1String("ME"))
+        return m_cfg.meCapacity;
+    return m_cfg.smCapacity + m_cfg.meCapacity;
+}
+
+Modem::Reply Modem::cpms(const QList<QByteArray> &args)
+{
+    if (args.isEmpty() || args.size() > 3)
+        return {framed("ERROR")};
+    QString chosen[3] = {m_mem[0], m_mem[1], m_mem[2]};
+    for (int i = 0; i < args.size(); ++i) {
+        const QString mem = QString::fromLatin1(args[i]).toUpper();
+        if (!memoryKnown(mem))
+            return {cms(302)};
+        chosen[i] = mem;
+    }
+    QByteArray s = "+CPMS: ";
+    for (int i = 0; i < 3; ++i) {
+        m_mem[i] = chosen[i];
+        s += (i ? "," : "") + QByteArray::number(used(m_mem[i])) + ',' + QByteArray::number(total(m_mem[i]));
+    }
+    return {info(s)};
+}
+
+Modem::Reply Modem::cmgl(const QList<QByteArray> &args)
+{
+    if (const Reply gate = simGate(); !gate.data.isEmpty())
+        return gate;
+    if (!m_textMode)
+        return {cms(303)}; // PDU listings are not simulated
+    if (args.size() > 1)
+        return {framed("ERROR")};
+    const QString stat = args.isEmpty() ? QStringLiteral("REC UNREAD") : QString::fromLatin1(args[0]).toUpper();
+    if (stat != QLatin1String("ALL") && !kStatuses.contains(stat))
+        return {framed("ERROR")};
+
+    QByteArray body;
+    for (StoredSms &m : m_messages) {
+        if (!inView(m) || (stat != QLatin1String("ALL") && m.status != stat))
+            continue;
+        body += "+CMGL: " + QByteArray::number(m.index) + ',' + quoted(m.status) + ',' + quoted(m.number)
+                + ",,";
+        if (m.time.isValid())
+            body += '"' + stamp(m) + '"';
+        body += "\r\n" + wireText(m.text) + "\r\n";
+        if (m.status == QLatin1String("REC UNREAD"))
+            m.status = QStringLiteral("REC READ");
+    }
+    return {body.isEmpty() ? ok() : "\r\n" + body + ok()};
+}
+
+Modem::Reply Modem::cmgr(const QList<QByteArray> &args)
+{
+    if (const Reply gate = simGate(); !gate.data.isEmpty())
+        return gate;
+    if (!m_textMode)
+        return {cms(303)};
+    int index = 0;
+    if (args.size() != 1 || !toInt(args[0], &index))
+        return {framed("ERROR")};
+    auto it = m_messages.find(index);
+    if (it == m_messages.end() || !inView(*it))
+        return {cms(321)};
+    QByteArray head = "+CMGR: " + quoted(it->status) + ',' + quoted(it->number) + ",,";
+    if (it->time.isValid())
+        head += '"' + stamp(*it) + '"';
+    if (it->status == QLatin1String("REC UNREAD"))
+        it->status = QStringLiteral("REC READ");
+    return {"\r\n" + head + "\r\n" + wireText(it->text) + "\r\n" + ok()};
+}
+
+Modem::Reply Modem::cmgd(const QList<QByteArray> &args)
+{
+    if (const Reply gate = simGate(); !gate.data.isEmpty())
+        return gate;
+    int index = 0, flag = 0;
+    if (args.isEmpty() || args.size() > 2 || !toInt(args[0], &index)
+        || (args.size() == 2 && (!toInt(args[1], &flag) || flag < 0 || flag > 4))) {
+        return {framed("ERROR")};
+    }
+    QList<int> doomed;
+    if (flag == 0) {
+        auto it = m_messages.constFind(index);
+        if (it == m_messages.cend() || !inView(*it)) {
+            emit trace(QStringLiteral("delete of free index %1").arg(index));
+            return {m_cfg.strictDelete ? cms(321) : ok()};
+        }
+        doomed << index;
+    } else {
+        // 1: read, 2: + sent, 3: + unsent, 4: everything in the view
+        QStringList kinds{QStringLiteral("REC READ")};
+        if (flag >= 2)
+            kinds << QStringLiteral("STO SENT");
+        if (flag >= 3)
+            kinds << QStringLiteral("STO UNSENT");
+        for (const StoredSms &m : std::as_const(m_messages)) {
+            if (inView(m) && (flag == 4 || kinds.contains(m.status)))
+                doomed << m.index;
+        }
+    }
+    for (int i : doomed) {
+        const StoredSms m = m_messages.take(i);
+        emit messageDeleted(i, m.memory);
+    }
+    return {ok()};
+}
+
+Modem::Reply Modem::cmgs(const QList<QByteArray> &args)
+{
+    if (const Reply gate = simGate(); !gate.data.isEmpty())
+        return gate;
+    if (!m_textMode)
+        return {cms(303)};
+    if (args.isEmpty() || args.size() > 2 || args[0].isEmpty())
+        return {framed("ERROR")};
+    m_collecting = true;
+    m_sendTo = QString::fromLatin1(args[0]);
+    m_sendText.clear();
+    return {"\r\n> "};
+}
+
+Modem::Reply Modem::finishSubmission(char terminator)
+{
+    m_collecting = false;
+    const QString text = QString::fromLatin1(m_sendText);
+    m_sendText.clear();
+    if (terminator == kEsc) {
+        emit trace(QStringLiteral("submission to %1 aborted").arg(m_sendTo));
+        return {ok()};
+    }
+    ++m_submissions;
+    if (m_cfg.failSend && m_cfg.failSendWhen.contains(m_submissions)) {
+        emit smsSubmitted(m_sendTo, text, -1, false, m_cfg.sendErrorCode);
+        return {cms(m_cfg.sendErrorCode), false, m_cfg.sendDelayMs};
+    }
+    m_mr = (m_mr + 1) % 256;
+    emit smsSubmitted(m_sendTo, text, m_mr, true, 0);
+    return {framed("+CMGS: " + QByteArray::number(m_mr)) + ok(), false, m_cfg.sendDelayMs};
+}
+
+QByteArray Modem::ussdLine() const
+{
+    return framed("+CUSD: 0," + quoted(m_cfg.ussdText) + ",15");
+}
+
+Modem::Reply Modem::dial(const QByteArray &rawNumber)
+{
+    QByteArray number = rawNumber;
+    if (number.endsWith(';'))
+        number.chop(1);
+    if (number.isEmpty())
+        return {framed("ERROR")};
+    const QString n = QString::fromLatin1(number);
+    if ((number.startsWith('*') || number.startsWith('#')) && number.endsWith('#')) {
+        emit ussdRequested(n, QStringLiteral("ATD"));
+        return {ok(), false, 0, ussdLine()};
+    }
+    const QByteArray result = m_cfg.noCarrier ? "NO CARRIER" : "OK";
+    emit dialled(n, QString::fromLatin1(result));
+    return {framed(result)};
+}
+
+Modem::Reply Modem::cusd(const QList<QByteArray> &args)
+{
+    int n = 0;
+    if (args.isEmpty() || args.size() > 3 || !toInt(args[0], &n) || n < 0 || n > 2)
+        return {framed("ERROR")};
+    if (n != 2)
+        m_cusdN = n;
+    if (args.size() >= 2 && !args[1].isEmpty()) {
+        emit ussdRequested(QString::fromLatin1(args[1]), QStringLiteral("CUSD"));
+        return {ok(), false, 0, ussdLine()};
+    }
+    return {ok()};
+}
+
+int Modem::store(StoredSms sms, QString *error)
+{
+    if (sms.memory == QLatin1String("MT"))
+        sms.memory = QStringLiteral("SM");
+    if (sms.memory != QLatin1String("SM") && sms.memory != QLatin1String("ME")) {
+        *error = QStringLiteral("unknown memory %1").arg(sms.memory);
+        return -1;
+    }
+    if (m_cfg.unknownMemories.contains(sms.memory)) {
+        *error = QStringLiteral("memory %1 is configured as unknown").arg(sms.memory);
+        return -1;
+    }
+    if (!kStatuses.contains(sms.status)) {
+        *error = QStringLiteral("bad status %1").arg(sms.status);
+        return -1;
+    }
+    const bool incoming = sms.status.startsWith(QLatin1String("REC"));
+    // Direct delivery (+CNMI mt 2/3) hands the message over without storing it.
+    if (incoming && m_cnmiMode > 0 && m_cnmiMt >= 2) {
+        QByteArray head = "+CMT: " + quoted(sms.number) + ",,";
+        if (sms.time.isValid())
+            head += '"' + stamp(sms) + '"';
+        emit output("\r\n" + head + "\r\n" + wireText(sms.text) + "\r\n");
+        return 0;
+    }
+    if (used(sms.memory) >= total(sms.memory)) {
+        *error = QStringLiteral("memory %1 full").arg(sms.memory);
+        return -1;
+    }
+    if (sms.index <= 0) {
+        sms.index = 1;
+        while (m_messages.contains(sms.index))
+            ++sms.index;
+    } else if (m_messages.contains(sms.index)) {
+        *error = QStringLiteral("index %1 is taken").arg(sms.index);
+        return -1;
+    }
+    m_messages.insert(sms.index, sms);
+    if (incoming && m_cnmiMode > 0 && m_cnmiMt == 1)
+        emit output(framed("+CMTI: " + quoted(sms.memory) + ',' + QByteArray::number(sms.index)));
+    return sms.index;
+}
+
+void Modem::unsolicited(const QByteArray &line)
+{
+    emit output(framed(line));
+}

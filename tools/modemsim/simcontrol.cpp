@@ -1,0 +1,171 @@
+#include "simcontrol.h"
+
+#include "statedir.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+QString findBinary()
+{
+    QStringList dirs;
+    const QString env = qEnvironmentVariable("RISTAVO_BIN_DIR");
+    if (!env.isEmpty())
+        dirs << env;
+    dirs << QCoreApplication::applicationDirPath() << QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    for (const QString &d : dirs) {
+        const QFileInfo fi(QDir(d).filePath(QStringLiteral("modemsim")));
+        if (fi.isExecutable())
+            return fi.absoluteFilePath();
+    }
+    return {};
+}
+
+} // namespace
+
+SimControl::SimControl(const QStringList &options) : m_options(options) {}
+
+SimControl::~SimControl()
+{
+    stop();
+}
+
+bool SimControl::start(int timeoutMs)
+{
+    const QString bin = findBinary();
+    if (bin.isEmpty()) {
+        m_error = QStringLiteral("modemsim binary not found (set RISTAVO_BIN_DIR)");
+        return false;
+    }
+    QStringList args = m_options;
+    const int dirAt = args.indexOf(QStringLiteral("--dir"));
+    if (dirAt >= 0 && dirAt + 1 < args.size()) {
+        m_dir = args[dirAt + 1];
+    } else {
+        m_tmp = std::make_unique<QTemporaryDir>();
+        m_dir = m_tmp->path();
+        args << QStringLiteral("--dir") << m_dir;
+    }
+    m_proc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A crashed test must not leave simulators behind.
+    m_proc.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_proc.start(bin, args);
+    if (!m_proc.waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("cannot start %1: %2").arg(bin, m_proc.errorString());
+        return false;
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!m_proc.canReadLine()) {
+        if (m_proc.state() != QProcess::Running || deadline.hasExpired()
+            || !m_proc.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            if (m_proc.canReadLine())
+                break;
+            m_error = QStringLiteral("modemsim did not print its port (exit code %1)").arg(m_proc.exitCode());
+            stop();
+            return false;
+        }
+    }
+    m_port = QString::fromLocal8Bit(m_proc.readLine()).trimmed();
+    return true;
+}
+
+void SimControl::stop()
+{
+    if (m_proc.state() == QProcess::NotRunning)
+        return;
+    m_proc.terminate();
+    if (!m_proc.waitForFinished(5000)) {
+        m_proc.kill();
+        m_proc.waitForFinished(2000);
+    }
+}
+
+bool SimControl::isRunning() const
+{
+    return m_proc.state() == QProcess::Running;
+}
+
+bool SimControl::drop(const QJsonObject &o, int timeoutMs)
+{
+    QString path;
+    if (!StateDir::writeInjection(m_dir, o, &m_error, &path))
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (QFile::exists(path)) {
+        if (deadline.hasExpired() || !isRunning()) {
+            m_error = QStringLiteral("the simulator did not take %1").arg(path);
+            return false;
+        }
+        QThread::msleep(5);
+    }
+    if (QFile::exists(path + QStringLiteral(".bad"))) {
+        m_error = QStringLiteral("the simulator rejected %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool SimControl::inject(const QString &from, const QString &text, const Incoming &how, int timeoutMs)
+{
+    QJsonObject o{{"from", from}, {"text", text}, {"memory", how.memory}, {"status", how.status},
+                  {"zone", how.zone}};
+    if (how.time.isValid())
+        o.insert("time", how.time.toString(Qt::ISODate));
+    if (how.index > 0)
+        o.insert("index", how.index);
+    return drop(o, timeoutMs);
+}
+
+bool SimControl::unsolicited(const QString &line, int timeoutMs)
+{
+    return drop(QJsonObject{{"unsolicited", line}}, timeoutMs);
+}
+
+QList<SimControl::Sent> SimControl::sent() const
+{
+    QList<Sent> out;
+    for (const QJsonObject &o : StateDir::readJsonLines(QDir(m_dir).filePath(QStringLiteral("sent.jsonl")))) {
+        out.append({o.value("to").toString(), o.value("text").toString(), o.value("mr").toInt(-1),
+                    o.value("ok").toBool(), o.value("error").toInt()});
+    }
+    return out;
+}
+
+QStringList SimControl::commands() const
+{
+    QFile f(QDir(m_dir).filePath(QStringLiteral("commands.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out = QString::fromUtf8(f.readAll()).split('\n');
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+int SimControl::closures() const
+{
+    QFile f(QDir(m_dir).filePath(QStringLiteral("line.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return int(f.readAll().count("detached"));
+}
+
+QList<SimControl::Call> SimControl::calls() const
+{
+    QList<Call> out;
+    for (const QJsonObject &o : StateDir::readJsonLines(QDir(m_dir).filePath(QStringLiteral("calls.jsonl")))) {
+        const QString type = o.value("type").toString();
+        out.append({type, o.value(type == QLatin1String("ussd") ? "code" : "number").toString(),
+                    o.value("result").toString(), o.value("via").toString()});
+    }
+    return out;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// Drives a real modemsim process for tests of the units that talk to a
+// modem. Typical use:
+//
+//   SimControl sim({"--pin", "1234"});
+//   QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+//   gateway.setPort(sim.portPath());
+//   QVERIFY(sim.inject("+393331234567", "pren.Rossi.4.ven.2030"));
+//   QTRY_COMPARE(sim.sent().size(), 1);
+//
+// The binary is looked up in $RISTAVO_BIN_DIR, then beside the running
+// executable. Without "--dir" in the options a temporary state directory is
+// used and removed afterwards. The destructor stops the simulator.
+
+#include <QDateTime>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// How an injected message is stored; the defaults match a fresh SMS.
+struct SimIncoming
+{
+    QString memory = QStringLiteral("SM");         // "SM", "ME" ("MT" stores in SM)
+    QString status = QStringLiteral("REC UNREAD"); // or "REC READ", "STO UNSENT", "STO SENT"
+    QDateTime time;                                // invalid: now (none for STO entries)
+    QString zone = QStringLiteral("+04");          // quarter hours: "+04", "-08"
+    int index = 0;                                 // 0: lowest free index
+};
+
+// One submission seen by the simulator (AT+CMGS ... Ctrl-Z).
+struct SimSent
+{
+    QString to;
+    QString text;    // decoded from Latin-1
+    int mr = -1;     // message reference, -1 when it failed
+    bool ok = false;
+    int error = 0;   // +CMS ERROR code when !ok
+};
+
+// A dial (type "dial", result "OK"/"NO CARRIER") or a USSD request
+// (type "ussd", via "ATD" or "CUSD"); number holds the dialled string.
+struct SimCall
+{
+    QString type;
+    QString number;
+    QString result;
+    QString via;
+};
+
+
+class SimControl
+{
+public:
+    using Incoming = SimIncoming;
+    using Sent = SimSent;
+    using Call = SimCall;
+
+    // options: modemsim command-line options, e.g. {"--error", "AT|3"}.
+    explicit SimControl(const QStringList &options = {});
+    ~SimControl();
+    SimControl(const SimControl &) = delete;
+    SimControl &operator=(const SimControl &) = delete;
+
+    // Starts the process and waits until it printed the pty path.
+    bool start(int timeoutMs = 10000);
+    // Terminates the process (SIGTERM, so the --link symlink is removed).
+    void stop();
+    bool isRunning() const;
+
+    QString portPath() const { return m_port; }
+    QString dir() const { return m_dir; }
+    QString errorString() const { return m_error; }
+
+    // Drops the message into the inbox and waits until the simulator stored
+    // it (false on timeout or when the simulator rejected it).
+    bool inject(const QString &from, const QString &text, const Incoming &how = {}, int timeoutMs = 5000);
+    // Makes the simulator emit "\r\n<line>\r\n", e.g. "RING".
+    bool unsolicited(const QString &line, int timeoutMs = 5000);
+
+    QList<Sent> sent() const;
+    QStringList commands() const; // every received command line, in order
+    QList<Call> calls() const;
+    // How many times a terminal closed the port, as the simulator noticed.
+    // A close and reopen within a few ms can go unnoticed (like a DTR blip).
+    int closures() const;
+
+private:
+    bool drop(const class QJsonObject &o, int timeoutMs);
+
+    QStringList m_options;
+    std::unique_ptr<QTemporaryDir> m_tmp;
+    QString m_dir;
+    QString m_port;
+    QString m_error;
+    QProcess m_proc;
+};
