@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(w->pannello(1)->text(), QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra 20 minuti"));
         QCOMPARE(testo("lNodoSel"), QStringLiteral("Prenotazioni in attesa"));
         QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026"));
-        QVERIFY(trova<QPushButton>("ckPasto1")->isChecked());
+        QVERIFY(trova<QToolButton>("ckPasto1")->isChecked());
         QCOMPARE(w->windowTitle(), QStringLiteral("Ristavo"));
     }
 
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(testo("lStatCopertiN1"), QStringLiteral("8 cop. (40%) accettati"));
         QCOMPARE(testo("lStatCopertiN2"), QStringLiteral("12 cop. (60%) confermati"));
         QCOMPARE(testo("labCont0"), QStringLiteral("1"));
-        trova<QPushButton>("ckPasto0")->click();
+        trova<QToolButton>("ckPasto0")->click();
         QCOMPARE(testo("labCont0"), QStringLiteral("1"));
         QCOMPARE(testo("lStatCopertiN0"), QStringLiteral("4 cop. (40%) in attesa"));
     }

@@ -30,6 +30,7 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -92,6 +93,23 @@ const QColor kGrigioTitolo(128, 128, 128);
 struct Clessidra {
     Clessidra() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Clessidra() { QApplication::restoreOverrideCursor(); }
+};
+
+// Lets the window handle its events during a long fill, but not after every
+// row: a repaint per row would cost more than the fill itself.
+class Respiro {
+public:
+    Respiro() { t_.start(); }
+    void forse()
+    {
+        if (t_.elapsed() >= 40) {
+            QCoreApplication::processEvents();
+            t_.restart();
+        }
+    }
+
+private:
+    QElapsedTimer t_;
 };
 
 std::function<void()>& uscitaProgramma()
@@ -197,17 +215,18 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     const char* const didascalie[2] = {"Pranzo", "Cena"};
     const QColor soli[2] = {QColor(250, 210, 0), QColor(150, 70, 200)};
     for (int i = 0; i < 2; ++i) {
-        auto* b = new QPushButton(QString::fromLatin1(didascalie[i]), Frame1);
+        auto* b = new QToolButton(Frame1);
+        b->setText(QString::fromLatin1(didascalie[i]));
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setObjectName(QStringLiteral("ckPasto%1").arg(i));
         b->setCheckable(true);
         b->setIcon(iconaSole(soli[i]));
         b->setIconSize(QSize(28, 28));
         b->setFont(carattere("Verdana", 8.25));
-        b->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
         metti(b, 2280, 960 + i * 960, 735, 855);
         gruppoPasto_->addButton(b, i);
         ckPasto[i] = b;
-        connect(b, &QPushButton::clicked, this, [this] { CreaVista(); });
+        connect(b, &QToolButton::clicked, this, [this] { CreaVista(); });
     }
     ckPasto[1]->setChecked(true);
 
@@ -731,6 +750,7 @@ void frmPrenotazioni::listPren_Acc_Conf(const QString& stato)
               {dataISO(giornoSelezionato()), stato, pastoScelto()});
     // A copy: the per-row event processing may let another handler use the slot.
     ComandoSQL rs = dbSMS().strSQL;
+    Respiro respiro;
     mostraLista(lvAccConf);
     lvAccConf->setEnabled(rs.conteggio() > 0);
     QList<QTreeWidgetItem*> righe;
@@ -753,7 +773,7 @@ void frmPrenotazioni::listPren_Acc_Conf(const QString& stato)
             r->setIcon(2, iconaLista(cliente));
         for (int c : {1, 3, 4, 5})
             r->setTextAlignment(c, Qt::AlignCenter);
-        QCoreApplication::processEvents();
+        respiro.forse();
     }
     if (lvAccConf->property("ordinata").toBool())
         lvAccConf->sortItems(lvAccConf->property("colonnaOrdine").toInt(),
@@ -770,6 +790,7 @@ void frmPrenotazioni::listPren_In_Canc(const QString& stato)
                              "and pasto = ?"),
               {dataISO(giornoSelezionato()), stato, pastoScelto()});
     ComandoSQL rs = dbSMS().strSQL;
+    Respiro respiro;
     mostraLista(lvListaCanc);
     lvListaCanc->setEnabled(rs.conteggio() > 0);
     const bool cancellate = stato == QLatin1String("C");
@@ -792,7 +813,7 @@ void frmPrenotazioni::listPren_In_Canc(const QString& stato)
             r->setIcon(2, iconaLista(cliente));
         for (int c : {1, 3, 4, 5})
             r->setTextAlignment(c, Qt::AlignCenter);
-        QCoreApplication::processEvents();
+        respiro.forse();
     }
     if (lvListaCanc->property("ordinata").toBool())
         lvListaCanc->sortItems(lvListaCanc->property("colonnaOrdine").toInt(),
@@ -808,6 +829,7 @@ void frmPrenotazioni::listSMSok()
                              "order by data_invio desc"),
               {dataISO(giornoSelezionato()), pastoScelto()});
     ComandoSQL rs = dbSMS().strSQL;
+    Respiro respiro;
     Clessidra clessidra;
     if (rs.conteggio() == 0)
         lvSMSok->setEnabled(false);
@@ -826,7 +848,7 @@ void frmPrenotazioni::listSMSok()
         r->setText(3, rs.testoCampo(QStringLiteral("messaggio")).trimmed());
         r->setTextAlignment(1, Qt::AlignCenter);
         r->setTextAlignment(2, Qt::AlignCenter);
-        QCoreApplication::processEvents();
+        respiro.forse();
     }
     if (lvSMSok->property("ordinata").toBool())
         lvSMSok->sortItems(lvSMSok->property("colonnaOrdine").toInt(),
@@ -839,6 +861,7 @@ void frmPrenotazioni::listSMSko()
     mostraLista(LvSMSko);
     eseguiSQL(QStringLiteral("select * from smsin where stato = ? order by data_ricez"), {9});
     ComandoSQL rs = dbSMS().strSQL;
+    Respiro respiro;
     Clessidra clessidra;
     LvSMSko->setEnabled(rs.conteggio() > 0);
     for (rs.primo(); !rs.eof(); rs.successivo()) {
@@ -854,7 +877,7 @@ void frmPrenotazioni::listSMSko()
         r->setText(4, rs.testoCampo(QStringLiteral("msg_scarto")).trimmed());
         r->setTextAlignment(1, Qt::AlignCenter);
         r->setTextAlignment(2, Qt::AlignCenter);
-        QCoreApplication::processEvents();
+        respiro.forse();
     }
     if (LvSMSko->property("ordinata").toBool())
         LvSMSko->sortItems(LvSMSko->property("colonnaOrdine").toInt(),

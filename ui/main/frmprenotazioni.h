@@ -130,7 +130,7 @@ private:
     QPushButton* Command6 = nullptr;
     QPushButton* Command8 = nullptr;
     QPushButton* Command2 = nullptr;
-    std::array<QPushButton*, 2> ckPasto{};
+    std::array<QToolButton*, 2> ckPasto{};
     QButtonGroup* gruppoPasto_ = nullptr;
     std::array<Rettangolo*, 5> sfondo{};
     std::array<QWidget*, 5> Area{};
