@@ -1,22 +1,18 @@
-#include "database.h"
+#include "frmprenotazioni.h"
 #include "istanza.h"
 #include "runner.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     impostaProgramma(Programma::Ristavo);
+    // A second copy in the same folder ends without a word.
     if (!istanzaUnica(QStringLiteral("Ristavo.lock")))
         return 0;
-    if (!QFileInfo::exists(QString::fromLatin1(kNomeDatabase)))
-        creaDatabase(QString::fromLatin1(kNomeDatabase));
-    apriDatabase();
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("Ristavo"));
-    w.showMaximized();
+    frmPrenotazioni finestra;
+    if (!finestra.Form_Load())
+        return 1;
     return app.exec();
 }

@@ -1,0 +1,181 @@
+#include "scambio.h"
+
+#include "italiano.h"
+#include "orologio.h"
+#include "prompter.h"
+#include "runner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+Lanciatore lanciatore;
+QString percorsoImpostato;
+std::function<void(bool)> abilitaScambio;
+std::function<void()> portaInPrimoPiano;
+int intervalloLettura = 500;
+int silenzioMassimo = 5 * 60;
+bool inAttesa = false;
+
+constexpr int kMinutiFreschezza = 5;
+
+QString leggiWorkSmsg()
+{
+    return valoreSQL(QStringLiteral("select valore from param where chiave = ?"),
+                     {QStringLiteral("WORK_SMSG")});
+}
+
+void abilita(bool si)
+{
+    if (abilitaScambio)
+        abilitaScambio(si);
+}
+
+void primoPiano()
+{
+    if (portaInPrimoPiano)
+        portaInPrimoPiano();
+}
+
+bool avvia(const QString& programma, const QStringList& argomenti, const QString& cartella)
+{
+    if (lanciatore)
+        return lanciatore(programma, argomenti, cartella);
+    return QProcess::startDetached(programma, argomenti, cartella);
+}
+
+// Something waits to be sent: OUT sends every queued SMS, ADM only those that
+// answer no booking (alerts and status replies).
+bool ciSonoSMSDaInviare(const QString& modo)
+{
+    QString sql = QStringLiteral("select count(*) from smsout where stato = ?");
+    QVariantList valori{0};
+    if (modo == QLatin1String("ADM")) {
+        sql += QStringLiteral(" and id_book_rif <= ?");
+        valori << 0;
+    }
+    return valoreSQL(sql, valori).toLongLong() > 0;
+}
+} // namespace
+
+bool battitoFresco(const QDateTime& battito, const QDateTime& ora)
+{
+    if (battito.date() != ora.date())
+        return false;
+    const int minutiBattito = battito.time().hour() * 60 + battito.time().minute();
+    const int minutiOra = ora.time().hour() * 60 + ora.time().minute();
+    return minutiBattito + kMinutiFreschezza > minutiOra;
+}
+
+bool scambioInCorso()
+{
+    return inAttesa;
+}
+
+void impostaLanciatore(Lanciatore l)
+{
+    lanciatore = std::move(l);
+}
+
+QString percorsoTelvara()
+{
+    if (!percorsoImpostato.isEmpty())
+        return percorsoImpostato;
+    return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("telvara"));
+}
+
+void impostaPercorsoTelvara(const QString& percorso)
+{
+    percorsoImpostato = percorso;
+}
+
+void impostaAbilitazioneScambio(std::function<void(bool)> f)
+{
+    abilitaScambio = std::move(f);
+}
+
+void impostaPortaInPrimoPiano(std::function<void()> f)
+{
+    portaInPrimoPiano = std::move(f);
+}
+
+void impostaAttesaScambio(int intervalloMs, int silenzioSecondi)
+{
+    intervalloLettura = intervalloMs;
+    silenzioMassimo = silenzioSecondi;
+}
+
+void inviaRicevi(const QString& modo)
+{
+    // A call made from inside the wait (a timer tick, a toolbar click) must
+    // not start a second gateway, even in the moment between the delete of
+    // WORK_SMSG and the gateway's first heartbeat.
+    if (inAttesa)
+        return;
+
+    const QString stato = leggiWorkSmsg();
+    if (stato != QLatin1String("STOP") && stato != QLatin1String("-1")) {
+        const auto battito = leggiDataOra(stato);
+        if (!battito)
+            return;
+        if (battitoFresco(*battito, adesso()))
+            return;
+    }
+
+    eseguiSQL3(QStringLiteral("delete from param where chiave = ?"), {QStringLiteral("WORK_SMSG")});
+
+    if ((modo == QLatin1String("OUT") || modo == QLatin1String("ADM")) && !ciSonoSMSDaInviare(modo))
+        return;
+
+    abilita(false);
+
+    const QString programma = percorsoTelvara();
+    if (!QFileInfo(programma).isFile()) {
+        prompter().messaggio(QStringLiteral("Errore di sistema! Il programma telvara.exe non esiste!"),
+                             QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
+        abilita(true);
+        return;
+    }
+
+    if (!avvia(programma, {QStringLiteral("|") + modo}, QDir::currentPath())) {
+        // Nothing will ever write STOP: waiting would only hang the window.
+        abilita(true);
+        return;
+    }
+
+    inAttesa = true;
+    QDateTime ultimoSegnale = adesso();
+    for (;;) {
+        lasciaLavorare(intervalloLettura);
+        const QString valore = leggiWorkSmsg();
+        if (valore == QLatin1String("STOP")) {
+            abilita(true);
+            primoPiano();
+            break;
+        }
+        if (valore == QLatin1String("-1")) {
+            // Between the gateway's delete and insert of a heartbeat, or
+            // before it wrote anything; a gateway that never writes is given
+            // up like one whose heartbeat went stale.
+            if (ultimoSegnale.secsTo(adesso()) > silenzioMassimo) {
+                abilita(true);
+                break;
+            }
+            continue;
+        }
+        const auto battito = leggiDataOra(valore);
+        if (!battito) {
+            abilita(true);
+            primoPiano();
+            break;
+        }
+        if (!battitoFresco(*battito, adesso())) {
+            abilita(true);
+            break;
+        }
+        ultimoSegnale = adesso();
+    }
+    inAttesa = false;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The launcher of the gateway: one exchange with the GSM terminal in one mode
+// ("ON", "IN", "OUT", "ADM", "CRE"). The gateway reports through the param
+// row WORK_SMSG: time stamps while it works, "STOP" at its end.
+
+// Runs one exchange and returns when the gateway has ended, has been given
+// up, or was not started.
+void inviaRicevi(const QString& modo);
+
+// True while inviaRicevi waits for a gateway.
+bool scambioInCorso();
+
+// A heartbeat is fresh while its time of day plus five minutes lies after
+// the current time of day. One written on an earlier day is stale, so a
+// gateway that died before midnight never blocks the next day's exchanges.
+bool battitoFresco(const QDateTime& battito, const QDateTime& ora);
+
+// ---- Seams --------------------------------------------------------------
+// Starts a program without waiting for it; false when it could not start.
+using Lanciatore = std::function<bool(const QString& programma, const QStringList& argomenti,
+                                      const QString& cartella)>;
+// nullptr (an empty function) restores QProcess::startDetached.
+void impostaLanciatore(Lanciatore l);
+// The gateway's executable: "telvara" beside the running program unless set.
+QString percorsoTelvara();
+void impostaPercorsoTelvara(const QString& percorso); // empty: the default
+
+// The toolbar's "Invia / Ricevi" button: disabled while an exchange waits.
+void impostaAbilitazioneScambio(std::function<void(bool)> abilita);
+// Brings the main window to the front when the gateway has ended.
+void impostaPortaInPrimoPiano(std::function<void()> primoPiano);
+
+// The waiting loop reads WORK_SMSG every `intervalloMs`; it gives up after
+// `silenzioSecondi` without any heartbeat (also when the gateway never wrote
+// one at all).
+void impostaAttesaScambio(int intervalloMs, int silenzioSecondi);

@@ -1,0 +1,172 @@
+#include "avvio.h"
+
+#include "database.h"
+#include "errorlog.h"
+#include "italiano.h"
+#include "opzioni.h"
+#include "orologio.h"
+#include "runner.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+const QString kDb = QStringLiteral("Ristavo.db");
+const QString kTmp = QStringLiteral("RistavoTMP.db");
+const QString kBak = QStringLiteral("Ristavo.bak");
+
+// The record of a failed start-up step: the same form as a failed
+// statement, with no statement.
+void registra(int numero, const QString& descrizione)
+{
+    registraErroreSQL(numero, descrizione, QString());
+}
+
+bool rimuovi(const QString& nome)
+{
+    if (!QFileInfo::exists(nome))
+        return true;
+    if (QFile::remove(nome))
+        return true;
+    registra(0, QStringLiteral("Impossibile eliminare il file ") + nome);
+    return false;
+}
+
+bool compatta(const QString& destinazione)
+{
+    int numero = 0;
+    const QString errore = compattaIn(destinazione, &numero);
+    if (errore.isEmpty() && QFileInfo(destinazione).size() > 0)
+        return true;
+    registra(numero, errore.isEmpty() ? QStringLiteral("Copia non riuscita: ") + destinazione : errore);
+    QFile::remove(destinazione);
+    return false;
+}
+
+// Every step stops the chain at its first failure; the database file of this
+// start is then left where it is.
+void compattaESalva()
+{
+    if (!apriDatabase(kDb)) {
+        registra(0, QStringLiteral("Impossibile aprire ") + kDb);
+        return;
+    }
+    const QString copiaGiorno =
+        QStringLiteral("bak/Ristavo_") + formattaData(oggi(), QStringLiteral("yyyymmdd")) + QStringLiteral(".db");
+    const bool compattato = rimuovi(kTmp) && compatta(kTmp) && rimuovi(copiaGiorno) && compatta(copiaGiorno);
+    chiudiDatabase();
+    if (!compattato) {
+        QFile::remove(kTmp);
+        return;
+    }
+
+    // A write-ahead log left beside the file would be replayed into the
+    // compacted copy after the rename: keep the file as it is then.
+    if (QFileInfo(kDb + QStringLiteral("-wal")).size() > 0) {
+        registra(0, QStringLiteral("Registro WAL ancora presente: archivio non sostituito"));
+        QFile::remove(kTmp);
+        return;
+    }
+
+    if (!rimuovi(kBak))
+        return;
+
+    const QDate mesePrima = oggi().addMonths(-1);
+    QDir bak(QStringLiteral("bak"));
+    const QStringList vecchie = bak.entryList(
+        {QStringLiteral("Ristavo_") + mesePrima.toString(QStringLiteral("yyyyMM")) + QStringLiteral("*.db")},
+        QDir::Files);
+    for (const QString& f : vecchie) {
+        if (!rimuovi(bak.filePath(f)))
+            return;
+    }
+
+    if (!QFile::rename(kDb, kBak)) {
+        registra(0, QStringLiteral("Impossibile rinominare ") + kDb + QStringLiteral(" in ") + kBak);
+        return;
+    }
+    QFile::remove(kDb + QStringLiteral("-shm"));
+    if (!QFile::rename(kTmp, kDb)) {
+        registra(0, QStringLiteral("Impossibile rinominare ") + kTmp + QStringLiteral(" in ") + kDb);
+        // Never leave the folder without its database.
+        if (!QFile::rename(kBak, kDb) && !QFile::copy(kBak, kDb))
+            registra(0, QStringLiteral("Impossibile ripristinare ") + kDb);
+    }
+}
+} // namespace
+
+void checkDIR()
+{
+    QDir qui = QDir::current();
+    for (const char* cartella : {"img", "stat", "bak", "liste"})
+        qui.mkpath(QString::fromLatin1(cartella));
+    const QStringList immagini = qui.entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    for (const QString& f : immagini) {
+        const QString dest = QStringLiteral("img/") + f;
+        QFile::remove(dest);
+        QFile::copy(f, dest);
+    }
+}
+
+bool salvaArchivio()
+{
+    if (!QFileInfo::exists(kDb))
+        creaDatabase(kDb);
+    else
+        compattaESalva();
+    return QFileInfo::exists(kDb) && apriDatabase(kDb);
+}
+
+void purgaSMS()
+{
+    if (!comeBooleano(opzioni().OPZ_CANCSMS))
+        return;
+    const QDate taglio = oggi().addDays(-comeIntero(opzioni().OPZ_GGCANCSMS));
+    // Midnight at the start of the cut-off day, as the stored texts read.
+    const QString limite = dataISO(taglio) + QStringLiteral(" 00:00:00");
+    eseguiSQL3(QStringLiteral("delete from smsin where data_ricez <= ?"), {limite});
+    eseguiSQL3(QStringLiteral("delete from smsout where data_invio <= ?"), {limite});
+}
+
+void caricaMessaggiEsempio()
+{
+    static const char* const kEsempi[][2] = {
+        {"761", "pren.Aldo Ferri.4.gio. 20. F"},
+        {"761", "pren.Aldo Ferri.2.sab. 20:30. N"},
+        {"761", "pren.Aldo Ferri.4.lun. 21 .N"},
+        {"761", "pren.Aldo Ferri.10. mar. 2030. Ciao e grazie"},
+        {"761", "pren.Aldo Ferri.25 .11-08-2004 .21"},
+        {"761", "pren.Aldo Ferri.2. 10-09-2004 .21"},
+        {"761", "pren.Aldo Ferri.5 .mer .22"},
+        {"761", "pren.Aldo Ferri.4 .ven. 21"},
+        {"822", "pren.Lina Conti. 6 .gio .20"},
+        {"822", "pren.Lina Conti. 7 .sab. 20:30. N"},
+        {"822", "pren.Lina Conti. 3. lun. 21"},
+        {"822", "pren.Lina Conti. 5. mar .2030. F"},
+        {"822", "pren.Lina Conti. 15. 01-09-2004. 21"},
+        {"822", "pren.Lina Conti. 9. 22-10-2004. 21"},
+        {"822", "pren.Lina Conti. 10. mer .22"},
+        {"822", "pren.Lina Conti. 12. ven. 21"},
+        {"798", "pren.Piero Sala. 2. gio. 20 .F"},
+        {"798", "pren.Piero Sala. 3 .sab .2030 .F"},
+        {"798", "pren.Piero Sala. 4 .lun .21 .N"},
+        {"798", "pren.Piero Sala. 6 .mar .2030 .F"},
+        {"798", "pren.Piero Sala. 2 .04-09-2004 .21"},
+        {"798", "pren.Piero Sala. 4 .20-10-2004 .21"},
+        {"798", "pren.Piero Sala. 12 .mer .22"},
+        {"798", "pren.Piero Sala. 4. ven .21"},
+    };
+    const QString ora = dataOraISO(adesso());
+    for (const auto& e : kEsempi) {
+        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                                  "values (?, ?, ?, ?, 0)"),
+                   {QString::fromUtf8(e[0]), QString::fromUtf8(e[1]), ora, ora});
+    }
+}
+
+void azzeraDati()
+{
+    for (const char* tabella : {"bookings", "mittenti", "log_bookings", "smsin", "smsout", "stat_mittenti"})
+        eseguiSQL3(QStringLiteral("delete from ") + QString::fromLatin1(tabella));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+// Start-up work of the booking manager that needs no window.
+
+// Creates "img", "stat", "bak", "liste" where missing and copies every .jpg
+// of the program folder into "img".
+void checkDIR();
+
+// Compacts the database into "RistavoTMP.db", keeps the daily copy
+// "bak/Ristavo_yyyymmdd.db", deletes last month's copies, keeps the file of
+// this start as "Ristavo.bak" and puts the compacted one in its place; then
+// opens the database. A failure on the way is logged in "Ristavo.err" and
+// leaves "Ristavo.db" as it was. A missing "Ristavo.db" (a new restaurant) is
+// created first. False when the database cannot be opened at the end.
+bool salvaArchivio();
+
+// Deletes received and sent SMS up to midnight at the start of the day
+// OPZ_GGCANCSMS days ago, when OPZ_CANCSMS is on.
+void purgaSMS();
+
+// Stores the 24 sample SMS (state 0) with the current time.
+void caricaMessaggiEsempio();
+// Empties bookings, customers (administrators too), SMS and their logs.
+void azzeraDati();
+
+// The marker of the first start.
+inline constexpr const char* kPrimaVolta = "primavolta.txt";
