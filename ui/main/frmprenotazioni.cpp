@@ -13,18 +13,9 @@
 #include "runner.h"
 #include "scambio.h"
 
-#if __has_include("menuoperatore.h")
-#include "menuoperatore.h"
-#define RISTAVO_MENU_OPERATORE 1
-#endif
-#if __has_include("frmprenman.h")
-#include "frmprenman.h"
-#define RISTAVO_FRM_PRENMAN 1
-#endif
-#if __has_include("frmopzioni.h")
 #include "frmopzioni.h"
-#define RISTAVO_FRM_OPZIONI 1
-#endif
+#include "frmprenman.h"
+#include "menuoperatore.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -323,9 +314,7 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     impostaGiornoCalendario([this] { return giornoSelezionato(); });
     impostaNotificaAutomatico([this](bool acceso) { impostaPulsanteAuto(acceso); });
 
-#ifdef RISTAVO_MENU_OPERATORE
     menuOperatore_ = new MenuOperatore(this);
-#endif
 }
 
 frmPrenotazioni::~frmPrenotazioni()
@@ -656,7 +645,6 @@ void frmPrenotazioni::menuContestuale(QTreeWidget* lista, const QPoint& pos)
 {
     if (!lista->isEnabled() || lista->topLevelItemCount() == 0 || !lista->currentItem())
         return;
-#ifdef RISTAVO_MENU_OPERATORE
     const QPoint globale = lista->viewport()->mapToGlobal(pos);
     if (lista == lvAccConf || lista == lvListaCanc)
         menuOperatore_->apriMenuPrenotazioni(lista, areaSelezionata(), globale);
@@ -664,9 +652,6 @@ void frmPrenotazioni::menuContestuale(QTreeWidget* lista, const QPoint& pos)
         menuOperatore_->apriMenuScartati(lista, globale);
     else if (lista == lvSMSok)
         menuOperatore_->apriMenuSMSok(lista, globale);
-#else
-    Q_UNUSED(pos);
-#endif
 }
 
 // ---- Views --------------------------------------------------------------------
@@ -1165,10 +1150,8 @@ bool frmPrenotazioni::eventFilter(QObject* oggetto, QEvent* evento)
     }
     if (oggetto == LvSMSko && tipo == QEvent::KeyRelease
         && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Delete) {
-#ifdef RISTAVO_MENU_OPERATORE
         if (LvSMSko->isEnabled() && !LvSMSko->selectedItems().isEmpty())
             menuOperatore_->eliminaScartati(LvSMSko);
-#endif
         return true;
     }
     for (int i = 0; i < 5; ++i) {
@@ -1235,9 +1218,7 @@ void frmPrenotazioni::ButtonClick(int indice)
     case 2:
         modoCorreggi = false;
         idBookSel = 0;
-#ifdef RISTAVO_FRM_PRENMAN
         mostraModale<frmPRENman>();
-#endif
         pannelli_[1]->setText(Ricevi());
         break;
     case 4:
@@ -1257,9 +1238,7 @@ void frmPrenotazioni::ButtonClick(int indice)
         tipoStatistica = 1;
         break;
     case 14:
-#ifdef RISTAVO_FRM_OPZIONI
         mostraModale<frmOpzioni>();
-#endif
         break;
     case 16: {
         // The button's look follows the switch (impostaAutomatico reports
@@ -1274,9 +1253,7 @@ void frmPrenotazioni::ButtonClick(int indice)
                 prompter().messaggio(QStringLiteral("Indicare il numero massimo di coperti accettabili "
                                                     "in automatico nelle pannello di controllo delle Opzioni!"),
                                      QStringLiteral("Attenzione!"), Prompter::Icona::Informazione);
-#ifdef RISTAVO_FRM_OPZIONI
                 mostraModale<frmOpzioni>();
-#endif
             }
         }
         break;

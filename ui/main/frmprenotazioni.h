@@ -20,6 +20,7 @@ class QToolBar;
 class QToolButton;
 class QTreeWidget;
 class MenuOperatore;
+#include "menuoperatore.h"
 
 // A rectangle with a fill and a border: the background of a left-hand area.
 class Rettangolo : public QWidget {
@@ -46,7 +47,7 @@ public:
 };
 
 // The booking manager's main window.
-class frmPrenotazioni : public QMainWindow {
+class frmPrenotazioni : public QMainWindow, public FinestraPrenotazioni {
     Q_OBJECT
 public:
     explicit frmPrenotazioni(QWidget* parent = nullptr);
@@ -58,12 +59,13 @@ public:
     bool Form_Load();
 
     // ---- What the operator actions use ----------------------------------
-    QDate giornoSelezionato() const;
-    int areaSelezionata() const;
-    void CreaVista();
-    void fermaTimerInviaRicevi();
-    void avviaTimerInviaRicevi();
-    QTreeWidget* listaCorrente() const { return listaCorrente_; }
+    QDate giornoSelezionato() const override;
+    int areaSelezionata() const override;
+    void CreaVista() override;
+    void fermaTimerInviaRicevi() override;
+    void avviaTimerInviaRicevi() override;
+    QTreeWidget* listaCorrente() const override { return listaCorrente_; }
+    QWidget* finestra() override { return this; }
 
     // ---- Views --------------------------------------------------------------
     void listPren_Acc_Conf(const QString& stato);
