@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "runner.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -30,7 +32,7 @@ const char* const kSchema[] = {
     " nominativo text, coperti integer, giorno text, ora text, zona text, pasto text,"
     " nota text, msg_scarto text, stato text, id_smsin_rif integer not null default 0,"
     " id_smsout_rif integer not null default 0, tipo text, tavolo text)",
-    "create index ix_bookings_giorno on bookings (giorno, pasto, stato)",
+    "create index ix_bookings_giorno on bookings (giorno, pasto, stato, zona, coperti)",
     "create index ix_bookings_mittente on bookings (id_mittente, giorno, pasto)",
 
     "create table mittenti ("
@@ -59,6 +61,9 @@ void impostaPragma(QSqlDatabase& db)
     q.exec(QStringLiteral("pragma busy_timeout=%1").arg(kAttesaOccupatoMs));
     q.exec(QStringLiteral("pragma foreign_keys=off"));
     q.exec(QStringLiteral("pragma synchronous=normal"));
+    // Each received SMS is a transaction of its own; checkpointing (with its
+    // two syncs) every 1000 pages made the syncs most of the cost of a run.
+    q.exec(QStringLiteral("pragma wal_autocheckpoint=10000"));
 }
 } // namespace
 
@@ -110,6 +115,7 @@ bool apriDatabase(const QString& percorso)
 
 void chiudiDatabase()
 {
+    svuotaCacheComandi();
     const QString nome = QString::fromLatin1(kConnessione);
     if (!QSqlDatabase::contains(nome))
         return;

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -170,52 +172,116 @@ QString ComandoSQL::testoConValori() const
     return out;
 }
 
+namespace {
+// Prepared statements by text, so that a statement run again and again (one
+// per received SMS) is compiled once. Tied to the connection they were
+// prepared on; emptied when it closes.
+struct CacheComandi {
+    QHash<QString, QSqlQuery*> comandi;
+    const QSqlDriver* driver = nullptr;
+
+    void svuota()
+    {
+        qDeleteAll(comandi);
+        comandi.clear();
+        driver = nullptr;
+    }
+    ~CacheComandi() { svuota(); }
+};
+
+CacheComandi& cacheComandi()
+{
+    static CacheComandi c;
+    return c;
+}
+
+// Beyond this many distinct texts the statements are not repeated ones:
+// start again rather than grow.
+constexpr int kMassimoComandiInCache = 256;
+
+QSqlQuery* comandoPreparato(const QString& testo, QSqlError* errore)
+{
+    CacheComandi& c = cacheComandi();
+    const QSqlDatabase db = connessione();
+    if (c.driver != db.driver()) {
+        c.svuota();
+        c.driver = db.driver();
+    }
+    if (QSqlQuery* q = c.comandi.value(testo))
+        return q;
+    auto* q = new QSqlQuery(db);
+    q->setForwardOnly(true);
+    if (!q->prepare(testo)) {
+        *errore = q->lastError();
+        delete q;
+        return nullptr;
+    }
+    if (c.comandi.size() >= kMassimoComandiInCache) {
+        qDeleteAll(c.comandi);
+        c.comandi.clear();
+    }
+    c.comandi.insert(testo, q);
+    return q;
+}
+
+void riportaErrore(const QSqlError& e, int* numeroErrore, QString* descrizione)
+{
+    *numeroErrore = e.nativeErrorCode().toInt();
+    *descrizione = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (descrizione->trimmed().isEmpty())
+        *descrizione = QStringLiteral("database non disponibile");
+}
+} // namespace
+
+void svuotaCacheComandi()
+{
+    cacheComandi().svuota();
+}
+
 bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
 {
     chiudi();
-    QSqlQuery q(connessione());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(testo);
-    if (ok) {
-        for (const QVariant& v : valori) {
-            // A null QString is an empty text here; only an invalid QVariant
-            // binds SQL NULL.
-            if (v.typeId() == QMetaType::QString && v.toString().isNull())
-                q.addBindValue(QString(QLatin1String("")));
-            else
-                q.addBindValue(v);
-        }
-        ok = q.exec();
-    }
-    if (!ok) {
-        const QSqlError e = q.lastError();
-        *numeroErrore = e.nativeErrorCode().toInt();
-        *descrizione = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-        if (descrizione->trimmed().isEmpty())
-            *descrizione = QStringLiteral("database non disponibile");
+    QSqlError errorePreparazione;
+    QSqlQuery* q = comandoPreparato(testo, &errorePreparazione);
+    if (!q) {
+        riportaErrore(errorePreparazione, numeroErrore, descrizione);
         return false;
     }
-    if (q.isSelect()) {
-        const QSqlRecord r = q.record();
+    for (int i = 0; i < valori.size(); ++i) {
+        const QVariant& v = valori.at(i);
+        // A null QString is an empty text here; only an invalid QVariant
+        // binds SQL NULL.
+        if (v.typeId() == QMetaType::QString && v.toString().isNull())
+            q->bindValue(i, QString(QLatin1String("")));
+        else
+            q->bindValue(i, v);
+    }
+    if (!q->exec()) {
+        riportaErrore(q->lastError(), numeroErrore, descrizione);
+        q->finish();
+        return false;
+    }
+    if (q->isSelect()) {
+        const QSqlRecord r = q->record();
         for (int i = 0; i < r.count(); ++i)
             colonne_ << r.fieldName(i);
-        while (q.next()) {
+        while (q->next()) {
             QVariantList riga;
             riga.reserve(r.count());
             for (int i = 0; i < r.count(); ++i)
-                riga << q.value(i);
+                riga << q->value(i);
             righe_ << riga;
         }
-        if (q.lastError().isValid()) {
-            const QSqlError e = q.lastError();
-            *numeroErrore = e.nativeErrorCode().toInt();
-            *descrizione = e.databaseText();
+        if (q->lastError().isValid()) {
+            riportaErrore(q->lastError(), numeroErrore, descrizione);
+            q->finish();
             chiudi();
             return false;
         }
         aperto_ = true;
     }
-    q.finish();
+    // Reset the statement: no read stays open between runs.
+    q->finish();
     return true;
 }
 

@@ -116,6 +116,10 @@ private:
     bool chiusa_ = false;
 };
 
+// Drops the prepared statements kept by the runners; called when the
+// connection closes.
+void svuotaCacheComandi();
+
 // Test seams: the pause between failed attempts (default: one second in the
 // booking manager, a short burst of event handling in the gateway) and what
 // happens at the stop (default: end the process at once).

@@ -27,17 +27,17 @@ int numeroGiorno(const QString& maiuscolo)
 }
 
 // A day field: a weekday abbreviation counted from the sending day, or a
-// date day first. On failure `cambiato` holds the field with "-" turned into
-// "/", as the rejection shows it.
-std::optional<QDate> leggiGiorno(const QString& maiuscolo, const QDate& giornoInvio,
+// date day first. On failure `cambiato` holds the field as written with "-"
+// turned into "/", as the rejection shows it.
+std::optional<QDate> leggiGiorno(const QString& campo, const QDate& giornoInvio,
                                  QString* cambiato)
 {
-    const int w = numeroGiorno(maiuscolo);
+    const int w = numeroGiorno(campo.toUpper());
     if (w > 0) {
         const int s = giornoInvio.dayOfWeek();
         return giornoInvio.addDays(w - s + (w < s ? 7 : 0));
     }
-    QString t = maiuscolo;
+    QString t = campo;
     t.replace('-', '/');
     *cambiato = t;
     // A date stands alone in its field: "03/05 sera" is not a day.
@@ -102,7 +102,7 @@ bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
             campiSMS[1] = dataISO(oggi());
         } else {
             QString cambiato;
-            const auto g = leggiGiorno(campo(campi, 1).toUpper(), giornoInvio, &cambiato);
+            const auto g = leggiGiorno(campo(campi, 1), giornoInvio, &cambiato);
             if (!g)
                 return rifiuta(QStringLiteral("GIORNO NON VALIDO: "), cambiato);
             campiSMS[1] = formattaData(*g, QStringLiteral("dd/mm/yyyy"));
@@ -133,12 +133,11 @@ bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
         return rifiuta(QStringLiteral("NUMERO DEI COPERTI NON VALIDO: "), coperti);
     campiSMS[2] = coperti;
 
-    const QString campoGiorno = campo(campi, 3).toUpper();
     QString cambiato;
-    const auto giorno = leggiGiorno(campoGiorno, giornoInvio, &cambiato);
+    const auto giorno = leggiGiorno(campo(campi, 3), giornoInvio, &cambiato);
     if (!giorno)
         return rifiuta(QStringLiteral("GIORNO NON VALIDO: "), cambiato);
-    campiSMS[3] = campoGiorno;
+    campiSMS[3] = campo(campi, 3).toUpper();
     campiSMS[5] = formattaData(*giorno, QStringLiteral("dd/mm/yyyy"));
 
     QString ora = campo(campi, 4);

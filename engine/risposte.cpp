@@ -27,7 +27,9 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo)
         return;
     Transazione t;
     ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select * from bookings where id_book = ?"), {*id});
+    eseguiSQL2(QStringLiteral("select id_mittente, nominativo, coperti, giorno, ora, pasto"
+                              " from bookings where id_book = ?"),
+               {*id});
     if (s.conteggio() == 0) {
         s.chiudi();
         t.conferma();

@@ -98,8 +98,10 @@ void TestParser::rifiuti_data()
     QTest::newRow("exponent") << "PREN.NERI.1e3.GIO.2030" << coperti + "1e3";
     QTest::newRow("LUNEDI") << "PREN.NERI.4.LUNEDI.2030" << giorno + "LUNEDI";
     QTest::newRow("31/02") << "PREN.NERI.4.31-02.2030" << giorno + "31/02";
-    QTest::newRow("date with words") << "PREN.NERI.4.24/12 sera.2030" << giorno + "24/12 SERA";
-    QTest::newRow("canc domani") << "CANC.domani" << giorno + "DOMANI";
+    QTest::newRow("date with words") << "PREN.NERI.4.24/12 sera.2030" << giorno + "24/12 sera";
+    QTest::newRow("canc domani") << "CANC.domani" << giorno + "domani";
+    QTest::newRow("dashes turned") << "PREN.NERI.4.31-02-2027.2030" << giorno + "31/02/2027";
+    QTest::newRow("stat bad day") << "stat.lunedi" << giorno + "lunedi";
     QTest::newRow("canc empty day") << "CANC." << giorno;
     QTest::newRow("time words") << "PREN.NERI.4.GIO.alle otto" << "ORARIO NON VALIDO: alle otto";
     QTest::newRow("time exponent") << "PREN.NERI.4.GIO.2e3" << "ORARIO NON VALIDO: 2e3";

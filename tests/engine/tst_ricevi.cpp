@@ -1,5 +1,9 @@
 #include "banco.h"
 
+#include "prompter.h"
+
+#include <stdexcept>
+
 class TestRicevi : public QObject {
     Q_OBJECT
     std::unique_ptr<Banco> banco;
@@ -29,6 +33,7 @@ private slots:
     void creditoDagliOperatori();
     void amministratoreCheprenotaDiventaCliente();
     void smsGiaElaboratoIgnorato();
+    void arrestoAMetaNonLasciaMezzoSMS();
 };
 
 void TestRicevi::messaggiDiProva()
@@ -250,6 +255,38 @@ void TestRicevi::smsGiaElaboratoIgnorato()
     eseguiSQL3("update smsin set stato = 1 where id_smsin = ?", {a});
     QCOMPARE(Ricevi(), QString("Nessuna nuova prenotazione"));
     QCOMPARE(val("select count(*) from bookings"), QString("0"));
+}
+
+void TestRicevi::arrestoAMetaNonLasciaMezzoSMS()
+{
+    // The answer of the second SMS cannot be queued: the runner gives up and
+    // the program stops in the middle of that SMS.
+    opzione("OPZ_SMSATT", "1");
+    PrompterScriptato finto;
+    impostaPrompter(&finto);
+    impostaArresto([] { throw std::runtime_error("arresto"); });
+    const qint64 primo = inserisciSMS("+39333111222", "pren.Neri.2.gio.20");
+    const qint64 secondo = inserisciSMS("+39333111223", "pren.Rossi.3.gio.20");
+    eseguiSQL3("create trigger guasto before insert on smsout when new.dest = '+39333111223'"
+               " begin select raise(abort, 'guasto'); end");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, Ricevi());
+    impostaPrompter(nullptr);
+    impostaArresto([] { qFatal("statement failed: the program would stop"); });
+
+    QCOMPARE(stato(primo), QString("1"));
+    QCOMPARE(stato(secondo), QString("0"));
+    QCOMPARE(val("select count(*) from bookings"), QString("1"));
+    QCOMPARE(val("select count(*) from mittenti"), QString("1"));
+
+    // After the restart the SMS is processed once, whole.
+    eseguiSQL3("drop trigger guasto");
+    QCOMPARE(Ricevi(), QString("Nuove prenotazioni in arrivo: 1"));
+    QCOMPARE(stato(secondo), QString("1"));
+    QCOMPARE(val("select count(*) from bookings where id_smsin_rif = ?", {secondo}), QString("1"));
+    QCOMPARE(val("select count(*) from smsout"), QString("2"));
+    QCOMPARE(val("select tot_pren from stat_mittenti s, mittenti m where s.id_mittente ="
+                 " m.id_mittente and m.telefono = '+39333111223'"),
+             QString("1"));
 }
 
 QTEST_MAIN(TestRicevi)
