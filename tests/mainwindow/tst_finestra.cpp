@@ -8,6 +8,7 @@
 #include "runner.h"
 #include "scambio.h"
 
+#include <QDialog>
 #include <QCalendarWidget>
 #include <QFile>
 #include <QGroupBox>
@@ -32,6 +33,7 @@ class TestFinestra : public QObject {
     frmPrenotazioni* w = nullptr;
     QStringList lanci;
     int uscite = 0;
+    QStringList dialoghiAperti;
     const QDate kOggi{2026, 5, 20};
 
     template <class T> T* trova(const QString& nome)
@@ -88,6 +90,9 @@ private slots:
         lanci.clear();
         uscite = 0;
         frmPrenotazioni::impostaUscita([this] { ++uscite; });
+        dialoghiAperti.clear();
+        frmPrenotazioni::impostaEsecuzioneDialoghi(
+            [this](QDialog& d) { dialoghiAperti << d.metaObject()->className(); });
         QFile t(cartella->filePath(QStringLiteral("telvara")));
         QVERIFY(t.open(QIODevice::WriteOnly));
         t.close();
@@ -107,6 +112,7 @@ private slots:
         impostaLanciatore({});
         impostaPercorsoTelvara({});
         impostaPrompter(nullptr);
+        frmPrenotazioni::impostaEsecuzioneDialoghi({});
         chiudiDatabase();
         ripristinaOrologio();
         QDir::setCurrent(QDir::tempPath());
@@ -470,6 +476,7 @@ private slots:
         QCOMPARE(w->pulsante(16)->property("tag").toInt(), 1);
         QCOMPARE(domande.testi(), QStringList{"Indicare il numero massimo di coperti accettabili "
                                               "in automatico nelle pannello di controllo delle Opzioni!"});
+        QCOMPARE(dialoghiAperti, QStringList{"frmOpzioni"});
         w->ButtonClick(16);
         QVERIFY(!w->pulsante(16)->isChecked());
         QCOMPARE(valoreSQL(QStringLiteral("select valore from param where chiave = 'OPZ_COPAUTO'")), QStringLiteral("0"));

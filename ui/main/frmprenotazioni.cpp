@@ -18,6 +18,7 @@
 #include "menuoperatore.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -102,6 +103,12 @@ public:
 private:
     QElapsedTimer t_;
 };
+
+std::function<void(QDialog&)>& esecuzioneDialogo()
+{
+    static std::function<void(QDialog&)> f = [](QDialog& d) { d.exec(); };
+    return f;
+}
 
 std::function<void()>& uscitaProgramma()
 {
@@ -585,6 +592,11 @@ void frmPrenotazioni::Command2_Click()
 {
     azzeraDati();
     CreaVista();
+}
+
+void frmPrenotazioni::impostaEsecuzioneDialoghi(std::function<void(QDialog&)> esegui)
+{
+    esecuzioneDialogo() = esegui ? std::move(esegui) : [](QDialog& d) { d.exec(); };
 }
 
 void frmPrenotazioni::impostaUscita(std::function<void()> uscita)
@@ -1205,7 +1217,7 @@ void frmPrenotazioni::impostaPulsanteAuto(bool acceso)
 template <class Dialogo> void frmPrenotazioni::mostraModale()
 {
     Dialogo d(this);
-    d.exec();
+    esecuzioneDialogo()(d);
 }
 
 void frmPrenotazioni::ButtonClick(int indice)

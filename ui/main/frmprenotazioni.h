@@ -9,6 +9,7 @@
 
 class CicloScambio;
 class QButtonGroup;
+class QDialog;
 class QCalendarWidget;
 class QFrame;
 class QGroupBox;
@@ -97,6 +98,9 @@ public:
 
     CicloScambio* ciclo() const { return ciclo_; }
     QLabel* pannello(int n) const; // 1..3
+
+    // How the toolbar's modal dialogs run (default: exec()); tests replace it.
+    static void impostaEsecuzioneDialoghi(std::function<void(QDialog&)> esegui);
 
     // How the program ends after the closing question (default: at once).
     static void impostaUscita(std::function<void()> uscita);
