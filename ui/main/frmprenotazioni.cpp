@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCloseEvent>
@@ -176,6 +177,8 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     auto metti_ = [](QWidget* w, int l, int t, int larg, int alt) { metti(w, l, t - kAltoToolbar, larg, alt); };
 
     Calendario = new QCalendarWidget(centro);
+    // Three-letter day names do not fit the calendar's width.
+    Calendario->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     Calendario->setObjectName(QStringLiteral("Calendario"));
     Calendario->setLocale(localeItaliano());
     Calendario->setFirstDayOfWeek(Qt::Monday);
@@ -240,6 +243,9 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     grSettimana->setSelectionMode(QAbstractItemView::SingleSelection);
     grSettimana->setSelectionBehavior(QAbstractItemView::SelectRows);
     grSettimana->verticalHeader()->hide();
+    // A week and its total fit without scrolling.
+    grSettimana->verticalHeader()->setDefaultSectionSize(QFontMetrics(grSettimana->font()).height() + 4);
+    grSettimana->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(grSettimana, &QTableWidget::cellClicked, this, [this](int riga, int) { grSettimana_Click(riga); });
 
     sfondoTitolo = new QLabel(centro);
