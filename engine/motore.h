@@ -6,6 +6,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <array>
 #include <functional>
@@ -62,3 +64,8 @@ FigureGiorno figureGiorno(const QDate& giorno, const QString& pasto);
 QString testoStato(const QDate& giorno, const QString& pasto, const FigureGiorno& f);
 // Reply mode of the day status: queues the status SMS for telAdmin.
 void rispondiStato(const QString& telAdmin, const QDate& giorno, const QString& pasto);
+
+// ---- Sample messages ---------------------------------------------------------
+// The received SMS loaded on the very first start, as (sender, text) in the
+// order in which they are stored; they try out every kind of answer.
+const QList<QPair<QString, QString>>& messaggiEsempio();

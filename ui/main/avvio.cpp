@@ -1,5 +1,7 @@
 #include "avvio.h"
 
+#include "motore.h"
+
 #include "database.h"
 #include "errorlog.h"
 #include "italiano.h"
@@ -131,37 +133,11 @@ void purgaSMS()
 
 void caricaMessaggiEsempio()
 {
-    static const char* const kEsempi[][2] = {
-        {"761", "pren.Aldo Ferri.4.gio. 20. F"},
-        {"761", "pren.Aldo Ferri.2.sab. 20:30. N"},
-        {"761", "pren.Aldo Ferri.4.lun. 21 .N"},
-        {"761", "pren.Aldo Ferri.10. mar. 2030. Ciao e grazie"},
-        {"761", "pren.Aldo Ferri.25 .11-08-2004 .21"},
-        {"761", "pren.Aldo Ferri.2. 10-09-2004 .21"},
-        {"761", "pren.Aldo Ferri.5 .mer .22"},
-        {"761", "pren.Aldo Ferri.4 .ven. 21"},
-        {"822", "pren.Lina Conti. 6 .gio .20"},
-        {"822", "pren.Lina Conti. 7 .sab. 20:30. N"},
-        {"822", "pren.Lina Conti. 3. lun. 21"},
-        {"822", "pren.Lina Conti. 5. mar .2030. F"},
-        {"822", "pren.Lina Conti. 15. 01-09-2004. 21"},
-        {"822", "pren.Lina Conti. 9. 22-10-2004. 21"},
-        {"822", "pren.Lina Conti. 10. mer .22"},
-        {"822", "pren.Lina Conti. 12. ven. 21"},
-        {"798", "pren.Piero Sala. 2. gio. 20 .F"},
-        {"798", "pren.Piero Sala. 3 .sab .2030 .F"},
-        {"798", "pren.Piero Sala. 4 .lun .21 .N"},
-        {"798", "pren.Piero Sala. 6 .mar .2030 .F"},
-        {"798", "pren.Piero Sala. 2 .04-09-2004 .21"},
-        {"798", "pren.Piero Sala. 4 .20-10-2004 .21"},
-        {"798", "pren.Piero Sala. 12 .mer .22"},
-        {"798", "pren.Piero Sala. 4. ven .21"},
-    };
     const QString ora = dataOraISO(adesso());
-    for (const auto& e : kEsempi) {
+    for (const auto& [mittente, testo] : messaggiEsempio()) {
         eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
                                   "values (?, ?, ?, ?, 0)"),
-                   {QString::fromUtf8(e[0]), QString::fromUtf8(e[1]), ora, ora});
+                   {mittente, testo, ora, ora});
     }
 }
 
