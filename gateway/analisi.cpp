@@ -78,6 +78,23 @@ static QStringList campiIntestazione(const QString& intestazione)
     return campi;
 }
 
+// A received SMS from its header fields, from the sender on (sender, alpha
+// name, time stamp), and its text as cleaned by PulisciSTR.
+static void leggiRicevuto(VoceSMS& v, const QStringList& campi, QString corpo)
+{
+    v.tipo = VoceSMS::Ricevuto;
+    v.mittente = normalizzaMittente(campi.value(0));
+    // The stamp is one quoted field "yy/MM/dd,hh:mm:ss+zz"; unquoted it
+    // spans two.
+    if (campi.size() >= 3) {
+        QString stampa = campi.at(2);
+        if (!stampa.contains(QLatin1Char(',')) && campi.size() >= 4)
+            stampa += QLatin1Char(',') + campi.at(3);
+        v.dataInvio = ClearDate(stampa);
+    }
+    v.testo = filtraTesto(corpo.remove(QLatin1Char('|')));
+}
+
 VoceSMS analizzaVoce(const QString& voce)
 {
     VoceSMS v;
@@ -102,17 +119,21 @@ VoceSMS analizzaVoce(const QString& voce)
         v.tipo = VoceSMS::Illeggibile;
         return v;
     }
-    v.tipo = VoceSMS::Ricevuto;
-    v.mittente = normalizzaMittente(campi.at(2));
-    // The stamp is one quoted field "yy/MM/dd,hh:mm:ss+zz"; unquoted it
-    // spans two.
-    if (campi.size() >= 5) {
-        QString stampa = campi.at(4);
-        if (!stampa.contains(QLatin1Char(',')) && campi.size() >= 6)
-            stampa += QLatin1Char(',') + campi.at(5);
-        v.dataInvio = ClearDate(stampa);
-    }
-    v.testo = filtraTesto(voce.mid(fineIntestazione + 2).remove(QLatin1Char('|')));
+    leggiRicevuto(v, campi.mid(2), voce.mid(fineIntestazione + 2));
+    return v;
+}
+
+VoceSMS analizzaConsegna(const QString& consegna)
+{
+    VoceSMS v;
+    static const QString marca = QStringLiteral("+CMT:");
+    const QString s = consegna.trimmed();
+    if (!s.startsWith(marca))
+        return v;
+    const int fineIntestazione = s.indexOf(QLatin1String("||"));
+    const QString intestazione = fineIntestazione < 0 ? s : s.left(fineIntestazione);
+    leggiRicevuto(v, campiIntestazione(intestazione.mid(marca.size())),
+                  fineIntestazione < 0 ? QString() : s.mid(fineIntestazione + 2));
     return v;
 }
 

@@ -28,6 +28,11 @@ struct VoceSMS {
 };
 VoceSMS analizzaVoce(const QString& voce);
 
+// An SMS delivered straight to the computer, cleaned: the "+CMT:" header
+// ("<sender>",[<alpha>],"<stamp>"), "||", its text. Read like a listed one;
+// it has no index. Illeggibile when it is no "+CMT:".
+VoceSMS analizzaConsegna(const QString& consegna);
+
 // Splits a cleaned listing into its entries, each starting with "+CMGL:".
 QStringList dividiListato(const QString& listato);
 

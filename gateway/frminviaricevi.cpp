@@ -128,6 +128,7 @@ frmInviaRicevi::frmInviaRicevi(QWidget* parent)
     connect(TimerTimeout, &QTimer::timeout, this, &frmInviaRicevi::TimerTimeout_Timer);
 
     connect(&trasporto, &TrasportoAT::nonRichiesta, this, &frmInviaRicevi::nonRichiesta);
+    connect(&trasporto, &TrasportoAT::smsConsegnato, this, &frmInviaRicevi::smsConsegnato);
     fileLog_ = qEnvironmentVariable("TELVARA_LOG");
 }
 
@@ -249,7 +250,9 @@ QString frmInviaRicevi::CercaCell()
     }
     for (const QString& p : std::as_const(candidati)) {
         QCoreApplication::processEvents();
-        if (rispondeAT(p, trasporto.tempi.prova))
+        // Through the run's own transport: an SMS delivered during the probe
+        // is stored too.
+        if (rispondeAT(trasporto, p, trasporto.tempi.prova))
             return p;
     }
     return {};
@@ -379,13 +382,31 @@ VoceSMS frmInviaRicevi::smapOLDSMS(const QString& messaggio)
         erroreCmd = true;
         return v;
     }
+    memorizzaSMS(v);
+    return v;
+}
+
+void frmInviaRicevi::memorizzaSMS(const VoceSMS& v)
+{
     QVariant inviato;
     if (const auto iso = inISO(v.dataInvio); iso && !v.dataInvio.isEmpty())
         inviato = *iso;
     eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, data_invio, stato) "
                               "values (?, ?, ?, ?, 0)"),
                {v.mittente, v.testo, dataOraISO(adesso()), inviato});
-    return v;
+}
+
+// With AT+CNMI=<m>,2 (set for the USSD request) the terminal hands a new SMS
+// over without storing it: this is its only copy.
+void frmInviaRicevi::smsConsegnato(const QString& blocco)
+{
+    QString pulito = blocco;
+    PulisciSTR(pulito);
+    const VoceSMS v = analizzaConsegna(pulito);
+    if (v.tipo != VoceSMS::Ricevuto)
+        return;
+    memorizzaSMS(v);
+    AddLog(QStringLiteral("SMS ricevuto durante la sessione"));
 }
 
 // ---- sending ----

@@ -48,6 +48,8 @@ public:
     // The work of the modes.
     void comSMSIN();
     VoceSMS smapOLDSMS(const QString& messaggio);
+    // Inserts a received SMS into smsin.
+    void memorizzaSMS(const VoceSMS& v);
     void invioSMS();
     void askCredito();
     void smapWIND(const QString& testo);
@@ -71,6 +73,7 @@ private:
     bool conTentativi(const QString& comando, int tentativi);
     void chiudi();   // arms the closing step
     void nonRichiesta(const QString& riga);
+    void smsConsegnato(const QString& blocco);
 
     void Timer1_Timer();
     void Timer2_Timer();

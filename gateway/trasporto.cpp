@@ -5,6 +5,8 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <utility>
+
 TabellaRisultati TabellaRisultati::standard()
 {
     TabellaRisultati t;
@@ -155,6 +157,30 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
     return completo_;
 }
 
+bool RaccoltaCMT::riga(const QString& testo, bool dopoVuota, bool altrui)
+{
+    if (!blocco_.isEmpty()) {
+        if (!dopoVuota && !altrui) {
+            blocco_ += testo;
+            blocco_ += QLatin1String("\r\n");
+            return true;
+        }
+        concludi();
+    }
+    if (altrui || !testo.trimmed().startsWith(QLatin1String("+CMT:")))
+        return false;
+    blocco_ = testo + QLatin1String("\r\n");
+    return true;
+}
+
+void RaccoltaCMT::concludi()
+{
+    if (blocco_.isEmpty())
+        return;
+    pronti.append(blocco_);
+    blocco_.clear();
+}
+
 bool ComandoAT::prompt()
 {
     if (completo_ || !attendiPrompt_)
@@ -178,6 +204,8 @@ TrasportoAT::TrasportoAT(QObject* parent)
 
 TrasportoAT::~TrasportoAT()
 {
+    // The receivers may be half destroyed by now.
+    blockSignals(true);
     chiudi();
 }
 
@@ -200,8 +228,11 @@ bool TrasportoAT::apri(const QString& percorso)
 
 void TrasportoAT::chiudi()
 {
-    if (seriale_->isOpen())
+    if (seriale_->isOpen()) {
+        // What arrived before the close is still delivered.
+        scarta();
         seriale_->close();
+    }
     porta_.clear();
     divisore_.svuota();
 }
@@ -215,7 +246,19 @@ void TrasportoAT::leggi()
 {
     const QString dati = QString::fromLatin1(seriale_->readAll());
     for (const auto& ev : divisore_.aggiungi(dati)) {
-        if (!inCorso_ || inCorso_->completo()) {
+        const bool attivo = inCorso_ && !inCorso_->completo();
+        if (ev.tipo == DivisoreRighe::Evento::Riga) {
+            // The text of a listing and the echo of the command are never
+            // part of a delivered SMS.
+            const bool altrui = attivo
+                && ((inCorso_->inElenco() && !ev.dopoVuota)
+                    || ev.testo.trimmed().compare(inCorso_->comando().trimmed(), Qt::CaseInsensitive) == 0);
+            if (consegne_.riga(ev.testo, ev.dopoVuota, altrui))
+                continue;
+        } else {
+            consegne_.concludi();
+        }
+        if (!attivo) {
             if (ev.tipo == DivisoreRighe::Evento::Riga)
                 emit nonRichiesta(ev.testo);
             continue;
@@ -228,17 +271,31 @@ void TrasportoAT::leggi()
         if (fatto && attesa_)
             attesa_->quit();
     }
+    consegna();
 }
 
-// Whatever waits on the line before a command belongs to no command.
+void TrasportoAT::consegna()
+{
+    const QStringList pronti = std::exchange(consegne_.pronti, {});
+    for (const QString& blocco : pronti)
+        emit smsConsegnato(blocco);
+}
+
+// Whatever waits on the line before a command belongs to no command; a
+// delivered SMS is complete by now, since what follows is the echo and the
+// reply.
 void TrasportoAT::scarta()
 {
     if (seriale_->bytesAvailable() > 0)
         leggi();
     if (!divisore_.residuo().isEmpty()) {
-        emit nonRichiesta(divisore_.residuo());
+        // The last line of a delivered text, still without its line break.
+        if (!consegne_.riga(divisore_.residuo(), false, false))
+            emit nonRichiesta(divisore_.residuo());
         divisore_.svuota();
     }
+    consegne_.concludi();
+    consegna();
 }
 
 TrasportoAT::Risposta TrasportoAT::esegui(const QString& comando, bool attendiPrompt, bool testoSMS,
@@ -305,12 +362,11 @@ void TrasportoAT::annulla()
     }
 }
 
-bool rispondeAT(const QString& percorso, int limiteMs)
+bool rispondeAT(TrasportoAT& trasporto, const QString& percorso, int limiteMs)
 {
-    TrasportoAT t;
-    if (!t.apri(percorso))
+    if (!trasporto.apri(percorso))
         return false;
-    const auto r = t.esegui(QStringLiteral("AT"), false, false, limiteMs);
-    t.chiudi();
+    const auto r = trasporto.esegui(QStringLiteral("AT"), false, false, limiteMs);
+    trasporto.chiudi();
     return r.ok;
 }

@@ -83,6 +83,10 @@ public:
     bool esitoOk() const { return ok_; }
     bool errore() const { return errore_; }
     bool promptRicevuto() const { return promptRicevuto_; }
+    // Inside a +CMGL/+CMGR listing, where a line right after another is
+    // part of an SMS text.
+    bool inElenco() const { return elenco_; }
+    const QString& comando() const { return comando_; }
     // Every line that belongs to the command, CR LF after each.
     const QString& risposta() const { return risposta_; }
     // Lines that arrived meanwhile but belong to no command.
@@ -105,6 +109,27 @@ private:
     bool elenco_ = false;          // inside a +CMGL/+CMGR listing
     bool corpoNonRichiesto_ = false; // the line after +CMT: belongs to it
     QString risposta_;
+};
+
+// SMS that the terminal delivers straight to the computer (AT+CNMI=<m>,2)
+// instead of storing it: a "+CMT:" line, then the text, whose lines follow one
+// another without an empty line between. The text ends at the next framed
+// line, or when the caller ends it (a command is about to leave, the line
+// closes).
+class RaccoltaCMT {
+public:
+    // True when the line belongs to a delivered SMS. altrui: the line is
+    // known to belong to something else (the echo of the command in flight,
+    // the text of a listing).
+    bool riga(const QString& testo, bool dopoVuota, bool altrui);
+    void concludi();
+    bool inCorso() const { return !blocco_.isEmpty(); }
+    // Complete SMS, each its lines with CR LF after each, header first; the
+    // caller takes them.
+    QStringList pronti;
+
+private:
+    QString blocco_;
 };
 
 // Times of the transport, in milliseconds.
@@ -148,17 +173,23 @@ public:
 
 signals:
     void nonRichiesta(const QString& riga);
+    // A delivered SMS: the "+CMT:" line and the lines of its text, CR LF
+    // after each, raw as on the wire.
+    void smsConsegnato(const QString& blocco);
 
 private:
     void leggi();
     void scarta();
+    void consegna();
 
     QSerialPort* seriale_;
     QString porta_;
     DivisoreRighe divisore_;
+    RaccoltaCMT consegne_;
     ComandoAT* inCorso_ = nullptr;
     class QEventLoop* attesa_ = nullptr;
 };
 
-// Probes a port: open it, "AT", OK within limiteMs.
-bool rispondeAT(const QString& percorso, int limiteMs);
+// Probes a port through a transport: open it, "AT", OK within limiteMs, close
+// it. What the transport receives meanwhile reaches its receivers as usual.
+bool rispondeAT(TrasportoAT& trasporto, const QString& percorso, int limiteMs);

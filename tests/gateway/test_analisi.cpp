@@ -13,6 +13,8 @@ private slots:
     void voce_data();
     void voce();
     void listato();
+    void consegna_data();
+    void consegna();
     void segnale_data();
     void segnale();
     void marca_data();
@@ -133,6 +135,48 @@ void TestAnalisi::listato()
         pulito(QStringLiteral("+CMGL: 9,\"REC READ\",\"4916\",,\"24/05/03,20:30:00+08\"\r\nOK\r\nOK\r\n")));
     QCOMPARE(ultimo.size(), 1);
     QCOMPARE(analizzaVoce(ultimo[0]).testo, QStringLiteral("OK"));
+}
+
+void TestAnalisi::consegna_data()
+{
+    QTest::addColumn<QString>("grezza");
+    QTest::addColumn<bool>("ricevuto");
+    QTest::addColumn<QString>("mittente");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("testo");
+    QTest::newRow("dieci cifre") << "+CMT: \"3331234567\",,\"04/11/12,20:30:00+04\"\r\nCiao\r\n" << true
+                                 << "+393331234567" << "12/11/2004 20:30:00" << "Ciao";
+    QTest::newRow("due righe, asterisco, apostrofo, accenti")
+        << "+CMT: \"393331234567\",,\"24/05/03,20:30:00-08\"\r\nMario\r\nRossi*4 l'altro è é\r\n" << true
+        << "+393331234567" << "03/05/2024 20:30:00" << "MarioRossi4 l altro è  ";
+    QTest::newRow("nome con virgola, intestazione lunga")
+        << "+CMT: \"4916\",\"Rossi, Mario\",\"24/05/03,20:30:00+08\",145,4,0,0,\"+393359609600\",145,5\r\nx\r\n"
+        << true << "4916" << "03/05/2024 20:30:00" << "x";
+    QTest::newRow("testo vuoto") << "+CMT: \"4916\",,\"24/05/03,20:30:00+08\"\r\n" << true << "4916"
+                                 << "03/05/2024 20:30:00" << "";
+    QTest::newRow("data illeggibile") << "+CMT: \"4916\",,\"zz\"\r\ntesto\r\n" << true << "4916" << ""
+                                      << "testo";
+    QTest::newRow("non una consegna") << "+CMTI: \"SM\",3\r\n" << false << "" << "" << "";
+}
+
+void TestAnalisi::consegna()
+{
+    QFETCH(QString, grezza);
+    QFETCH(bool, ricevuto);
+    const VoceSMS v = analizzaConsegna(pulito(grezza));
+    QCOMPARE(v.tipo == VoceSMS::Ricevuto, ricevuto);
+    if (!ricevuto)
+        return;
+    QVERIFY(v.indice.isEmpty());
+    QTEST(v.mittente, "mittente");
+    QTEST(v.dataInvio, "data");
+    QTEST(v.testo, "testo");
+    // The same message listed from memory reads the same.
+    const QString elencato = QStringLiteral("+CMGL: 1,\"REC UNREAD\",") + grezza.mid(grezza.indexOf(QLatin1String(": ")) + 2);
+    const VoceSMS l = analizzaVoce(pulito(elencato));
+    QCOMPARE(v.mittente, l.mittente);
+    QCOMPARE(v.dataInvio, l.dataInvio);
+    QCOMPARE(v.testo, l.testo);
 }
 
 void TestAnalisi::segnale_data()

@@ -58,7 +58,13 @@ public:
 
     Esito esegui(const QString& argomento, const QString& porta, int limiteMs = 120000)
     {
-        std::unique_ptr<QProcess> p(avvia(argomento, porta));
+        return attendi(avvia(argomento, porta), limiteMs);
+    }
+
+    // Waits for a run started with avvia (and takes it over).
+    Esito attendi(QProcess* processo, int limiteMs = 120000)
+    {
+        std::unique_ptr<QProcess> p(processo);
         Esito e;
         e.finito = p->waitForFinished(limiteMs);
         if (!e.finito)
@@ -166,6 +172,10 @@ private slots:
     void testoRifiutatoCinqueVolte();
     void credito_data();
     void credito();
+    void smsConsegnatoDuranteUSSD();
+    void terminaleMuto_data();
+    void terminaleMuto();
+    void terminaleOccupato();
     void secondaIstanza();
     void segnaleFinestra_data();
     void segnaleFinestra();
@@ -503,6 +513,91 @@ void TestTelvara::credito()
                  .toInt(),
              richiesteTIM);
     QVERIFY(sim.sent().isEmpty());
+}
+
+void TestTelvara::smsConsegnatoDuranteUSSD()
+{
+    // While the USSD answer is awaited the terminal hands new SMS straight
+    // over (AT+CNMI=2,2) and keeps no copy.
+    Banco b;
+    scriviParametro(QStringLiteral("OPZ_OPER"), QStringLiteral("WIND"));
+    SimControl sim({QStringLiteral("--ussd-delay"), QStringLiteral("2000")});
+    AVVIA_SIM(sim);
+    const QDateTime prima = QDateTime::currentDateTime().addSecs(-1);
+    QProcess* p = b.avvia(QStringLiteral("|CRE"), sim.portPath());
+    QTRY_VERIFY_WITH_TIMEOUT(!comandiCon(sim, QStringLiteral("ATD*123#")).isEmpty(), 30000);
+    SimIncoming quando;
+    quando.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
+    QVERIFY(sim.inject(QStringLiteral("3331234567"), QString::fromUtf8("Mario\nRossi*4 l'altro è é"), quando));
+    const Esito e = b.attendi(p);
+    verificaFineRegolare(b, e);
+
+    const auto r = b.righe(QStringLiteral("select mitt, messaggio, data_invio, stato, data_ricez from smsin"));
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r[0][0].toString(), QStringLiteral("+393331234567"));
+    QCOMPARE(r[0][1].toString(), QString::fromUtf8("MarioRossi4 l altro è  "));
+    QCOMPARE(r[0][2].toString(), QStringLiteral("2024-05-03 20:30:00"));
+    QCOMPARE(r[0][3].toInt(), 0);
+    const QDateTime ricez = QDateTime::fromString(r[0][4].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY(ricez >= prima && ricez <= QDateTime::currentDateTime());
+    // The USSD answer that came after it is still read.
+    QCOMPARE(b.param(QStringLiteral("VAL_CREDIT")), QStringLiteral("5,16"));
+    const int wind = e.log.indexOf(QStringLiteral("Gestore WIND"));
+    const int ricevuto = e.log.indexOf(QStringLiteral("SMS ricevuto durante la sessione"));
+    QVERIFY2(wind >= 0 && ricevuto > wind, qPrintable(e.log.join('\n')));
+    QCOMPARE(e.log.count(QStringLiteral("SMS ricevuto durante la sessione")), 1);
+    QVERIFY(!e.errori.contains(QStringLiteral("Mario")));
+}
+
+void TestTelvara::terminaleMuto_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("muto");
+    QTest::addColumn<int>("volte");       // how often the unanswered command is sent
+    QTest::addColumn<QString>("nonFatto"); // a log line that the run never reaches
+    QTest::newRow("segnale, cinque tentativi") << "|IN" << "AT+CSQ" << 5 << "Verifica presenza di SMS in entrata...";
+    QTest::newRow("invio di un SMS") << "|OUT" << "AT+CMGS" << 1 << "SMS n° 1 inviato";
+}
+
+void TestTelvara::terminaleMuto()
+{
+    QFETCH(QString, modo);
+    QFETCH(QString, muto);
+    QFETCH(int, volte);
+    QFETCH(QString, nonFatto);
+    Banco b;
+    const qint64 id = b.accoda(QStringLiteral("+393331234567"), QStringLiteral("Confermato"), 1);
+    SimControl sim({QStringLiteral("--silent"), muto});
+    AVVIA_SIM(sim);
+    // Each command waits at most its reply time, whatever the terminal does.
+    const Esito e = b.esegui(modo, sim.portPath(), 90000);
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
+    QCOMPARE(comandiCon(sim, muto).size(), volte);
+    QVERIFY(!e.log.contains(nonFatto));
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {id}).toInt(), 0);
+    QVERIFY(sim.sent().isEmpty());
+    QVERIFY(sim.closures() >= 1);
+}
+
+void TestTelvara::terminaleOccupato()
+{
+    // The port answers the search and is gone when the run opens it: the
+    // slow answer to the probe leaves time to take it away.
+    Banco b;
+    const QString link = b.dir.filePath(QStringLiteral("modem"));
+    SimControl sim({QStringLiteral("--link"), link, QStringLiteral("--delay"), QStringLiteral("500")});
+    AVVIA_SIM(sim);
+    QProcess* p = b.avvia(QStringLiteral("|IN"), link);
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.commands().isEmpty(), 30000);
+    QVERIFY(QFile::remove(link));
+    const Esito e = b.attendi(p);
+    verificaFineRegolare(b, e);
+    QCOMPARE(e.log, (QStringList{"Collegamento al terminale...", "Ricerca del terminale in corso, attendere...",
+                                 "Terminale occupato, riprovare...", "Chiusura 'invia / ricevi' ...", "Fine."}));
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("True"));
+    QCOMPARE(b.param(QStringLiteral("OPZ_COMTEL")), QStringLiteral("<nessuna>"));
+    QCOMPARE(sim.commands(), QStringList{QStringLiteral("AT")});
 }
 
 void TestTelvara::secondaIstanza()

@@ -1,5 +1,7 @@
+#include "simcontrol.h"
 #include "trasporto.h"
 
+#include <QSerialPort>
 #include <QtTest>
 
 using Evento = DivisoreRighe::Evento;
@@ -14,6 +16,9 @@ private slots:
     void divisorePrompt();
     void comando_data();
     void comando();
+    void raccolta_data();
+    void raccolta();
+    void consegnaDalTerminale();
 };
 
 void TestTrasporto::tabella_data()
@@ -150,6 +155,93 @@ void TestTrasporto::comando()
     QTEST(c.errore(), "errore");
     QTEST(c.risposta(), "risposta");
     QTEST(c.nonRichieste, "nonRichieste");
+}
+
+// Lines fed to RaccoltaCMT: "~" as above, "!" a line known to belong to
+// something else (echo, listing text).
+void TestTrasporto::raccolta_data()
+{
+    QTest::addColumn<QStringList>("righe");
+    QTest::addColumn<bool>("concludi");
+    QTest::addColumn<QStringList>("pronti");
+    QTest::addColumn<QStringList>("rifiutate");
+    const QString h = QStringLiteral("+CMT: \"+393331234567\",,\"24/05/03,20:30:00+08\"");
+    const QString h2 = QStringLiteral("+CMT: \"4916\",,\"24/05/03,20:31:00+08\"");
+    QTest::newRow("una riga") << QStringList{h, "~Ciao", "OK"} << false << QStringList{h + "\r\nCiao\r\n"}
+                              << QStringList{"OK"};
+    QTest::newRow("due righe, la seconda OK")
+        << QStringList{h, "~Mario", "~OK", "+CUSD: 0,\"credito 1 Euro\",15"} << false
+        << QStringList{h + "\r\nMario\r\nOK\r\n"} << QStringList{"+CUSD: 0,\"credito 1 Euro\",15"};
+    QTest::newRow("testo vuoto") << QStringList{h, "OK"} << false << QStringList{h + "\r\n"} << QStringList{"OK"};
+    QTest::newRow("in attesa della fine") << QStringList{h, "~Ciao"} << false << QStringList{} << QStringList{};
+    QTest::newRow("concluso da chi chiama") << QStringList{h, "~Ciao"} << true << QStringList{h + "\r\nCiao\r\n"}
+                                            << QStringList{};
+    QTest::newRow("eco del comando dopo il testo")
+        << QStringList{h, "~Ciao", "!~AT+CNMI=0,0"} << false << QStringList{h + "\r\nCiao\r\n"}
+        << QStringList{"AT+CNMI=0,0"};
+    QTest::newRow("due di seguito") << QStringList{h, "~uno", h2, "~due"} << true
+                                    << QStringList{h + "\r\nuno\r\n", h2 + "\r\ndue\r\n"} << QStringList{};
+    QTest::newRow("testo di un elenco") << QStringList{"!~" + h} << true << QStringList{} << QStringList{h};
+    QTest::newRow("avviso di SMS memorizzato") << QStringList{"+CMTI: \"SM\",3"} << true << QStringList{}
+                                               << QStringList{"+CMTI: \"SM\",3"};
+}
+
+void TestTrasporto::raccolta()
+{
+    QFETCH(QStringList, righe);
+    QFETCH(bool, concludi);
+    RaccoltaCMT r;
+    QStringList rifiutate;
+    for (QString riga : std::as_const(righe)) {
+        const bool altrui = riga.startsWith(QLatin1Char('!'));
+        if (altrui)
+            riga.remove(0, 1);
+        const bool unita = riga.startsWith(QLatin1Char('~'));
+        if (unita)
+            riga.remove(0, 1);
+        if (!r.riga(riga, !unita, altrui))
+            rifiutate.append(riga);
+    }
+    if (concludi)
+        r.concludi();
+    QTEST(r.pronti, "pronti");
+    QTEST(rifiutate, "rifiutate");
+}
+
+// A terminal set to hand new SMS over: one that arrives between commands is
+// delivered before the next command's echo, one that arrives last is
+// delivered when the line closes.
+void TestTrasporto::consegnaDalTerminale()
+{
+    SimControl sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    TrasportoAT t;
+    QStringList consegnati;
+    QStringList altre;
+    connect(&t, &TrasportoAT::smsConsegnato, this, [&](const QString& b) { consegnati.append(b); });
+    connect(&t, &TrasportoAT::nonRichiesta, this, [&](const QString& r) { altre.append(r); });
+    QVERIFY(t.apri(sim.portPath()));
+    QVERIFY(t.esegui(QStringLiteral("AT+CMGF=1"), false, false).ok);
+    QVERIFY(t.esegui(QStringLiteral("AT+CNMI=2,2"), false, false).ok);
+
+    SimIncoming quando;
+    quando.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), QStringLiteral("Mario\nRossi"), quando));
+    const auto r = t.esegui(QStringLiteral("AT"), false, false);
+    QVERIFY(r.ok);
+    QCOMPARE(r.testo, QStringLiteral("AT\r\nOK\r\n"));
+    QCOMPARE(consegnati,
+             QStringList{"+CMT: \"+393331234567\",,\"24/05/03,20:30:00+04\"\r\nMario\r\nRossi\r\n"});
+
+    // Read, but nothing after it tells that its text is over.
+    QSignalSpy letto(t.findChild<QSerialPort*>(), &QSerialPort::readyRead);
+    QVERIFY(sim.inject(QStringLiteral("4916"), QStringLiteral("ultimo"), quando));
+    QVERIFY(letto.wait(5000));
+    QCOMPARE(consegnati.size(), 1);
+    t.chiudi();
+    QCOMPARE(consegnati.size(), 2);
+    QCOMPARE(consegnati[1], QStringLiteral("+CMT: \"4916\",,\"24/05/03,20:30:00+04\"\r\nultimo\r\n"));
+    QVERIFY2(altre.isEmpty(), qPrintable(altre.join('|')));
 }
 
 QTEST_MAIN(TestTrasporto)
