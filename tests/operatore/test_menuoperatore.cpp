@@ -123,6 +123,19 @@ QString stato(qint64 id)
     return val("select stato from bookings where id_book = ?", {id});
 }
 
+// Runs `durante` while a question is on screen, as the minute timer of the
+// automatic exchange may do behind a real message box.
+class PrompterConRinfresco : public PrompterScriptato {
+public:
+    std::function<void()> durante;
+    bool domanda(const QString& testo, const QString& titolo) override
+    {
+        if (durante)
+            durante();
+        return PrompterScriptato::domanda(testo, titolo);
+    }
+};
+
 } // namespace
 
 class TestMenuOperatore : public QObject {
@@ -367,6 +380,44 @@ private slots:
         // Now confirmed: the entry is no longer offered.
         QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0}), 1));
         QVERIFY(!m.mnuSMS->isVisible());
+    }
+
+    // The list may be rebuilt while the question is open (a new booking comes
+    // in): the action still applies to the rows the operator had selected.
+    void listaRinfrescataDuranteLaDomanda_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QString>("azione");
+        QTest::newRow("accetta") << 0 << "mnuAccetta";
+        QTest::newRow("SMS di conferma") << 1 << "mnuSMS";
+    }
+    void listaRinfrescataDuranteLaDomanda()
+    {
+        QFETCH(int, area);
+        QFETCH(QString, azione);
+        BancoDialoghi b;
+        PrompterConRinfresco p;
+        impostaPrompter(&p);
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const QString statoPrima = area == 0 ? "L" : "A";
+        QList<qint64> ids;
+        for (const char* tel : {"+393331110001", "+393331110002", "+393331110003"})
+            ids << ::nuovaPrenotazione({.cliente = nuovoCliente(tel, "ROSSI"), .stato = statoPrima});
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(area, {0}), area));
+        p.rispostaDomandaPredefinita = true;
+        p.durante = [&] {
+            ::nuovaPrenotazione({.cliente = nuovoCliente("+393331110004", "NUOVO"), .stato = statoPrima});
+            f.CreaVista();
+        };
+        m.esegui(m.findChild<QAction*>(azione) ? m.findChild<QAction*>(azione) : f.findChild<QAction*>(azione));
+        impostaPrompter(&b.prompter);
+        if (area == 0) {
+            QCOMPARE((QStringList{stato(ids[0]), stato(ids[1]), stato(ids[2])}), (QStringList{"A", "L", "L"}));
+            QCOMPARE(val("select count(*) from bookings where stato = 'A'"), QStringLiteral("1"));
+        } else {
+            QCOMPARE(val("select group_concat(id_book_rif) from smsout"), QString::number(ids[0]));
+        }
     }
 
     void smsPersonalizzato_data()

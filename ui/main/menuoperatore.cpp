@@ -212,14 +212,15 @@ QList<QTreeWidgetItem*> MenuOperatore::righeSelezionate() const
 void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
                                 bool perCliente, int slot)
 {
-    const QList<QTreeWidgetItem*> righe = righeSelezionate();
-    if (righe.isEmpty())
+    // Ids before the question: a refresh while the box is open (the
+    // automatic exchange) rebuilds the list and deletes its rows.
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righeSelezionate())
+        ids << (perCliente ? r->data(0, kRuoloCliente).toInt() : idRiga(r));
+    if (ids.isEmpty())
         return;
     if (!domanda.isEmpty() && !prompter().domanda(domanda, titolo))
         return;
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righe)
-        ids << (perCliente ? r->data(0, kRuoloCliente).toInt() : idRiga(r));
     {
         Transazione t;
         for (int id : ids)
@@ -312,17 +313,16 @@ void MenuOperatore::azioneResend()
 
 void MenuOperatore::azioneSMS()
 {
-    const QList<QTreeWidgetItem*> righe = righeSelezionate();
-    if (righe.isEmpty())
+    // Ids first: a refresh while the question is open may rebuild the list.
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righeSelezionate())
+        ids << idRiga(r);
+    if (ids.isEmpty())
         return;
     if (!prompter().domanda(
             QStringLiteral("Confermi l'invio di SMS per confermare le prenotazioni selezionate?"),
             QStringLiteral("Accettazione")))
         return;
-    // Ids first: a refresh during a retried statement may rebuild the list.
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righe)
-        ids << idRiga(r);
     {
         Transazione t;
         for (int id : ids)
