@@ -273,17 +273,23 @@ void frmPRENman::caricaPrenotazione()
                               " from bookings as a, mittenti as b where a.id_book = ?"
                               " and a.id_mittente=b.id_mittente"),
                {idBook_});
+    // A booking that came by SMS may hold more than the boxes let one type
+    // (a long name, 120 covers): show it whole, or "Ok" would store it cut.
+    auto mostra = [](QLineEdit* t, const QString& testo) {
+        t->setMaxLength(qMax(t->maxLength(), int(testo.size())));
+        t->setText(testo);
+    };
     if (s.conteggio() > 0) {
         s.primo();
-        tNominativo->setText(s.testoCampo(QStringLiteral("nominativo")));
+        mostra(tNominativo, s.testoCampo(QStringLiteral("nominativo")));
         idClienteTag_ = s.campo(QStringLiteral("id_mittente")).toLongLong();
         tTelefono->setVisible(false);
         lTelefono->setText(s.testoCampo(QStringLiteral("telefono")));
         lTelefono->setVisible(true);
         copertiTag_ = s.campo(QStringLiteral("coperti")).toLongLong();
-        tCoperti->setText(s.testoCampo(QStringLiteral("coperti")));
-        tOrario->setText(s.testoCampo(QStringLiteral("ora")));
-        tNote->setText(s.testoCampo(QStringLiteral("nota")));
+        mostra(tCoperti, s.testoCampo(QStringLiteral("coperti")));
+        mostra(tOrario, s.testoCampo(QStringLiteral("ora")));
+        mostra(tNote, s.testoCampo(QStringLiteral("nota")));
         if (const auto giorno = leggiData(s.testoCampo(QStringLiteral("giorno"))))
             mvGiorno->setSelectedDate(*giorno);
         idSmsinTag_ = s.campo(QStringLiteral("id_smsin_rif")).toLongLong();
