@@ -360,14 +360,16 @@ private slots:
     void correzioneSMS_data()
     {
         QTest::addColumn<bool>("clienteNoto");
-        QTest::newRow("mittente sconosciuto") << false;
-        QTest::newRow("mittente registrato") << true;
+        QTest::addColumn<QString>("numero");
+        QTest::newRow("mittente sconosciuto") << false << "+393471234567";
+        QTest::newRow("mittente registrato") << true << "+393471234567";
+        QTest::newRow("numero lungo") << false << "+39347123456789012";
     }
     void correzioneSMS()
     {
         QFETCH(bool, clienteNoto);
+        QFETCH(QString, numero);
         BancoDialoghi b;
-        const QString numero = QStringLiteral("+393471234567");
         const qint64 c = clienteNoto ? nuovoCliente(numero, "GIALLI", "", 2, 6) : 0;
         const QString testo = QStringLiteral("GIALLI 4 DOMANI VENTI E TRENTA ") + QString(130, 'x');
         eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato, msg_scarto)"

@@ -90,6 +90,14 @@ QString nonNullo(const QString& s)
     return s.isNull() ? QStringLiteral("") : s;
 }
 
+// What came by SMS may hold more than a box lets one type (a long name,
+// 120 covers, a long sender number): shown whole, or "Ok" would store it cut.
+void mostraIntero(QLineEdit* t, const QString& testo)
+{
+    t->setMaxLength(qMax(t->maxLength(), int(testo.size())));
+    t->setText(testo);
+}
+
 bool soloCifre(const QString& s)
 {
     if (s.isEmpty())
@@ -273,23 +281,17 @@ void frmPRENman::caricaPrenotazione()
                               " from bookings as a, mittenti as b where a.id_book = ?"
                               " and a.id_mittente=b.id_mittente"),
                {idBook_});
-    // A booking that came by SMS may hold more than the boxes let one type
-    // (a long name, 120 covers): show it whole, or "Ok" would store it cut.
-    auto mostra = [](QLineEdit* t, const QString& testo) {
-        t->setMaxLength(qMax(t->maxLength(), int(testo.size())));
-        t->setText(testo);
-    };
     if (s.conteggio() > 0) {
         s.primo();
-        mostra(tNominativo, s.testoCampo(QStringLiteral("nominativo")));
+        mostraIntero(tNominativo, s.testoCampo(QStringLiteral("nominativo")));
         idClienteTag_ = s.campo(QStringLiteral("id_mittente")).toLongLong();
         tTelefono->setVisible(false);
         lTelefono->setText(s.testoCampo(QStringLiteral("telefono")));
         lTelefono->setVisible(true);
         copertiTag_ = s.campo(QStringLiteral("coperti")).toLongLong();
-        mostra(tCoperti, s.testoCampo(QStringLiteral("coperti")));
-        mostra(tOrario, s.testoCampo(QStringLiteral("ora")));
-        mostra(tNote, s.testoCampo(QStringLiteral("nota")));
+        mostraIntero(tCoperti, s.testoCampo(QStringLiteral("coperti")));
+        mostraIntero(tOrario, s.testoCampo(QStringLiteral("ora")));
+        mostraIntero(tNote, s.testoCampo(QStringLiteral("nota")));
         if (const auto giorno = leggiData(s.testoCampo(QStringLiteral("giorno"))))
             mvGiorno->setSelectedDate(*giorno);
         idSmsinTag_ = s.campo(QStringLiteral("id_smsin_rif")).toLongLong();
@@ -317,7 +319,7 @@ void frmPRENman::caricaSMS()
         const QString numero = s.testoCampo(QStringLiteral("mitt"));
         const QString messaggio = s.testoCampo(QStringLiteral("messaggio"));
         s.chiudi();
-        tTelefono->setText(numero);
+        mostraIntero(tTelefono, numero);
         tTelefono->setVisible(false);
         lTelefono->setText(numero);
         lTelefono->setVisible(true);
