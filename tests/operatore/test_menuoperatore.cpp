@@ -481,6 +481,46 @@ private slots:
         }
     }
 
+    // A refresh while the menu is open rebuilds the list, and the view makes
+    // its first row current when the focus comes back: the dialog still opens
+    // on the row that was right-clicked.
+    void dialogoSullaRigaCliccataDopoUnRinfresco_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QString>("azione");
+        QTest::newRow("assegna il tavolo") << 1 << "mnuAssTavolo";
+        QTest::newRow("modifica") << 1 << "mnuModPREN";
+        QTest::newRow("correggi") << 4 << "mnuCorreggi";
+    }
+    void dialogoSullaRigaCliccataDopoUnRinfresco()
+    {
+        QFETCH(int, area);
+        QFETCH(QString, azione);
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        QList<qint64> ids;
+        for (const char* tel : {"+393331110001", "+393331110002"}) {
+            if (area == 4) {
+                eseguiSQL3("insert into smsin (mitt, messaggio, stato) values (?, 'x', 9)", {tel});
+                ids << val("select max(id_smsin) from smsin").toLongLong();
+            } else {
+                ids << ::nuovaPrenotazione({.cliente = nuovoCliente(tel, "ROSSI"), .stato = "A"});
+            }
+        }
+        QTreeWidget* l = f.seleziona(area, {1});
+        QVERIFY(area == 4 ? m.preparaMenuScartati(l) : m.preparaMenuPrenotazioni(l, area));
+        f.CreaVista();
+        l->setCurrentItem(l->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+        int aperto = -1;
+        m.eseguiDialogo = [&](QDialog&) {
+            aperto = idBookSel;
+            return int(QDialog::Rejected);
+        };
+        m.esegui(m.findChild<QAction*>(azione) ? m.findChild<QAction*>(azione) : f.findChild<QAction*>(azione));
+        QCOMPARE(aperto, int(ids[1]));
+    }
+
     void smsDiConfermaAnnullaERipeti()
     {
         BancoDialoghi b;
