@@ -297,6 +297,26 @@ private slots:
         QCOMPARE(val("select count(*) from bookings"), QStringLiteral("1"));
     }
 
+    // A booking from SMS may be larger than the boxes allow typing: changing
+    // only its time keeps the rest as it was.
+    void cambioNonTagliaIValoriDaSMS()
+    {
+        BancoDialoghi b;
+        const QString nome = QStringLiteral("FAMIGLIA ROSSI E AMICI DEL CIRCOLO VELA");
+        const QString nota = QString(130, QLatin1Char('n'));
+        const qint64 c = nuovoCliente("+39333444555", "ROSSI", "", 1, 120);
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .nome = nome, .coperti = 120, .ora = "2030"});
+        eseguiSQL3(QStringLiteral("update bookings set nota = ? where id_book = ?"), {nota, id});
+        idBookSel = int(id);
+        frmPRENman d;
+        d.tOrario->setText("2100");
+        d.Command1_Click();
+        QCOMPARE(b.prompter.richieste.size(), 0);
+        QCOMPARE(riga("select nominativo, coperti, nota, ora from bookings where id_book = ?", {id}),
+                 (QStringList{nome, "120", nota, "2100"}));
+        QCOMPARE(val("select tot_coperti from stat_mittenti where id_mittente = ?", {c}), QStringLiteral("120"));
+    }
+
     // State choices when changing a booking, and what reopening shows.
     void cambioStato_data()
     {
@@ -340,14 +360,16 @@ private slots:
     void correzioneSMS_data()
     {
         QTest::addColumn<bool>("clienteNoto");
-        QTest::newRow("mittente sconosciuto") << false;
-        QTest::newRow("mittente registrato") << true;
+        QTest::addColumn<QString>("numero");
+        QTest::newRow("mittente sconosciuto") << false << "+393471234567";
+        QTest::newRow("mittente registrato") << true << "+393471234567";
+        QTest::newRow("numero lungo") << false << "+39347123456789012";
     }
     void correzioneSMS()
     {
         QFETCH(bool, clienteNoto);
+        QFETCH(QString, numero);
         BancoDialoghi b;
-        const QString numero = QStringLiteral("+393471234567");
         const qint64 c = clienteNoto ? nuovoCliente(numero, "GIALLI", "", 2, 6) : 0;
         const QString testo = QStringLiteral("GIALLI 4 DOMANI VENTI E TRENTA ") + QString(130, 'x');
         eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato, msg_scarto)"

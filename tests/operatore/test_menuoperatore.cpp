@@ -123,6 +123,19 @@ QString stato(qint64 id)
     return val("select stato from bookings where id_book = ?", {id});
 }
 
+// Runs `durante` while a question is on screen, as the minute timer of the
+// automatic exchange may do behind a real message box.
+class PrompterConRinfresco : public PrompterScriptato {
+public:
+    std::function<void()> durante;
+    bool domanda(const QString& testo, const QString& titolo) override
+    {
+        if (durante)
+            durante();
+        return PrompterScriptato::domanda(testo, titolo);
+    }
+};
+
 } // namespace
 
 class TestMenuOperatore : public QObject {
@@ -369,6 +382,44 @@ private slots:
         QVERIFY(!m.mnuSMS->isVisible());
     }
 
+    // The list may be rebuilt while the question is open (a new booking comes
+    // in): the action still applies to the rows the operator had selected.
+    void listaRinfrescataDuranteLaDomanda_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QString>("azione");
+        QTest::newRow("accetta") << 0 << "mnuAccetta";
+        QTest::newRow("SMS di conferma") << 1 << "mnuSMS";
+    }
+    void listaRinfrescataDuranteLaDomanda()
+    {
+        QFETCH(int, area);
+        QFETCH(QString, azione);
+        BancoDialoghi b;
+        PrompterConRinfresco p;
+        impostaPrompter(&p);
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const QString statoPrima = area == 0 ? "L" : "A";
+        QList<qint64> ids;
+        for (const char* tel : {"+393331110001", "+393331110002", "+393331110003"})
+            ids << ::nuovaPrenotazione({.cliente = nuovoCliente(tel, "ROSSI"), .stato = statoPrima});
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(area, {0}), area));
+        p.rispostaDomandaPredefinita = true;
+        p.durante = [&] {
+            ::nuovaPrenotazione({.cliente = nuovoCliente("+393331110004", "NUOVO"), .stato = statoPrima});
+            f.CreaVista();
+        };
+        m.esegui(m.findChild<QAction*>(azione) ? m.findChild<QAction*>(azione) : f.findChild<QAction*>(azione));
+        impostaPrompter(&b.prompter);
+        if (area == 0) {
+            QCOMPARE((QStringList{stato(ids[0]), stato(ids[1]), stato(ids[2])}), (QStringList{"A", "L", "L"}));
+            QCOMPARE(val("select count(*) from bookings where stato = 'A'"), QStringLiteral("1"));
+        } else {
+            QCOMPARE(val("select group_concat(id_book_rif) from smsout"), QString::number(ids[0]));
+        }
+    }
+
     void smsPersonalizzato_data()
     {
         QTest::addColumn<QList<std::optional<QString>>>("risposte");
@@ -428,6 +479,46 @@ private slots:
             QCOMPARE(stato(id), QStringLiteral("L"));
             QCOMPARE(f.viste, 1);
         }
+    }
+
+    // A refresh while the menu is open rebuilds the list, and the view makes
+    // its first row current when the focus comes back: the dialog still opens
+    // on the row that was right-clicked.
+    void dialogoSullaRigaCliccataDopoUnRinfresco_data()
+    {
+        QTest::addColumn<int>("area");
+        QTest::addColumn<QString>("azione");
+        QTest::newRow("assegna il tavolo") << 1 << "mnuAssTavolo";
+        QTest::newRow("modifica") << 1 << "mnuModPREN";
+        QTest::newRow("correggi") << 4 << "mnuCorreggi";
+    }
+    void dialogoSullaRigaCliccataDopoUnRinfresco()
+    {
+        QFETCH(int, area);
+        QFETCH(QString, azione);
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        QList<qint64> ids;
+        for (const char* tel : {"+393331110001", "+393331110002"}) {
+            if (area == 4) {
+                eseguiSQL3("insert into smsin (mitt, messaggio, stato) values (?, 'x', 9)", {tel});
+                ids << val("select max(id_smsin) from smsin").toLongLong();
+            } else {
+                ids << ::nuovaPrenotazione({.cliente = nuovoCliente(tel, "ROSSI"), .stato = "A"});
+            }
+        }
+        QTreeWidget* l = f.seleziona(area, {1});
+        QVERIFY(area == 4 ? m.preparaMenuScartati(l) : m.preparaMenuPrenotazioni(l, area));
+        f.CreaVista();
+        l->setCurrentItem(l->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+        int aperto = -1;
+        m.eseguiDialogo = [&](QDialog&) {
+            aperto = idBookSel;
+            return int(QDialog::Rejected);
+        };
+        m.esegui(m.findChild<QAction*>(azione) ? m.findChild<QAction*>(azione) : f.findChild<QAction*>(azione));
+        QCOMPARE(aperto, int(ids[1]));
     }
 
     void smsDiConfermaAnnullaERipeti()

@@ -90,6 +90,14 @@ QString nonNullo(const QString& s)
     return s.isNull() ? QStringLiteral("") : s;
 }
 
+// What came by SMS may hold more than a box lets one type (a long name,
+// 120 covers, a long sender number): shown whole, or "Ok" would store it cut.
+void mostraIntero(QLineEdit* t, const QString& testo)
+{
+    t->setMaxLength(qMax(t->maxLength(), int(testo.size())));
+    t->setText(testo);
+}
+
 bool soloCifre(const QString& s)
 {
     if (s.isEmpty())
@@ -275,15 +283,15 @@ void frmPRENman::caricaPrenotazione()
                {idBook_});
     if (s.conteggio() > 0) {
         s.primo();
-        tNominativo->setText(s.testoCampo(QStringLiteral("nominativo")));
+        mostraIntero(tNominativo, s.testoCampo(QStringLiteral("nominativo")));
         idClienteTag_ = s.campo(QStringLiteral("id_mittente")).toLongLong();
         tTelefono->setVisible(false);
         lTelefono->setText(s.testoCampo(QStringLiteral("telefono")));
         lTelefono->setVisible(true);
         copertiTag_ = s.campo(QStringLiteral("coperti")).toLongLong();
-        tCoperti->setText(s.testoCampo(QStringLiteral("coperti")));
-        tOrario->setText(s.testoCampo(QStringLiteral("ora")));
-        tNote->setText(s.testoCampo(QStringLiteral("nota")));
+        mostraIntero(tCoperti, s.testoCampo(QStringLiteral("coperti")));
+        mostraIntero(tOrario, s.testoCampo(QStringLiteral("ora")));
+        mostraIntero(tNote, s.testoCampo(QStringLiteral("nota")));
         if (const auto giorno = leggiData(s.testoCampo(QStringLiteral("giorno"))))
             mvGiorno->setSelectedDate(*giorno);
         idSmsinTag_ = s.campo(QStringLiteral("id_smsin_rif")).toLongLong();
@@ -311,7 +319,7 @@ void frmPRENman::caricaSMS()
         const QString numero = s.testoCampo(QStringLiteral("mitt"));
         const QString messaggio = s.testoCampo(QStringLiteral("messaggio"));
         s.chiudi();
-        tTelefono->setText(numero);
+        mostraIntero(tTelefono, numero);
         tTelefono->setVisible(false);
         lTelefono->setText(numero);
         lTelefono->setVisible(true);

@@ -114,6 +114,8 @@ bool MenuOperatore::preparaMenuPrenotazioni(QTreeWidget* lista, int area)
         return false;
     lista_ = lista;
     const QTreeWidgetItem* riga = lista->currentItem();
+    idCorrente_ = idRiga(riga);
+    clienteCorrente_ = riga->data(0, kRuoloCliente).toInt();
 
     const int tipoCliente = riga->data(2, kRuoloIcona).toInt();
     mnuVIPlist->setVisible(tipoCliente != kIconaVIP);
@@ -150,6 +152,8 @@ bool MenuOperatore::preparaMenuScartati(QTreeWidget* lista)
     if (!lista || !lista->isEnabled() || !lista->currentItem())
         return false;
     lista_ = lista;
+    idCorrente_ = idRiga(lista->currentItem());
+    clienteCorrente_ = 0;
     return true;
 }
 
@@ -212,14 +216,15 @@ QList<QTreeWidgetItem*> MenuOperatore::righeSelezionate() const
 void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
                                 bool perCliente, int slot)
 {
-    const QList<QTreeWidgetItem*> righe = righeSelezionate();
-    if (righe.isEmpty())
+    // Ids before the question: a refresh while the box is open (the
+    // automatic exchange) rebuilds the list and deletes its rows.
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righeSelezionate())
+        ids << (perCliente ? r->data(0, kRuoloCliente).toInt() : idRiga(r));
+    if (ids.isEmpty())
         return;
     if (!domanda.isEmpty() && !prompter().domanda(domanda, titolo))
         return;
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righe)
-        ids << (perCliente ? r->data(0, kRuoloCliente).toInt() : idRiga(r));
     {
         Transazione t;
         for (int id : ids)
@@ -312,17 +317,16 @@ void MenuOperatore::azioneResend()
 
 void MenuOperatore::azioneSMS()
 {
-    const QList<QTreeWidgetItem*> righe = righeSelezionate();
-    if (righe.isEmpty())
+    // Ids first: a refresh while the question is open may rebuild the list.
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righeSelezionate())
+        ids << idRiga(r);
+    if (ids.isEmpty())
         return;
     if (!prompter().domanda(
             QStringLiteral("Confermi l'invio di SMS per confermare le prenotazioni selezionate?"),
             QStringLiteral("Accettazione")))
         return;
-    // Ids first: a refresh during a retried statement may rebuild the list.
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righe)
-        ids << idRiga(r);
     {
         Transazione t;
         for (int id : ids)
@@ -370,11 +374,10 @@ void MenuOperatore::azioneSMSpers()
 
 void MenuOperatore::azioneAssTavolo()
 {
-    QTreeWidget* l = lista();
-    if (!l || !l->currentItem())
+    if (idCorrente_ == 0)
         return;
     finestra_->fermaTimerInviaRicevi();
-    idBookSel = idRiga(l->currentItem());
+    idBookSel = idCorrente_;
     {
         frmAssTavolo dlg(finestra_->finestra());
         apriDialogo(dlg);
@@ -387,11 +390,10 @@ void MenuOperatore::azioneAssTavolo()
 void MenuOperatore::azioneSkCliente()
 {
 #ifdef RISTAVO_SCHEDA_CLIENTE
-    QTreeWidget* l = lista();
-    if (!l || !l->currentItem())
+    if (clienteCorrente_ == 0)
         return;
     finestra_->fermaTimerInviaRicevi();
-    idClienteSel = l->currentItem()->data(0, kRuoloCliente).toInt();
+    idClienteSel = clienteCorrente_;
     {
         frmSkCliente dlg(finestra_->finestra());
         apriDialogo(dlg);
@@ -404,12 +406,11 @@ void MenuOperatore::azioneSkCliente()
 
 void MenuOperatore::azioneModPREN()
 {
-    QTreeWidget* l = lista();
-    if (!l || !l->currentItem())
+    if (idCorrente_ == 0)
         return;
     finestra_->fermaTimerInviaRicevi();
     modoCorreggi = false;
-    idBookSel = idRiga(l->currentItem());
+    idBookSel = idCorrente_;
     {
         frmPRENman dlg(finestra_->finestra());
         apriDialogo(dlg);
@@ -421,12 +422,11 @@ void MenuOperatore::azioneModPREN()
 
 void MenuOperatore::azioneCorreggi()
 {
-    QTreeWidget* l = lista();
-    if (!l || !l->currentItem())
+    if (idCorrente_ == 0)
         return;
     finestra_->fermaTimerInviaRicevi();
     modoCorreggi = true;
-    idBookSel = idRiga(l->currentItem());
+    idBookSel = idCorrente_;
     {
         frmPRENman dlg(finestra_->finestra());
         apriDialogo(dlg);

@@ -111,6 +111,10 @@ private:
 
     FinestraPrenotazioni* finestra_;
     QTreeWidget* lista_ = nullptr;
+    // The row right-clicked: record and customer id, kept from the opening of
+    // the menu, since a refresh while it is open rebuilds the list.
+    int idCorrente_ = 0;
+    int clienteCorrente_ = 0;
 };
 
 // The record id of a row: its key without "id".
