@@ -60,13 +60,28 @@ bool ciSonoSMSDaInviare(const QString& modo)
 }
 } // namespace
 
+namespace {
+int minutiDelGiorno(const QDateTime& t)
+{
+    return t.time().hour() * 60 + t.time().minute();
+}
+
+// A running gateway is given up only once its heartbeat is more than five
+// minutes old: one exactly five minutes old, by the minute, is still waited
+// for, although it no longer stops a new start.
+bool battitoAbbandonato(const QDateTime& battito, const QDateTime& ora)
+{
+    if (battito.date() != ora.date())
+        return true;
+    return minutiDelGiorno(battito) + kMinutiFreschezza < minutiDelGiorno(ora);
+}
+} // namespace
+
 bool battitoFresco(const QDateTime& battito, const QDateTime& ora)
 {
     if (battito.date() != ora.date())
         return false;
-    const int minutiBattito = battito.time().hour() * 60 + battito.time().minute();
-    const int minutiOra = ora.time().hour() * 60 + ora.time().minute();
-    return minutiBattito + kMinutiFreschezza > minutiOra;
+    return minutiDelGiorno(battito) + kMinutiFreschezza > minutiDelGiorno(ora);
 }
 
 bool scambioInCorso()
@@ -171,7 +186,7 @@ void inviaRicevi(const QString& modo)
             primoPiano();
             break;
         }
-        if (!battitoFresco(*battito, adesso())) {
+        if (battitoAbbandonato(*battito, adesso())) {
             abilita(true);
             break;
         }

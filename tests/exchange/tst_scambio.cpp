@@ -192,6 +192,26 @@ private slots:
         QCOMPARE(pulsante, (QList<bool>{false, true}));
     }
 
+    void battitoDiCinqueMinuti_siAspetta()
+    {
+        // By the minute, a heartbeat exactly five minutes old is not yet
+        // "more than five minutes": the wait goes on until STOP.
+        rispondeStop = false;
+        int primoPiano = 0;
+        impostaPortaInPrimoPiano([&primoPiano] { ++primoPiano; });
+        impostaLanciatore([this](const QString&, const QStringList& arg, const QString&) {
+            lanci << arg.join(QLatin1Char(' '));
+            scriviWork(QStringLiteral("2026-05-20 11:55:00"));
+            QTimer::singleShot(100, [] { scriviWork(QStringLiteral("STOP")); });
+            return true;
+        });
+        inviaRicevi(QStringLiteral("IN"));
+        impostaPortaInPrimoPiano({});
+        QCOMPARE(primoPiano, 1);
+        QCOMPARE(work(), QStringLiteral("STOP"));
+        QCOMPARE(pulsante, (QList<bool>{false, true}));
+    }
+
     void richiestaDuranteAttesa_ignorata()
     {
         // A second exchange asked for while the first waits (even before the

@@ -556,6 +556,27 @@ private slots:
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from bookings")), QStringLiteral("1"));
     }
 
+    void avvioInterrottoTraLeRinomine()
+    {
+        // A start that stopped after renaming the archive to "Ristavo.bak"
+        // and before putting the compacted copy in its place.
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi, "L", 2);
+        chiudiDatabase();
+        QVERIFY(QFile::copy(QStringLiteral("Ristavo.db"), QStringLiteral("RistavoTMP.db")));
+        QVERIFY(QFile::rename(QStringLiteral("Ristavo.db"), QStringLiteral("Ristavo.bak")));
+        carica();
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from bookings")), QStringLiteral("1"));
+        QVERIFY(QFile::exists(QStringLiteral("Ristavo.bak")));
+        QVERIFY(!QFile::exists(QStringLiteral("RistavoTMP.db")));
+        // The next start still finds the booking.
+        delete w;
+        w = nullptr;
+        chiudiDatabase();
+        carica();
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from bookings")), QStringLiteral("1"));
+    }
+
     void databaseIllegibile()
     {
         chiudiDatabase();

@@ -113,6 +113,14 @@ void checkDIR()
 
 bool salvaArchivio()
 {
+    // A start stopped between the two renames leaves the archive only as
+    // "Ristavo.bak" beside the compacted copy. Take it back: creating an
+    // empty archive here would let the next start delete both files.
+    if (!QFileInfo::exists(kDb) && QFileInfo::exists(kTmp) && QFileInfo::exists(kBak)
+        && !QFile::rename(kBak, kDb)) {
+        registra(0, QStringLiteral("Impossibile ripristinare ") + kDb);
+        return false;
+    }
     if (!QFileInfo::exists(kDb))
         creaDatabase(kDb);
     else

@@ -13,7 +13,9 @@ void checkDIR();
 // this start as "Ristavo.bak" and puts the compacted one in its place; then
 // opens the database. A failure on the way is logged in "Ristavo.err" and
 // leaves "Ristavo.db" as it was. A missing "Ristavo.db" (a new restaurant) is
-// created first. False when the database cannot be opened at the end.
+// created first, unless an earlier start stopped between its renames: then
+// "Ristavo.bak" is taken back. False when the database cannot be opened at
+// the end.
 bool salvaArchivio();
 
 // Deletes received and sent SMS up to midnight at the start of the day
