@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <unistd.h>
+
 namespace {
 const char* const kSchema[] = {
     "create table param (chiave text, valore text)",
@@ -137,8 +139,14 @@ QString compattaIn(const QString& destinazione, int* numeroErrore)
     QSqlQuery q(connessione());
     q.prepare(QStringLiteral("vacuum into ?"));
     q.addBindValue(destinazione);
-    if (q.exec())
+    if (q.exec()) {
+        // The copy is renamed over the database at start: it must be on disk
+        // before that, not only in the page cache.
+        QFile f(destinazione);
+        if (f.open(QIODevice::ReadWrite))
+            ::fsync(f.handle());
         return {};
+    }
     const QSqlError e = q.lastError();
     if (numeroErrore)
         *numeroErrore = e.nativeErrorCode().toInt();

@@ -63,8 +63,14 @@ void pausaTraTentativi()
 
 void esegui(ComandoSQL& slot, int limite)
 {
+    // Work done during a pause may run other statements on this very slot;
+    // the retry is of this statement, unchanged.
+    const QString testo = slot.testo;
+    const QVariantList valori = slot.valori;
     int fallimenti = 0;
     for (;;) {
+        slot.testo = testo;
+        slot.valori = valori;
         int numero = 0;
         QString descrizione;
         if (slot.esegui(&numero, &descrizione)) {

@@ -157,6 +157,16 @@ QDateTime leggiIstante(const QVariant& v)
 
 QString Ricevi()
 {
+    // A runner's pause between retries lets timers run: a second Ricevi
+    // started there would act on the SMS this one is in the middle of.
+    static bool inCorso = false;
+    if (inCorso)
+        return QStringLiteral("Nessuna nuova prenotazione");
+    inCorso = true;
+    struct Fine {
+        ~Fine() { inCorso = false; }
+    } fine;
+
     const qint64 prima = valoreSQL(QStringLiteral("select count(*) from bookings")).toLongLong();
 
     // The list is read once: SMS stored meanwhile wait for the next run.

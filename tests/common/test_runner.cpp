@@ -165,6 +165,22 @@ private slots:
         QVERIFY(prompt.richieste.isEmpty());
     }
 
+    void ripetutoLoStessoComandoAncheSeLoSlotCambia()
+    {
+        // During the pause another handler runs its own statement on the slot.
+        int fallimenti = 0;
+        impostaPausaTentativi([&] {
+            if (++fallimenti == 1) {
+                eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('ALTRO', ?)"), {1});
+                eseguiSQL3(QStringLiteral("create table tardiva (x integer)"));
+            }
+        });
+        eseguiSQL3(QStringLiteral("insert into tardiva (x) values (?)"), {7});
+        QCOMPARE(valoreSQL(QStringLiteral("select x from tardiva")), QStringLiteral("7"));
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("1"));
+        QCOMPARE(fallimenti, 1);
+    }
+
     void successoNonScriveNulla()
     {
         eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),

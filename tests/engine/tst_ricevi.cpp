@@ -34,6 +34,7 @@ private slots:
     void amministratoreCheprenotaDiventaCliente();
     void smsGiaElaboratoIgnorato();
     void arrestoAMetaNonLasciaMezzoSMS();
+    void riceviDentroUnaPausaNonRaddoppia();
 };
 
 void TestRicevi::messaggiDiProva()
@@ -261,6 +262,27 @@ void TestRicevi::arrestoAMetaNonLasciaMezzoSMS()
     QCOMPARE(val("select tot_pren from stat_mittenti s, mittenti m where s.id_mittente ="
                  " m.id_mittente and m.telefono = '+39333111223'"),
              QString("1"));
+}
+
+void TestRicevi::riceviDentroUnaPausaNonRaddoppia()
+{
+    // Registering the new customer fails once; during the runner's pause a
+    // timer starts another run, as the exchange cycle may.
+    const qint64 sms = inserisciSMS("+39333111222", "pren.Neri.2.gio.20");
+    eseguiSQL3("create trigger guasto before insert on mittenti"
+               " begin select raise(abort, 'guasto'); end");
+    QString annidato;
+    impostaPausaTentativi([&] {
+        eseguiSQL3("drop trigger guasto");
+        annidato = Ricevi();
+    });
+    QCOMPARE(Ricevi(), QString("Nuove prenotazioni in arrivo: 1"));
+    impostaPausaTentativi([] {});
+    QCOMPARE(annidato, QString("Nessuna nuova prenotazione"));
+    QCOMPARE(stato(sms), QString("1"));
+    QCOMPARE(val("select count(*) from bookings"), QString("1"));
+    QCOMPARE(val("select count(*) from mittenti"), QString("1"));
+    QCOMPARE(val("select tot_pren from stat_mittenti"), QString("1"));
 }
 
 QTEST_MAIN(TestRicevi)
