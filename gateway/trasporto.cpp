@@ -123,6 +123,18 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
         return false;
     }
     const QString r = testo.trimmed();
+    // The echo of what was sent is no result, even when an SMS text reads
+    // "OK" or "ERROR".
+    if (!ecoVisto_) {
+        QString eco = comando_;
+        if (eco.endsWith(QChar(26)))
+            eco.chop(1);
+        if (!r.isEmpty() && r == eco.trimmed()) {
+            ecoVisto_ = true;
+            aggiungiRiga(testo);
+            return false;
+        }
+    }
     if (attendiCUSD_ && r.startsWith(QLatin1String("+CUSD:"))) {
         aggiungiRiga(testo);
         if (virgoletteAperte(testo)) {

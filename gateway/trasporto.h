@@ -108,6 +108,7 @@ private:
     bool inCUSD_ = false;          // a quoted USSD text spans lines
     bool elenco_ = false;          // inside a +CMGL/+CMGR listing
     bool corpoNonRichiesto_ = false; // the line after +CMT: belongs to it
+    bool ecoVisto_ = false;
     QString risposta_;
 };
 

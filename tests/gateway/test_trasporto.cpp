@@ -135,6 +135,16 @@ void TestTrasporto::comando_data()
                                  << "ATD*123#\r\nOK\r\n" << QStringList{};
     QTest::newRow("USSD rifiutato") << "ATD*123#" << QStringList{"ATD*123#", "ERROR"} << true << false << true
                                     << "ATD*123#\r\nERROR\r\n" << QStringList{};
+    // The echo of an SMS text that reads like a result is not the result.
+    QTest::newRow("testo OK inviato")
+        << QStringLiteral("OK\x1a") << QStringList{"~OK", "~+CMGS: 3", "OK"} << true << true << false
+        << "OK\r\n+CMGS: 3\r\nOK\r\n" << QStringList{};
+    QTest::newRow("testo OK rifiutato")
+        << QStringLiteral("OK\x1a") << QStringList{"~OK", "~+CMS ERROR: 500"} << true << false << true
+        << "OK\r\n+CMS ERROR: 500\r\n" << QStringList{};
+    QTest::newRow("testo ERROR inviato")
+        << QStringLiteral("ERROR\x1a") << QStringList{"~ERROR", "~+CMGS: 4", "OK"} << true << true << false
+        << "ERROR\r\n+CMGS: 4\r\nOK\r\n" << QStringList{};
     QTest::newRow("NO CARRIER") << "ATD404" << QStringList{"ATD404", "NO CARRIER"} << true << false << false
                                 << "ATD404\r\nNO CARRIER\r\n" << QStringList{};
 }
