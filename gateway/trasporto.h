@@ -87,6 +87,8 @@ public:
     // part of an SMS text.
     bool inElenco() const { return elenco_; }
     const QString& comando() const { return comando_; }
+    // The terminal's echo of what was sent (an SMS text without its Ctrl-Z).
+    bool eEco(const QString& riga) const;
     // Every line that belongs to the command, CR LF after each.
     const QString& risposta() const { return risposta_; }
     // Lines that arrived meanwhile but belong to no command.
