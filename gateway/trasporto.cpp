@@ -92,6 +92,15 @@ void ComandoAT::aggiungiRiga(const QString& testo)
     risposta_ += QLatin1String("\r\n");
 }
 
+bool ComandoAT::eEco(const QString& riga) const
+{
+    QString eco = comando_;
+    if (eco.endsWith(QChar(26)))
+        eco.chop(1);
+    eco = eco.trimmed();
+    return !eco.isEmpty() && riga.trimmed().compare(eco, Qt::CaseInsensitive) == 0;
+}
+
 static bool virgoletteAperte(const QString& s)
 {
     return s.count(QLatin1Char('"')) % 2 != 0;
@@ -123,6 +132,13 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
         return false;
     }
     const QString r = testo.trimmed();
+    // The echo of what was sent is no result, even when an SMS text reads
+    // "OK" or "ERROR".
+    if (!ecoVisto_ && eEco(r)) {
+        ecoVisto_ = true;
+        aggiungiRiga(testo);
+        return false;
+    }
     if (attendiCUSD_ && r.startsWith(QLatin1String("+CUSD:"))) {
         aggiungiRiga(testo);
         if (virgoletteAperte(testo)) {
@@ -252,7 +268,7 @@ void TrasportoAT::leggi()
             // part of a delivered SMS.
             const bool altrui = attivo
                 && ((inCorso_->inElenco() && !ev.dopoVuota)
-                    || ev.testo.trimmed().compare(inCorso_->comando().trimmed(), Qt::CaseInsensitive) == 0);
+                    || inCorso_->eEco(ev.testo));
             if (consegne_.riga(ev.testo, ev.dopoVuota, altrui))
                 continue;
         } else {

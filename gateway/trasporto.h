@@ -87,6 +87,8 @@ public:
     // part of an SMS text.
     bool inElenco() const { return elenco_; }
     const QString& comando() const { return comando_; }
+    // The terminal's echo of what was sent (an SMS text without its Ctrl-Z).
+    bool eEco(const QString& riga) const;
     // Every line that belongs to the command, CR LF after each.
     const QString& risposta() const { return risposta_; }
     // Lines that arrived meanwhile but belong to no command.
@@ -108,6 +110,7 @@ private:
     bool inCUSD_ = false;          // a quoted USSD text spans lines
     bool elenco_ = false;          // inside a +CMGL/+CMGR listing
     bool corpoNonRichiesto_ = false; // the line after +CMT: belongs to it
+    bool ecoVisto_ = false;
     QString risposta_;
 };
 

@@ -332,26 +332,30 @@ void TestTelvara::ricezioneMemorieRifiutate()
 void TestTelvara::invio()
 {
     Banco b;
-    SimControl sim({QStringLiteral("--fail-send-at"), QStringLiteral("3")});
+    SimControl sim({QStringLiteral("--fail-send-at"), QStringLiteral("3,4")});
     AVVIA_SIM(sim);
     const QString lungo = QStringLiteral("Conferma (tavolo) 100% ") + QString(177, QLatin1Char('x'));
     const qint64 a = b.accoda(QStringLiteral(" +393331234567 "), lungo, 7);
     const qint64 p = b.accoda(QStringLiteral("+393331234568"), QStringLiteral("Promo"), 0);
     const qint64 f = b.accoda(QStringLiteral("+393331234569"), QStringLiteral("Rifiutato"), 8);
+    // Its echo reads like a result; the refusal after it is the one that counts.
+    const qint64 o = b.accoda(QStringLiteral("+393331234560"), QStringLiteral("OK"), 9);
     const Esito e = b.esegui(QStringLiteral("|OUT"), sim.portPath());
     verificaFineRegolare(b, e);
 
     const auto inviati = sim.sent();
-    QCOMPARE(inviati.size(), 3);
+    QCOMPARE(inviati.size(), 4);
     QCOMPARE(inviati[0].to, QStringLiteral("+393331234567"));
     QCOMPARE(inviati[0].text, (QStringLiteral("Conferma  tavolo  100  ") + QString(177, QLatin1Char('x'))).left(135));
     QCOMPARE(inviati[1].text, QStringLiteral("Promo"));
     QVERIFY(!inviati[2].ok);
+    QVERIFY(!inviati[3].ok);
     QCOMPARE(b.valore("select messaggio from smsout where id_smsout = ?", {a}).toString(), lungo);
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {a}).toInt(), 1);
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {p}).toInt(), 1);
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {f}).toInt(), 9);
-    QCOMPARE(b.valore("select count(*) from smsout where data_invio like '____-__-__ __:__:__'").toInt(), 3);
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {o}).toInt(), 9);
+    QCOMPARE(b.valore("select count(*) from smsout where data_invio like '____-__-__ __:__:__'").toInt(), 4);
     QVERIFY(e.log.contains(QStringLiteral("Verifica presenza di SMS in uscita...")));
     QVERIFY(e.log.contains(QStringLiteral("SMS n° %1 inviato").arg(a)));
     QVERIFY(!e.log.contains(QStringLiteral("SMS n° %1 inviato").arg(p)));

@@ -19,6 +19,7 @@ private slots:
     void raccolta_data();
     void raccolta();
     void consegnaDalTerminale();
+    void ecoDelTesto();
 };
 
 void TestTrasporto::tabella_data()
@@ -135,6 +136,16 @@ void TestTrasporto::comando_data()
                                  << "ATD*123#\r\nOK\r\n" << QStringList{};
     QTest::newRow("USSD rifiutato") << "ATD*123#" << QStringList{"ATD*123#", "ERROR"} << true << false << true
                                     << "ATD*123#\r\nERROR\r\n" << QStringList{};
+    // The echo of an SMS text that reads like a result is not the result.
+    QTest::newRow("testo OK inviato")
+        << QStringLiteral("OK\x1a") << QStringList{"~OK", "~+CMGS: 3", "OK"} << true << true << false
+        << "OK\r\n+CMGS: 3\r\nOK\r\n" << QStringList{};
+    QTest::newRow("testo OK rifiutato")
+        << QStringLiteral("OK\x1a") << QStringList{"~OK", "~+CMS ERROR: 500"} << true << false << true
+        << "OK\r\n+CMS ERROR: 500\r\n" << QStringList{};
+    QTest::newRow("testo ERROR inviato")
+        << QStringLiteral("ERROR\x1a") << QStringList{"~ERROR", "~+CMGS: 4", "OK"} << true << true << false
+        << "ERROR\r\n+CMGS: 4\r\nOK\r\n" << QStringList{};
     QTest::newRow("NO CARRIER") << "ATD404" << QStringList{"ATD404", "NO CARRIER"} << true << false << false
                                 << "ATD404\r\nNO CARRIER\r\n" << QStringList{};
 }
@@ -242,6 +253,35 @@ void TestTrasporto::consegnaDalTerminale()
     QCOMPARE(consegnati.size(), 2);
     QCOMPARE(consegnati[1], QStringLiteral("+CMT: \"4916\",,\"24/05/03,20:30:00+04\"\r\nultimo\r\n"));
     QVERIFY2(altre.isEmpty(), qPrintable(altre.join('|')));
+}
+
+// The echo of an SMS text is neither its result nor a delivered SMS, whatever
+// it reads like.
+void TestTrasporto::ecoDelTesto()
+{
+    SimControl sim({QStringLiteral("--fail-send-at"), QStringLiteral("2")});
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    TrasportoAT t;
+    QStringList consegnati;
+    connect(&t, &TrasportoAT::smsConsegnato, this, [&](const QString& b) { consegnati.append(b); });
+    QVERIFY(t.apri(sim.portPath()));
+    QVERIFY(t.esegui(QStringLiteral("AT+CMGF=1"), false, false).ok);
+    QVERIFY(t.esegui(QStringLiteral("AT+CNMI=2,2"), false, false).ok);
+
+    const struct {
+        QString testo;
+        bool ok;
+    } casi[] = {{QStringLiteral("+CMT: 4916"), true}, {QStringLiteral("OK"), false}};
+    for (const auto& c : casi) {
+        QVERIFY(t.esegui(QStringLiteral("AT+CMGS=\"+393331234567\""), true, false).prompt);
+        const auto r = t.esegui(c.testo + QChar(26), false, true);
+        QCOMPARE(r.ok, c.ok);
+        QCOMPARE(r.errore, !c.ok);
+        QVERIFY2(r.testo.startsWith(c.testo + QStringLiteral("\r\n")), qPrintable(r.testo));
+    }
+    t.chiudi();
+    QVERIFY2(consegnati.isEmpty(), qPrintable(consegnati.join('|')));
+    QCOMPARE(sim.sent().size(), 2);
 }
 
 QTEST_MAIN(TestTrasporto)

@@ -240,7 +240,7 @@ private slots:
         QCOMPARE(dlg.flagModificato(), QStringLiteral("0"));
 
         QCOMPARE(controllo<QCheckBox>(dlg, "ckCoperti")->text(),
-                 QStringLiteral("Accetta in automatico fino a ") + QString(31, QLatin1Char(' ')) + QStringLiteral("coperti"));
+                 QStringLiteral("Accetta in automatico fino a") + QString(31, QLatin1Char(' ')) + QStringLiteral("coperti"));
         QCOMPARE(controllo<QLineEdit>(dlg, "tDispCopertiF")->text(), QStringLiteral("0"));
         QVERIFY(!controllo<QCheckBox>(dlg, "ckCoperti")->isChecked());
         QVERIFY(!controllo<QLineEdit>(dlg, "tMaxCopertiF")->isEnabled());

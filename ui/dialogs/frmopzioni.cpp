@@ -374,7 +374,7 @@ void frmOpzioni::costruisciConfigurazione(QWidget* pagina)
     tDispCopertiN->setFixedWidth(70);
     l->addLayout(griglia);
 
-    const QString testoCoperti = QStringLiteral("Accetta in automatico fino a ") + QString(31, QLatin1Char(' '))
+    const QString testoCoperti = QStringLiteral("Accetta in automatico fino a") + QString(31, QLatin1Char(' '))
         + QStringLiteral("coperti");
     ckCoperti = nuovaCasella(QStringLiteral("ckCoperti"), testoCoperti);
     tMaxCopertiF = campoCoperti(QStringLiteral("tMaxCopertiF"));
