@@ -24,6 +24,8 @@ int profonditaTransazione = 0;
 
 QString rendiValore(const QVariant& v)
 {
+    if (v.metaType() == QMetaType::fromType<ValoreSegreto>())
+        return QStringLiteral("'****'");
     if (v.isNull())
         return QStringLiteral("NULL");
     switch (v.typeId()) {
@@ -254,7 +256,9 @@ bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
         return false;
     }
     for (int i = 0; i < valori.size(); ++i) {
-        const QVariant& v = valori.at(i);
+        const QVariant& v = valori.at(i).metaType() == QMetaType::fromType<ValoreSegreto>()
+                                ? QVariant(valori.at(i).value<ValoreSegreto>().testo)
+                                : valori.at(i);
         // A null QString is an empty text here; only an invalid QVariant
         // binds SQL NULL.
         if (v.typeId() == QMetaType::QString && v.toString().isNull())

@@ -16,6 +16,17 @@
 // never spliced into the text. A QString binds as text (a null QString as
 // ''); only an invalid QVariant() binds NULL.
 
+// A value bound like any text but written as asterisks in the error log
+// (the SIM's PIN).
+struct ValoreSegreto {
+    QString testo;
+};
+Q_DECLARE_METATYPE(ValoreSegreto)
+inline QVariant segreto(const QString& testo)
+{
+    return QVariant::fromValue(ValoreSegreto{testo});
+}
+
 // One command slot: the last statement with its bound values, and the rows of
 // its result (fetched at once, so the row count is known before reading and
 // no statement stays open while other slots run).

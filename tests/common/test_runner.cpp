@@ -181,6 +181,22 @@ private slots:
         QCOMPARE(fallimenti, 1);
     }
 
+    void valoreSegretoNonFinisceNelLog()
+    {
+        int fallimenti = 0;
+        impostaPausaTentativi([&] {
+            if (++fallimenti == 1) {
+                AltraConnessione c;
+                QVERIFY(c.esegui(QStringLiteral("create table tardiva (x text)")));
+            }
+        });
+        eseguiSQL3(QStringLiteral("insert into tardiva (x) values (?)"), {segreto(QStringLiteral("4321"))});
+        QCOMPARE(valoreSQL(QStringLiteral("select x from tardiva")), QStringLiteral("4321"));
+        const QString log = leggiLog();
+        QVERIFY(log.contains(QStringLiteral("insert into tardiva (x) values ('****')")));
+        QVERIFY(!log.contains(QStringLiteral("4321")));
+    }
+
     void successoNonScriveNulla()
     {
         eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),

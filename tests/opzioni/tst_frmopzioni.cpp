@@ -748,9 +748,9 @@ private slots:
 
         QTest::newRow("A - G") << 0 << QStringList{"Alberto", "Bruno", "G"} << QStringList{"Carla"}
                                << QStringList{"Dario"};
-        QTest::newRow("H - P") << 1 << QStringList{"Hugo"} << QStringList{} << QStringList{};
+        QTest::newRow("H - P") << 1 << QStringList{"Hugo", "mario"} << QStringList{} << QStringList{};
         QTest::newRow("Q - Z") << 2 << QStringList{} << QStringList{"Verdi"} << QStringList{"Rossi"};
-        QTest::newRow("Tutti") << 3 << QStringList{"Alberto", "Bruno", "G", "Garda", "Hugo"}
+        QTest::newRow("Tutti") << 3 << QStringList{"Alberto", "Bruno", "G", "Garda", "Hugo", "mario"}
                                << QStringList{"Carla", "Verdi"} << QStringList{"Dario", "Rossi"};
     }
 
@@ -762,6 +762,8 @@ private slots:
         QFETCH(QStringList, nera);
 
         clientiDiProva();
+        // A name typed in lower case belongs to its letter's range all the same.
+        aggiungiCliente(QStringLiteral("mario"), QStringLiteral(""));
         aggiungiCliente(QStringLiteral("Capo"), QStringLiteral("A"));
         frmOpzioni dlg;
         // Chosen on the black-list tab; the V.I.P. tab follows.

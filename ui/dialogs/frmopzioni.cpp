@@ -253,7 +253,8 @@ QString condizioneIntervallo(int indice, QVariantList& valori)
     if (indice < 0 || indice > 2)
         return {};
     valori << QString::fromLatin1(limiti[indice][0]) << QString::fromLatin1(limiti[indice][1]);
-    return QStringLiteral(" and nominativo >= ? and nominativo <= ?");
+    // Names compare without regard to case: "rossi" belongs with "Rossi".
+    return QStringLiteral(" and nominativo >= ? collate nocase and nominativo <= ? collate nocase");
 }
 
 qint64 idVoce(const QListWidgetItem* voce)
@@ -811,7 +812,10 @@ void frmOpzioni::SalvaOpzioni()
     scrivi("OPZ_STOP", comeSpunta(ckStop), nuove.OPZ_STOP);
     scrivi("OPZ_START", comeSpunta(ckRestart), nuove.OPZ_START);
     scrivi("OPZ_LIMIT", comeSpunta(ckSupLimit), nuove.OPZ_LIMIT);
-    scrivi("OPZ_PIN", tPIN->text(), nuove.OPZ_PIN);
+    // The PIN never reaches the error log, even if its insert fails.
+    eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
+               {QStringLiteral("OPZ_PIN"), segreto(tPIN->text())});
+    nuove.OPZ_PIN = tPIN->text();
     scrivi("OPZ_OPER", GestoreTel->currentText(), nuove.OPZ_OPER);
 
     // Categories: only the customers of the shown range lose theirs; the
