@@ -26,7 +26,8 @@ QString rendiValore(const QVariant& v)
 {
     if (v.metaType() == QMetaType::fromType<ValoreSegreto>())
         return QStringLiteral("'****'");
-    if (v.isNull())
+    // As bound: a null QString is '' and only other nulls are NULL.
+    if (v.isNull() && v.typeId() != QMetaType::QString)
         return QStringLiteral("NULL");
     switch (v.typeId()) {
     case QMetaType::Int:
