@@ -741,6 +741,36 @@ QString dataOraElenco(const QString& testo)
     const auto dt = leggiDataOra(testo);
     return dt ? dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : testo;
 }
+
+// A booking row with what both booking lists share: key, customer, state
+// icon, name with the customer-kind icon, covers, time and area.
+RigaLista* rigaPrenotazione(QTreeWidget* lista, const ComandoSQL& rs, int icona)
+{
+    auto* r = new RigaLista(lista);
+    r->setData(0, Qt::UserRole, QStringLiteral("id") + rs.testoCampo(QStringLiteral("id_book")));
+    r->setData(0, Qt::UserRole + 1, rs.campo(QStringLiteral("id_mittente")).toInt());
+    r->setData(0, Qt::UserRole + 2, icona);
+    r->setIcon(0, iconaLista(icona));
+    r->setText(2, rs.testoCampo(QStringLiteral("nominativo")));
+    r->setText(3, coperti(rs.campo(QStringLiteral("coperti"))));
+    r->setText(4, orario(rs.testoCampo(QStringLiteral("ora"))));
+    r->setText(5, rs.testoCampo(QStringLiteral("zona")));
+    const int cliente = iconaCliente(rs.testoCampo(QStringLiteral("tipo")));
+    r->setData(2, Qt::UserRole + 2, cliente);
+    if (cliente)
+        r->setIcon(2, iconaLista(cliente));
+    for (int c : {1, 3, 4, 5})
+        r->setTextAlignment(c, Qt::AlignCenter);
+    return r;
+}
+
+// A refilled list keeps the sort its header clicks chose.
+void riordina(QTreeWidget* lista)
+{
+    if (lista->property("ordinata").toBool())
+        lista->sortItems(lista->property("colonnaOrdine").toInt(),
+                         Qt::SortOrder(lista->property("ordine").toInt()));
+}
 } // namespace
 
 void frmPrenotazioni::listPren_Acc_Conf(const QString& stato)
@@ -756,31 +786,14 @@ void frmPrenotazioni::listPren_Acc_Conf(const QString& stato)
     Respiro respiro;
     mostraLista(lvAccConf);
     lvAccConf->setEnabled(rs.conteggio() > 0);
-    QList<QTreeWidgetItem*> righe;
     for (rs.primo(); !rs.eof(); rs.successivo()) {
-        auto* r = new RigaLista(lvAccConf);
         const int icona = rs.campo(QStringLiteral("id_smsout_rif")).toLongLong() != 0 ? 4 : 1;
-        r->setData(0, Qt::UserRole, QStringLiteral("id") + rs.testoCampo(QStringLiteral("id_book")));
-        r->setData(0, Qt::UserRole + 1, rs.campo(QStringLiteral("id_mittente")).toInt());
-        r->setData(0, Qt::UserRole + 2, icona);
-        r->setIcon(0, iconaLista(icona));
+        RigaLista* r = rigaPrenotazione(lvAccConf, rs, icona);
         r->setText(1, rs.testoCampo(QStringLiteral("tavolo")));
-        r->setText(2, rs.testoCampo(QStringLiteral("nominativo")));
-        r->setText(3, coperti(rs.campo(QStringLiteral("coperti"))));
-        r->setText(4, orario(rs.testoCampo(QStringLiteral("ora"))));
-        r->setText(5, rs.testoCampo(QStringLiteral("zona")));
         r->setText(6, rs.testoCampo(QStringLiteral("nota")));
-        const int cliente = iconaCliente(rs.testoCampo(QStringLiteral("tipo")));
-        r->setData(2, Qt::UserRole + 2, cliente);
-        if (cliente)
-            r->setIcon(2, iconaLista(cliente));
-        for (int c : {1, 3, 4, 5})
-            r->setTextAlignment(c, Qt::AlignCenter);
         respiro.forse();
     }
-    if (lvAccConf->property("ordinata").toBool())
-        lvAccConf->sortItems(lvAccConf->property("colonnaOrdine").toInt(),
-                             Qt::SortOrder(lvAccConf->property("ordine").toInt()));
+    riordina(lvAccConf);
     lvAccConf->update();
 }
 
@@ -798,29 +811,12 @@ void frmPrenotazioni::listPren_In_Canc(const QString& stato)
     lvListaCanc->setEnabled(rs.conteggio() > 0);
     const bool cancellate = stato == QLatin1String("C");
     for (rs.primo(); !rs.eof(); rs.successivo()) {
-        auto* r = new RigaLista(lvListaCanc);
-        const int icona = cancellate ? 3 : 5;
-        r->setData(0, Qt::UserRole, QStringLiteral("id") + rs.testoCampo(QStringLiteral("id_book")));
-        r->setData(0, Qt::UserRole + 1, rs.campo(QStringLiteral("id_mittente")).toInt());
-        r->setData(0, Qt::UserRole + 2, icona);
-        r->setIcon(0, iconaLista(icona));
+        RigaLista* r = rigaPrenotazione(lvListaCanc, rs, cancellate ? 3 : 5);
         r->setText(1, dataOraMostrata(rs.testoCampo(QStringLiteral("dt_ricezione"))));
-        r->setText(2, rs.testoCampo(QStringLiteral("nominativo")));
-        r->setText(3, coperti(rs.campo(QStringLiteral("coperti"))));
-        r->setText(4, orario(rs.testoCampo(QStringLiteral("ora"))));
-        r->setText(5, rs.testoCampo(QStringLiteral("zona")));
         r->setText(6, rs.testoCampo(cancellate ? QStringLiteral("msg_scarto") : QStringLiteral("nota")));
-        const int cliente = iconaCliente(rs.testoCampo(QStringLiteral("tipo")));
-        r->setData(2, Qt::UserRole + 2, cliente);
-        if (cliente)
-            r->setIcon(2, iconaLista(cliente));
-        for (int c : {1, 3, 4, 5})
-            r->setTextAlignment(c, Qt::AlignCenter);
         respiro.forse();
     }
-    if (lvListaCanc->property("ordinata").toBool())
-        lvListaCanc->sortItems(lvListaCanc->property("colonnaOrdine").toInt(),
-                               Qt::SortOrder(lvListaCanc->property("ordine").toInt()));
+    riordina(lvListaCanc);
     lvListaCanc->update();
 }
 
@@ -853,9 +849,7 @@ void frmPrenotazioni::listSMSok()
         r->setTextAlignment(2, Qt::AlignCenter);
         respiro.forse();
     }
-    if (lvSMSok->property("ordinata").toBool())
-        lvSMSok->sortItems(lvSMSok->property("colonnaOrdine").toInt(),
-                           Qt::SortOrder(lvSMSok->property("ordine").toInt()));
+    riordina(lvSMSok);
     lvSMSok->update();
 }
 
@@ -882,9 +876,7 @@ void frmPrenotazioni::listSMSko()
         r->setTextAlignment(2, Qt::AlignCenter);
         respiro.forse();
     }
-    if (LvSMSko->property("ordinata").toBool())
-        LvSMSko->sortItems(LvSMSko->property("colonnaOrdine").toInt(),
-                           Qt::SortOrder(LvSMSko->property("ordine").toInt()));
+    riordina(LvSMSko);
     LvSMSko->update();
 }
 
