@@ -1,7 +1,9 @@
 #include "ciclo.h"
 #include "database.h"
 #include "frmprenotazioni.h"
+#include "globali.h"
 #include "icone.h"
+#include "italiano.h"
 #include "opzioni.h"
 #include "orologio.h"
 #include "prompter.h"
@@ -464,6 +466,30 @@ private slots:
         domande.risposteDomanda = {true};
         w->ButtonMenuClick(4, 2);
         QCOMPARE(lanci, QStringList{"|ON"});
+    }
+
+    void manualeApreIlDialogoPoiRicevi()
+    {
+        carica();
+        idBookSel = 7;
+        modoCorreggi = true;
+        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                                  "values ('+393331112222', 'pren.Neri.2.sab.2030', ?, ?, 0)"),
+                   {dataOraISO(adesso()), dataOraISO(adesso())});
+        int idAperto = -1;
+        bool correggiAperto = true;
+        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog& d) {
+            dialoghiAperti << d.metaObject()->className();
+            idAperto = idBookSel;
+            correggiAperto = modoCorreggi;
+        });
+        w->ButtonClick(2);
+        QCOMPARE(dialoghiAperti, QStringList{"frmPRENman"});
+        QCOMPARE(idAperto, 0);
+        QVERIFY(!correggiAperto);
+        // The SMS that came in meanwhile is processed after the dialog.
+        QCOMPARE(valoreSQL(QStringLiteral("select stato from smsin")), QStringLiteral("1"));
+        QCOMPARE(w->pannello(2)->text(), QStringLiteral("Nuove prenotazioni in arrivo: 1"));
     }
 
     void autoSenzaMassimi()
