@@ -406,26 +406,22 @@ void MenuOperatore::azioneSkCliente()
 
 void MenuOperatore::azioneModPREN()
 {
-    if (idCorrente_ == 0)
-        return;
-    finestra_->fermaTimerInviaRicevi();
-    modoCorreggi = false;
-    idBookSel = idCorrente_;
-    {
-        frmPRENman dlg(finestra_->finestra());
-        apriDialogo(dlg);
-    }
-    idBookSel = 0;
-    finestra_->CreaVista();
-    finestra_->avviaTimerInviaRicevi();
+    apriManuale(false);
 }
 
 void MenuOperatore::azioneCorreggi()
 {
+    apriManuale(true);
+}
+
+// The manual booking dialog on the clicked row: a booking to change, or a
+// discarded SMS to correct.
+void MenuOperatore::apriManuale(bool correggi)
+{
     if (idCorrente_ == 0)
         return;
     finestra_->fermaTimerInviaRicevi();
-    modoCorreggi = true;
+    modoCorreggi = correggi;
     idBookSel = idCorrente_;
     {
         frmPRENman dlg(finestra_->finestra());

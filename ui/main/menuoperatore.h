@@ -108,6 +108,7 @@ private:
     void perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
                      bool perCliente, int slot);
     int apriDialogo(QDialog& d);
+    void apriManuale(bool correggi);
 
     FinestraPrenotazioni* finestra_;
     QTreeWidget* lista_ = nullptr;
