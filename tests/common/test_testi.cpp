@@ -3,6 +3,8 @@
 #include "filtri.h"
 #include "italiano.h"
 #include "orologio.h"
+#include "pagine.h"
+#include "prompter.h"
 #include "runner.h"
 
 #include <QtTest>
@@ -141,6 +143,37 @@ private slots:
         const QDateTime fine = adesso();
         QCOMPARE(fine.date(), QDate(2024, 5, 4));
         QVERIFY(fine.time() < QTime(0, 0, 2));
+    }
+
+    void pagine()
+    {
+        QCOMPARE(testoHTML(QStringLiteral("<b>R&B \"O'Hara\"</b>")),
+                 QStringLiteral("&lt;b&gt;R&amp;B &quot;O&#39;Hara&quot;&lt;/b&gt;"));
+
+        QTemporaryDir dir;
+        const QString pagina = dir.filePath(QStringLiteral("p.htm"));
+        QVERIFY(scriviPagina(pagina, {QStringLiteral("<html>"), QStringLiteral("Lunedì")}));
+        QVERIFY(scriviPagina(pagina, {QStringLiteral("<p>"), QStringLiteral("Venerdì")}));
+        QFile f(pagina);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("<p>\r\nVenerd\xc3\xac\r\n"));
+        QVERIFY(!scriviPagina(dir.filePath(QStringLiteral("manca/p.htm")), {}));
+        QVERIFY(urlFile(pagina).startsWith(QStringLiteral("file:///")));
+
+        // Nothing opens the page: the operator is told where it is.
+        PrompterScriptato p;
+        impostaPrompter(&p);
+        QString aperto;
+        impostaApertura([&](const QString& url) { aperto = url; return false; });
+        QVERIFY(!apriPagina(pagina));
+        QCOMPARE(aperto, urlFile(pagina));
+        QCOMPARE(p.richieste.size(), 1);
+        QVERIFY(p.richieste[0].testo.endsWith(QDir::toNativeSeparators(pagina)));
+        impostaApertura([&](const QString&) { return true; });
+        QVERIFY(apriPagina(pagina));
+        QCOMPARE(p.richieste.size(), 1);
+        impostaApertura({});
+        impostaPrompter(nullptr);
     }
 };
 
