@@ -15,7 +15,9 @@
 
 #include "frmopzioni.h"
 #include "frmprenman.h"
+#include "liste.h"
 #include "menuoperatore.h"
+#include "segnaposto.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -1244,6 +1246,9 @@ void frmPrenotazioni::ButtonClick(int indice)
         pannelli_[1]->setText(Ricevi());
         inviaRicevi(QStringLiteral("OUT"));
         break;
+    case 6:
+        stampaSegnaposto();
+        break;
     case 12:
         tipoStatistica = 1;
         break;
@@ -1272,7 +1277,7 @@ void frmPrenotazioni::ButtonClick(int indice)
         close();
         break;
     default:
-        // 6 printing, 8 customers, 10 promotional SMS: their windows are
+        // 8 customers, 10 promotional SMS: their windows are
         // not part of the program yet.
         break;
     }
@@ -1300,7 +1305,33 @@ void frmPrenotazioni::ButtonMenuClick(int pulsante, int voce)
             modo = QStringLiteral("ON");
         }
         inviaRicevi(modo);
+    } else if (pulsante == 6 && voce == 1) {
+        // The preview is modal: no exchange may refresh the window behind it.
+        const bool armato = ciclo_->TimerInviaRicevi->isActive();
+        fermaTimerInviaRicevi();
+        stampaSegnaposto();
+        if (armato)
+            avviaTimerInviaRicevi();
+    } else if (pulsante == 6 && voce == 2) {
+        StampaListaAttesa();
+    } else if (pulsante == 6 && voce == 3) {
+        StampaListaOk();
     } else if (pulsante == 12 && (voce == 1 || voce == 2)) {
         tipoStatistica = voce;
     }
+}
+
+void frmPrenotazioni::stampaSegnaposto()
+{
+    ::stampaSegnaposto(giornoSelezionato(), pastoScelto(), this);
+}
+
+void frmPrenotazioni::StampaListaAttesa()
+{
+    stampaLista(TipoLista::Attesa, giornoSelezionato(), pastoScelto());
+}
+
+void frmPrenotazioni::StampaListaOk()
+{
+    stampaLista(TipoLista::Accettate, giornoSelezionato(), pastoScelto());
 }

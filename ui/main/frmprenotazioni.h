@@ -92,6 +92,11 @@ public:
     QToolButton* pulsante(int indice) const;
     void impostaPulsanteAuto(bool acceso);
 
+    // ---- Printing of the calendar's day and the chosen meal ----------------
+    void stampaSegnaposto();
+    void StampaListaAttesa();
+    void StampaListaOk();
+
     // ---- Hidden commands -------------------------------------------------
     void Command8_Click();
     void Command2_Click();
