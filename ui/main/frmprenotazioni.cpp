@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -596,8 +597,32 @@ void frmPrenotazioni::Command8_Click()
 
 void frmPrenotazioni::Command2_Click()
 {
-    azzeraDati();
-    CreaVista();
+    // One stray key must not wipe a restaurant's bookings: ask first (Enter
+    // answers No) and keep a copy to go back to.
+    const bool timerAttivo = ciclo_->TimerInviaRicevi->isActive();
+    fermaTimerInviaRicevi();
+    const bool si = prompter().domandaPredefinitaNo(
+        QStringLiteral("Cancellare tutte le prenotazioni, i clienti (amministratori compresi) e gli SMS?")
+            + QLatin1Char('\n') + QStringLiteral("Prima verrà salvata una copia dell'archivio nella cartella bak."),
+        QStringLiteral("Attenzione!"));
+    if (si) {
+        const QString copia = copiaPrimaDiAzzerare();
+        if (copia.isEmpty()) {
+            prompter().messaggio(
+                QStringLiteral("Impossibile salvare la copia dell'archivio nella cartella bak: "
+                               "nessun dato è stato cancellato.")
+                    + QLatin1Char('\n') + QStringLiteral("Il dettaglio dell'errore è nel file Ristavo.err."),
+                QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
+        } else {
+            azzeraDati();
+            CreaVista();
+            prompter().messaggio(QStringLiteral("Archivio svuotato. La copia dei dati precedenti è nel file ")
+                                     + QDir::toNativeSeparators(QFileInfo(copia).absoluteFilePath()),
+                                 QStringLiteral("Ristavo"), Prompter::Icona::Informazione);
+        }
+    }
+    if (timerAttivo)
+        avviaTimerInviaRicevi();
 }
 
 void frmPrenotazioni::impostaEsecuzioneDialoghi(std::function<void(QDialog&)> esegui)
