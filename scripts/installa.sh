@@ -6,6 +6,7 @@ PACCHETTI=(
   g++ cmake ninja-build
   qt6-base-dev qt6-serialport-dev qt6-charts-dev
   libqt6sql6-sqlite qt6-qpa-plugins
+  qt6-translations-l10n
   fonts-dejavu-core
 )
 
