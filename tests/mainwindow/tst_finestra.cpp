@@ -431,6 +431,41 @@ private slots:
         QCOMPARE(lanci, QStringList{"|ON"});
     }
 
+    // Every command has a picture of its own, drawn at 1x and 2x rather than
+    // scaled; "Auto" shows a different picture on and off.
+    void immaginiDellaToolbar()
+    {
+        carica();
+        const auto immagine = [](const QIcon& icona, int lato) {
+            const QPixmap pm = icona.pixmap(QSize(lato, lato));
+            return pm.size() == QSize(lato, lato) ? pm.toImage() : QImage();
+        };
+        const auto dipinta = [](const QImage& im) {
+            int pieni = 0;
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x)
+                    pieni += qAlpha(im.pixel(x, y)) > 128;
+            return pieni >= im.width() * im.height() / 20;
+        };
+        QList<QImage> viste;
+        for (int i = 2; i <= 18; i += 2) {
+            for (const bool acceso : {false, true}) {
+                if (i != 16 && acceso)
+                    continue;
+                if (i == 16)
+                    w->impostaPulsanteAuto(acceso);
+                const QIcon icona = w->pulsante(i)->icon();
+                for (const int lato : {24, 48}) {
+                    const QImage im = immagine(icona, lato);
+                    QVERIFY2(!im.isNull() && dipinta(im), qPrintable(QStringLiteral("%1 at %2 px").arg(i).arg(lato)));
+                }
+                const QImage im = immagine(icona, 24);
+                QVERIFY2(!viste.contains(im), qPrintable(QStringLiteral("button %1 repeats a picture").arg(i)));
+                viste << im;
+            }
+        }
+    }
+
     void inviaRiceviNonInLinea_No()
     {
         carica(); // no SEM_NOLINE row: the terminal counts as unreachable
