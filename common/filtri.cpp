@@ -24,7 +24,14 @@ QString filtraTesto(const QString& testo)
     static const QString segni = QStringLiteral("+:.;,!?-/ ");
     QString out;
     out.reserve(testo.size());
-    for (const QChar c : testo) {
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo.at(i);
+        if (c.isHighSurrogate() && i + 1 < testo.size() && testo.at(i + 1).isLowSurrogate()) {
+            // One character in two units: one blank, like any other.
+            ++i;
+            out += QLatin1Char(' ');
+            continue;
+        }
         const ushort u = c.unicode();
         const bool ascii = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
         if (ascii || accentate.contains(c) || segni.contains(c))
@@ -32,7 +39,18 @@ QString filtraTesto(const QString& testo)
         else
             out += QLatin1Char(' ');
     }
-    return out.left(159);
+    return primiCaratteri(out, 159);
+}
+
+QString primiCaratteri(const QString& testo, qsizetype n)
+{
+    qsizetype unita = 0;
+    for (qsizetype contati = 0; contati < n && unita < testo.size(); ++contati) {
+        const bool coppia = testo.at(unita).isHighSurrogate() && unita + 1 < testo.size()
+            && testo.at(unita + 1).isLowSurrogate();
+        unita += coppia ? 2 : 1;
+    }
+    return testo.left(unita);
 }
 
 QString PulisciSTR(QString& stringa)

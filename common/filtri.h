@@ -9,10 +9,14 @@
 int filtraCarattere(const QString& tipo, int codice);
 
 // Gateway's filter of SMS texts: digits, ASCII letters, blank, the lower-case
-// accented vowels and + : . ; , ! ? - / are kept, everything else becomes a
-// blank. At most 159 characters.
+// accented vowels and + : . ; , ! ? - / are kept, every other character (an
+// emoji too) becomes one blank. At most 159 characters.
 QString filtraTesto(const QString& testo);
 
 // Gateway's cleaner of terminal replies: CR, LF, "*" and "#" become "|", an
 // apostrophe becomes a backquote. Changes `stringa` and returns it.
 QString PulisciSTR(QString& stringa);
+
+// The first `n` characters of `testo`. A character outside the basic plane
+// (an emoji) is two UTF-16 units but counts as one and is never cut in half.
+QString primiCaratteri(const QString& testo, qsizetype n);

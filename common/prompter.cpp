@@ -44,12 +44,24 @@ void QtPrompter::messaggio(const QString& testo, const QString& titolo, Icona ic
     box.exec();
 }
 
-bool QtPrompter::domanda(const QString& testo, const QString& titolo)
+namespace {
+bool chiedi(const QString& testo, const QString& titolo, QMessageBox::StandardButton predefinito)
 {
     QMessageBox box(QMessageBox::Question, titolo, testo, QMessageBox::Yes | QMessageBox::No,
                     genitore());
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(predefinito);
     return box.exec() == QMessageBox::Yes;
+}
+} // namespace
+
+bool QtPrompter::domanda(const QString& testo, const QString& titolo)
+{
+    return chiedi(testo, titolo, QMessageBox::Yes);
+}
+
+bool QtPrompter::domandaPredefinitaNo(const QString& testo, const QString& titolo)
+{
+    return chiedi(testo, titolo, QMessageBox::No);
 }
 
 std::optional<QString> QtPrompter::inputBox(const QString& testo, const QString& titolo,
@@ -70,6 +82,13 @@ void PrompterScriptato::messaggio(const QString& testo, const QString& titolo, I
         std::printf("MESSAGGIO|%s|%s\n", qPrintable(titolo), qPrintable(testo));
         std::fflush(stdout);
     }
+}
+
+bool PrompterScriptato::domandaPredefinitaNo(const QString& testo, const QString& titolo)
+{
+    const bool risposta = domanda(testo, titolo);
+    richieste.last().predefinitaNo = true;
+    return risposta;
 }
 
 bool PrompterScriptato::domanda(const QString& testo, const QString& titolo)

@@ -17,6 +17,12 @@ public:
     virtual void messaggio(const QString& testo, const QString& titolo, Icona icona) = 0;
     // Yes/No with the question icon; true for Yes.
     virtual bool domanda(const QString& testo, const QString& titolo) = 0;
+    // The same question with No as the default button, for commands that
+    // destroy data: a stray Enter must not confirm them.
+    virtual bool domandaPredefinitaNo(const QString& testo, const QString& titolo)
+    {
+        return domanda(testo, titolo);
+    }
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                             const QString& predefinito) = 0;
@@ -31,6 +37,7 @@ class QtPrompter : public Prompter {
 public:
     void messaggio(const QString& testo, const QString& titolo, Icona icona) override;
     bool domanda(const QString& testo, const QString& titolo) override;
+    bool domandaPredefinitaNo(const QString& testo, const QString& titolo) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
 };
@@ -45,6 +52,7 @@ public:
         QString titolo;
         Icona icona;
         QString predefinito;
+        bool predefinitaNo = false; // a question whose default button is No
     };
 
     QList<Richiesta> richieste;
@@ -55,6 +63,7 @@ public:
 
     void messaggio(const QString& testo, const QString& titolo, Icona icona) override;
     bool domanda(const QString& testo, const QString& titolo) override;
+    bool domandaPredefinitaNo(const QString& testo, const QString& titolo) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
 

@@ -1,6 +1,7 @@
 #include "interni.h"
 #include "motore.h"
 
+#include "filtri.h"
 #include "italiano.h"
 #include "runner.h"
 
@@ -103,7 +104,7 @@ void elabora(const SMSRicevuto& sms)
 {
     motivoScarto.clear();
     const bool valido = analizzaSMS(sms.messaggio, sms.data_invio, sms.data_ricez);
-    motivoScarto = motivoScarto.left(95) + QStringLiteral("...");
+    motivoScarto = primiCaratteri(motivoScarto, 95) + QStringLiteral("...");
 
     if (!valido) {
         if (eOperatore(sms.mitt, "404")) {

@@ -1,6 +1,7 @@
 #include "interni.h"
 #include "motore.h"
 
+#include "filtri.h"
 #include "italiano.h"
 #include "opzioni.h"
 #include "orologio.h"
@@ -48,7 +49,7 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo)
         messaggio = testo;
     } else {
         messaggio = prefissoRisposte() + QStringLiteral("Conferma prenotazione a nome di ")
-            + s.testoCampo(QStringLiteral("nominativo")).left(10) + QStringLiteral(" per ")
+            + primiCaratteri(s.testoCampo(QStringLiteral("nominativo")), 10) + QStringLiteral(" per ")
             + s.testoCampo(QStringLiteral("coperti")) + QStringLiteral(" persone alle h. ")
             + s.testoCampo(QStringLiteral("ora")) + QStringLiteral(" di ")
             + formattaData(giorno, QStringLiteral("dddd dd mmmm"));
@@ -63,7 +64,7 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo)
     }
     eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno,"
                               " pasto) values (?, ?, 0, ?, ?, ?)"),
-               {numero, messaggio.left(kLunghezzaSMS), *id,
+               {numero, primiCaratteri(messaggio, kLunghezzaSMS), *id,
                 giorno.isValid() ? QVariant(dataISO(giorno)) : QVariant(), pasto});
     // Inside the transaction the greatest key is the row just inserted.
     const QString nuovo = valoreSQL(QStringLiteral("select max(id_smsout) from smsout"));

@@ -4,8 +4,9 @@ set -euo pipefail
 
 PACCHETTI=(
   g++ cmake ninja-build
-  qt6-base-dev qt6-serialport-dev qt6-charts-dev
+  qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev
   libqt6sql6-sqlite qt6-qpa-plugins
+  qt6-translations-l10n
   fonts-dejavu-core
 )
 

@@ -136,6 +136,52 @@ private slots:
         QCOMPARE(s, r);
     }
 
+    void primiCaratteri_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("atteso");
+        const QString e = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QChar alta(0xD83D);
+        QTest::newRow("shorter") << "abc" << 10 << "abc";
+        QTest::newRow("plain") << "abcdef" << 4 << "abcd";
+        QTest::newRow("zero") << "abc" << 0 << "";
+        QTest::newRow("emoji is last kept") << "ab" + e + "c" << 3 << "ab" + e;
+        QTest::newRow("emoji is first left out") << "abc" + e << 3 << "abc";
+        QTest::newRow("emoji only") << e + e + e << 2 << e + e;
+        QTest::newRow("accented") << QStringLiteral("èàù") << 2 << QStringLiteral("èà");
+        QTest::newRow("lone high half counts as one") << QString(alta) + "ab" << 2 << QString(alta) + "a";
+        QTest::newRow("lone high half at the end") << "a" + QString(alta) << 5 << "a" + QString(alta);
+    }
+
+    void primiCaratteri()
+    {
+        QFETCH(QString, testo);
+        QFETCH(int, n);
+        QFETCH(QString, atteso);
+        QCOMPARE(::primiCaratteri(testo, n), atteso);
+    }
+
+    void filtraTestoContaCaratteri_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("atteso");
+        const QString e = QString::fromUtf8("\xF0\x9F\x98\x80");
+        // An emoji becomes one blank, and the blank after it stays.
+        QTest::newRow("emoji between letters") << "A" + e + e + " B" << "A   B";
+        QTest::newRow("emoji at the 159th character")
+            << QString(158, 'x') + e + "yz" << QString(158, 'x') + " ";
+        QTest::newRow("emoji at the 160th character")
+            << QString(159, 'x') + e << QString(159, 'x');
+    }
+
+    void filtraTestoContaCaratteri()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QString, atteso);
+        QCOMPARE(filtraTesto(testo), atteso);
+    }
+
     void pausaAMezzanotte()
     {
         impostaAdesso(QDateTime(QDate(2024, 5, 3), QTime(23, 59, 59, 500)));

@@ -25,6 +25,7 @@ private slots:
     void nessunSMS();
     void dateDelGatewayInFormaGenerale();
     void treRichiesteUnaScartata();
+    void motivoTagliatoA95_data();
     void motivoTagliatoA95();
     void cancellazioneDaNumeroNuovo();
     void cancellaLaPiuRecenteOIlPasto();
@@ -106,14 +107,25 @@ void TestRicevi::treRichiesteUnaScartata()
     QCOMPARE(Ricevi(), QString("Nessuna nuova prenotazione"));
 }
 
+void TestRicevi::motivoTagliatoA95_data()
+{
+    // The reason starts with these 26 characters, so 69 of the text fit.
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("tenuto");
+    const QString e = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("letters") << QString(120, 'X') << QString(69, 'X');
+    QTest::newRow("emoji as 95th character") << QString(68, 'X') + e + QString(30, 'Y') << QString(68, 'X') + e;
+    QTest::newRow("emoji as 96th character") << QString(69, 'X') + e + e << QString(69, 'X');
+    QTest::newRow("short text with emoji") << "X" + e + "X" << "X" + e + "X";
+}
+
 void TestRicevi::motivoTagliatoA95()
 {
-    const QString parola(120, 'X');
-    const qint64 id = inserisciSMS("+39333111222", parola);
+    QFETCH(QString, testo);
+    QFETCH(QString, tenuto);
+    const qint64 id = inserisciSMS("+39333111222", testo);
     Ricevi();
-    const QString atteso = ("COMANDO NON RICONOSCIUTO: " + parola).left(95) + "...";
-    QCOMPARE(scarto(id), atteso);
-    QCOMPARE(scarto(id).size(), 98);
+    QCOMPARE(scarto(id), "COMANDO NON RICONOSCIUTO: " + tenuto + "...");
 }
 
 void TestRicevi::cancellazioneDaNumeroNuovo()

@@ -21,6 +21,8 @@ private slots:
     void confermaStandard_data();
     void confermaStandard();
     void testoDatoVaDaSoloETagliatoA160();
+    void tagliNonSpezzanoICaratteri_data();
+    void tagliNonSpezzanoICaratteri();
     void attesa();
     void numeroCortoOMancante();
     void avvisoATuttiGliAmministratori();
@@ -66,6 +68,41 @@ void TestRisposte::testoDatoVaDaSoloETagliatoA160()
     QCOMPARE(r[1], (QStringList{"Tavolo pronto", "P"}));
     // The booking refers to the last answer.
     QCOMPARE(val("select id_smsout_rif from bookings"), val("select max(id_smsout) from smsout"));
+}
+
+// An emoji is one character in two UTF-16 units: the 10-character name and the
+// 160-character text keep it whole or leave it out, never half of it.
+void TestRisposte::tagliNonSpezzanoICaratteri_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("atteso");
+    const QString e = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString coda = QStringLiteral(" per 2 persone alle h. 2030 di venerdì 03 maggio");
+    QTest::newRow("seven-character name")
+        << "A" + e + e + e + e + e + "B" << QString() << "A" + e + e + e + e + e + "B" + coda;
+    QTest::newRow("emoji as tenth character") << "ABCDEFGHI" + e + "Z" << QString() << "ABCDEFGHI" + e + coda;
+    QTest::newRow("emoji as eleventh character") << "ABCDEFGHIJ" + e << QString() << "ABCDEFGHIJ" + coda;
+    QTest::newRow("emoji names") << e.repeated(12) << QString() << e.repeated(10) + coda;
+    QTest::newRow("text: emoji as 160th character")
+        << "NERI" << QString(159, 'a') + e + "bb" << QString(159, 'a') + e;
+    QTest::newRow("text: emoji as 161st character")
+        << "NERI" << QString(160, 'a') + e << QString(160, 'a');
+    QTest::newRow("text: all emoji") << "NERI" << e.repeated(170) << e.repeated(160);
+}
+
+void TestRisposte::tagliNonSpezzanoICaratteri()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, testo);
+    QFETCH(QString, atteso);
+    const QString id = prenotazione("+39333111222", nome, 2, "2024-05-03");
+    accodaConferma(id, testo);
+    const QString messaggio = val("select messaggio from smsout");
+    if (testo.isEmpty())
+        QCOMPARE(messaggio, "Conferma prenotazione a nome di " + atteso);
+    else
+        QCOMPARE(messaggio, atteso);
 }
 
 void TestRisposte::attesa()

@@ -13,6 +13,9 @@
 #include <QDialog>
 #include <QCalendarWidget>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -428,6 +431,41 @@ private slots:
         QCOMPARE(lanci, QStringList{"|ON"});
     }
 
+    // Every command has a picture of its own, drawn at 1x and 2x rather than
+    // scaled; "Auto" shows a different picture on and off.
+    void immaginiDellaToolbar()
+    {
+        carica();
+        const auto immagine = [](const QIcon& icona, int lato) {
+            const QPixmap pm = icona.pixmap(QSize(lato, lato));
+            return pm.size() == QSize(lato, lato) ? pm.toImage() : QImage();
+        };
+        const auto dipinta = [](const QImage& im) {
+            int pieni = 0;
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = 0; x < im.width(); ++x)
+                    pieni += qAlpha(im.pixel(x, y)) > 128;
+            return pieni >= im.width() * im.height() / 20;
+        };
+        QList<QImage> viste;
+        for (int i = 2; i <= 18; i += 2) {
+            for (const bool acceso : {false, true}) {
+                if (i != 16 && acceso)
+                    continue;
+                if (i == 16)
+                    w->impostaPulsanteAuto(acceso);
+                const QIcon icona = w->pulsante(i)->icon();
+                for (const int lato : {24, 48}) {
+                    const QImage im = immagine(icona, lato);
+                    QVERIFY2(!im.isNull() && dipinta(im), qPrintable(QStringLiteral("%1 at %2 px").arg(i).arg(lato)));
+                }
+                const QImage im = immagine(icona, 24);
+                QVERIFY2(!viste.contains(im), qPrintable(QStringLiteral("button %1 repeats a picture").arg(i)));
+                viste << im;
+            }
+        }
+    }
+
     void inviaRiceviNonInLinea_No()
     {
         carica(); // no SEM_NOLINE row: the terminal counts as unreachable
@@ -630,20 +668,68 @@ private slots:
                  QStringLiteral("2,3"));
     }
 
+    // "r" on "oggi" empties the data only after a Yes (Enter answers No) and
+    // a copy of the database in bak/; without the copy nothing is emptied.
+    void tastoRSuOggi_data()
+    {
+        QTest::addColumn<bool>("si");
+        QTest::addColumn<bool>("bakBloccata");
+        QTest::addColumn<bool>("svuotato");
+        QTest::addColumn<QString>("avviso");
+        QTest::newRow("no") << false << false << false << QString();
+        QTest::newRow("yes") << true << false << true << QStringLiteral("Archivio svuotato.");
+        QTest::newRow("yes, copy fails") << true << true << false
+                                         << QStringLiteral("Impossibile salvare la copia dell'archivio");
+    }
     void tastoRSuOggi()
     {
+        QFETCH(bool, si);
+        QFETCH(bool, bakBloccata);
+        QFETCH(bool, svuotato);
+        QFETCH(QString, avviso);
         const int m = mittente("3330000001", "Rossi");
         prenota(m, kOggi, "L", 2);
         eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, stato) values ('1', 'a', 9)"));
         carica();
+        if (bakBloccata) {
+            QVERIFY(QDir(QStringLiteral("bak")).removeRecursively());
+            QFile f(QStringLiteral("bak"));
+            QVERIFY(f.open(QIODevice::WriteOnly)); // a file where the folder should be
+        }
+        domande.risposteDomanda = {si};
         QCOMPARE(testo("labCont0"), QStringLiteral("1"));
-        auto* oggiBtn = trova<QPushButton>("Command6");
-        QTest::keyClick(oggiBtn, Qt::Key_R, Qt::NoModifier);
-        for (const char* t : {"bookings", "mittenti", "smsin", "smsout"})
-            QCOMPARE(valoreSQL(QStringLiteral("select count(*) from ") + QString::fromLatin1(t)), QStringLiteral("0"));
-        QCOMPARE(testo("labCont0"), QStringLiteral("0"));
-        QCOMPARE(testo("labCont4"), QStringLiteral("0"));
-        QVERIFY(domande.richieste.isEmpty());
+        QTest::keyClick(trova<QPushButton>("Command6"), Qt::Key_R, Qt::NoModifier);
+
+        QVERIFY(!domande.richieste.isEmpty());
+        const auto& domanda = domande.richieste.first();
+        QCOMPARE(domanda.tipo, PrompterScriptato::Tipo::Domanda);
+        QVERIFY(domanda.predefinitaNo);
+        QVERIFY(domanda.testo.startsWith(QStringLiteral("Cancellare tutte le prenotazioni")));
+        if (avviso.isEmpty())
+            QCOMPARE(domande.richieste.size(), 1);
+        else
+            QVERIFY2(domande.richieste.last().testo.startsWith(avviso), qPrintable(domande.richieste.last().testo));
+
+        const QString attesi = svuotato ? QStringLiteral("0") : QStringLiteral("1");
+        for (const char* t : {"bookings", "mittenti", "smsin"})
+            QCOMPARE(valoreSQL(QStringLiteral("select count(*) from ") + QString::fromLatin1(t)), attesi);
+        QCOMPARE(testo("labCont0"), attesi);
+
+        const QString copia = QStringLiteral("bak/Ristavo_prima_azzeramento_20260520_120000.db");
+        QCOMPARE(QFileInfo::exists(copia), si && !bakBloccata);
+        if (QFileInfo::exists(copia)) {
+            QVERIFY(domande.richieste.last().testo.endsWith(QDir::toNativeSeparators(QFileInfo(copia).absoluteFilePath())));
+            // The copy holds what was emptied.
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copia"));
+                db.setDatabaseName(copia);
+                QVERIFY(db.open());
+                QSqlQuery q(QStringLiteral("select count(*) from bookings"), db);
+                QVERIFY(q.next());
+                QCOMPARE(q.value(0).toInt(), 1);
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("copia"));
+        }
     }
 
     void oggiRiportaAlGiorno()

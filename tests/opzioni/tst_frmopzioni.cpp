@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -239,8 +240,7 @@ private slots:
         QVERIFY(!controllo<QPushButton>(dlg, "cmdApplica")->isEnabled());
         QCOMPARE(dlg.flagModificato(), QStringLiteral("0"));
 
-        QCOMPARE(controllo<QCheckBox>(dlg, "ckCoperti")->text(),
-                 QStringLiteral("Accetta in automatico fino a") + QString(31, QLatin1Char(' ')) + QStringLiteral("coperti"));
+        QCOMPARE(controllo<QCheckBox>(dlg, "ckCoperti")->text(), QStringLiteral("Accetta in automatico fino a"));
         QCOMPARE(controllo<QLineEdit>(dlg, "tDispCopertiF")->text(), QStringLiteral("0"));
         QVERIFY(!controllo<QCheckBox>(dlg, "ckCoperti")->isChecked());
         QVERIFY(!controllo<QLineEdit>(dlg, "tMaxCopertiF")->isEnabled());
@@ -278,6 +278,42 @@ private slots:
         QCOMPARE(grid->rowCount(), 0);
         QVERIFY(grid->isColumnHidden(0));
         QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Cellulare"));
+    }
+
+    // "Accetta in automatico fino a [F] [N] coperti": each box stands in its
+    // zone's column, under the heading and the availability box of that zone.
+    void rigaAccettazioneSottoLeZone()
+    {
+        frmOpzioni dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        const auto riquadro = [&dlg](const QWidget* w) { return QRect(w->mapTo(&dlg, QPoint(0, 0)), w->size()); };
+        const auto intestazione = [&](const QString& testo) {
+            for (const QLabel* l : dlg.findChildren<QLabel*>())
+                if (l->text() == testo)
+                    return riquadro(l);
+            qFatal("intestazione mancante");
+            return QRect();
+        };
+        const QRect ck = riquadro(controllo<QCheckBox>(dlg, "ckCoperti"));
+        const QRect coperti = riquadro(controllo<QLabel>(dlg, "lCoperti"));
+        QCOMPARE(controllo<QLabel>(dlg, "lCoperti")->text(), QStringLiteral("coperti"));
+        int destraPrecedente = ck.right();
+        for (const auto& [zona, disp, max] : {std::tuple{"Fumatori", "tDispCopertiF", "tMaxCopertiF"},
+                                              std::tuple{"Non fumatori", "tDispCopertiN", "tMaxCopertiN"}}) {
+            const QRect titolo = intestazione(QString::fromLatin1(zona));
+            const QRect d = riquadro(controllo<QLineEdit>(dlg, disp));
+            const QRect m = riquadro(controllo<QLineEdit>(dlg, max));
+            QVERIFY2(qAbs(m.center().x() - titolo.center().x()) <= 1, max);
+            QCOMPARE(m.left(), d.left());
+            QCOMPARE(m.width(), d.width());
+            QVERIFY2(titolo.bottom() < d.top() && d.bottom() < m.top(), max);
+            QVERIFY2(m.top() <= ck.center().y() && ck.center().y() <= m.bottom(), max); // same row
+            QVERIFY2(m.left() > destraPrecedente, max);                                 // left to right
+            destraPrecedente = m.right();
+        }
+        QVERIFY(coperti.left() > destraPrecedente);
+        QVERIFY(coperti.top() <= ck.center().y() && ck.center().y() <= coperti.bottom());
     }
 
     void caricamentoValoriSalvati()

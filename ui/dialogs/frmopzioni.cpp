@@ -365,26 +365,32 @@ void frmOpzioni::costruisciConfigurazione(QWidget* pagina)
 
     tDispCopertiF = campoCoperti(QStringLiteral("tDispCopertiF"));
     tDispCopertiN = campoCoperti(QStringLiteral("tDispCopertiN"));
+    // The availability and the auto-accept maxima share the zone columns, so
+    // each box stands under its heading "Fumatori" or "Non fumatori".
     auto* griglia = new QGridLayout;
     griglia->addWidget(new QLabel(QStringLiteral("Fumatori")), 0, 1, Qt::AlignHCenter);
     griglia->addWidget(new QLabel(QStringLiteral("Non fumatori")), 0, 2, Qt::AlignHCenter);
     griglia->addWidget(new QLabel(QStringLiteral("Disponibilità massima di coperti giornalieri")), 1, 0);
-    griglia->addWidget(tDispCopertiF, 1, 1);
-    griglia->addWidget(tDispCopertiN, 1, 2);
-    tDispCopertiF->setFixedWidth(70);
-    tDispCopertiN->setFixedWidth(70);
-    l->addLayout(griglia);
+    griglia->addWidget(tDispCopertiF, 1, 1, Qt::AlignHCenter);
+    griglia->addWidget(tDispCopertiN, 1, 2, Qt::AlignHCenter);
 
-    const QString testoCoperti = QStringLiteral("Accetta in automatico fino a") + QString(31, QLatin1Char(' '))
-        + QStringLiteral("coperti");
-    ckCoperti = nuovaCasella(QStringLiteral("ckCoperti"), testoCoperti);
+    ckCoperti = nuovaCasella(QStringLiteral("ckCoperti"), QStringLiteral("Accetta in automatico fino a"));
     tMaxCopertiF = campoCoperti(QStringLiteral("tMaxCopertiF"));
     tMaxCopertiN = campoCoperti(QStringLiteral("tMaxCopertiN"));
     tMaxCopertiF->setToolTip(QStringLiteral("Fumatori"));
     tMaxCopertiN->setToolTip(QStringLiteral("Non fumatori"));
     tMaxCopertiF->setEnabled(false);
     tMaxCopertiN->setEnabled(false);
-    l->addWidget(rigaConVuoti(ckCoperti, testoCoperti, {{tMaxCopertiF, tMaxCopertiN}}));
+    auto* lCoperti = new QLabel(QStringLiteral("coperti"));
+    lCoperti->setObjectName(QStringLiteral("lCoperti"));
+    griglia->addWidget(ckCoperti, 2, 0);
+    griglia->addWidget(tMaxCopertiF, 2, 1, Qt::AlignHCenter);
+    griglia->addWidget(tMaxCopertiN, 2, 2, Qt::AlignHCenter);
+    griglia->addWidget(lCoperti, 2, 3);
+    for (QLineEdit* c : {tDispCopertiF, tDispCopertiN, tMaxCopertiF, tMaxCopertiN})
+        c->setFixedWidth(70);
+    griglia->setColumnStretch(4, 1);
+    l->addLayout(griglia);
 
     ckCopertiSMS = nuovaCasella(QStringLiteral("ckCopertiSMS"),
                                 QStringLiteral("Invia anche la conferma dell'accettazione al cliente via SMS"));

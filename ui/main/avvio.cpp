@@ -149,8 +149,22 @@ void caricaMessaggiEsempio()
     }
 }
 
+QString copiaPrimaDiAzzerare()
+{
+    QDir().mkpath(QStringLiteral("bak"));
+    const QString base = QStringLiteral("bak/Ristavo_prima_azzeramento_")
+        + adesso().toString(QStringLiteral("yyyyMMdd_HHmmss"));
+    // Never write over an earlier copy: a failed copy deletes its target.
+    QString percorso = base + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(percorso); ++n)
+        percorso = base + QStringLiteral("_%1.db").arg(n);
+    return compatta(percorso) ? percorso : QString();
+}
+
 void azzeraDati()
 {
+    Transazione t;
     for (const char* tabella : {"bookings", "mittenti", "log_bookings", "smsin", "smsout", "stat_mittenti"})
         eseguiSQL3(QStringLiteral("delete from ") + QString::fromLatin1(tabella));
+    t.conferma();
 }

@@ -24,7 +24,13 @@ void purgaSMS();
 
 // Stores the 24 sample SMS (state 0) with the current time.
 void caricaMessaggiEsempio();
-// Empties bookings, customers (administrators too), SMS and their logs.
+// Writes a consistent copy of the open database to
+// "bak/Ristavo_prima_azzeramento_yyyymmdd_hhnnss.db" (a suffix "_2", "_3"...
+// when that name is taken). Returns its path, or an empty text when the copy
+// failed; the failure is then in "Ristavo.err".
+QString copiaPrimaDiAzzerare();
+// Empties bookings, customers (administrators too), SMS and their logs, all
+// together or not at all.
 void azzeraDati();
 
 // The marker of the first start.

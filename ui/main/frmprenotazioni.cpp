@@ -25,6 +25,7 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -354,21 +355,21 @@ void frmPrenotazioni::creaToolbar()
         int indice;
         const char* didascalia;
         const char* suggerimento;
-        QStyle::StandardPixmap immagine;
+        const char* immagine; // nullptr: set with the button's state
         QList<const char*> voci;
     };
     const QList<Pulsante> elenco = {
-        {2, "Manuale", "Prenotazione manuale", QStyle::SP_FileIcon, {}},
-        {4, "Invia / Ricevi", "Invia e Ricevi", QStyle::SP_BrowserReload,
+        {2, "Manuale", "Prenotazione manuale", "manuale", {}},
+        {4, "Invia / Ricevi", "Invia e Ricevi", "inviaricevi",
          {"Invia gli SMS in coda", "Richiesta credito residuo"}},
-        {6, "Stampa", "Stampa", QStyle::SP_DialogSaveButton,
+        {6, "Stampa", "Stampa", "stampa",
          {"Segnaposto per tavoli", "Lista prenotazioni in attesa", "Lista prenotazioni accettate"}},
-        {8, "Clienti", "Statistiche clienti", QStyle::SP_DirHomeIcon, {}},
-        {10, "Pubblicità", "Pubblicità / Avvisi", QStyle::SP_MessageBoxInformation, {}},
-        {12, "Statistiche", "Statistiche", QStyle::SP_FileDialogDetailedView, {"giornaliere", "mensili"}},
-        {14, "Opzioni", "Opzioni", QStyle::SP_FileDialogContentsView, {}},
-        {16, "Auto", nullptr, QStyle::SP_CustomBase, {}},
-        {18, "Uscita", nullptr, QStyle::SP_DialogCloseButton, {}},
+        {8, "Clienti", "Statistiche clienti", "clienti", {}},
+        {10, "Pubblicità", "Pubblicità / Avvisi", "pubblicita", {}},
+        {12, "Statistiche", "Statistiche", "statistiche", {"giornaliere", "mensili"}},
+        {14, "Opzioni", "Opzioni", "opzioni", {}},
+        {16, "Auto", nullptr, nullptr, {}},
+        {18, "Uscita", nullptr, "uscita", {}},
     };
     for (const Pulsante& p : elenco) {
         Toolbar1->addSeparator();
@@ -378,8 +379,8 @@ void frmPrenotazioni::creaToolbar()
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         if (p.suggerimento)
             b->setToolTip(QString::fromUtf8(p.suggerimento));
-        if (p.immagine != QStyle::SP_CustomBase)
-            b->setIcon(style()->standardIcon(p.immagine));
+        if (p.immagine)
+            b->setIcon(iconaToolbar(QString::fromLatin1(p.immagine)));
         if (!p.voci.isEmpty()) {
             auto* menu = new QMenu(b);
             menu->setObjectName(QStringLiteral("ButtonMenu%1").arg(p.indice));
@@ -598,8 +599,32 @@ void frmPrenotazioni::Command8_Click()
 
 void frmPrenotazioni::Command2_Click()
 {
-    azzeraDati();
-    CreaVista();
+    // One stray key must not wipe a restaurant's bookings: ask first (Enter
+    // answers No) and keep a copy to go back to.
+    const bool timerAttivo = ciclo_->TimerInviaRicevi->isActive();
+    fermaTimerInviaRicevi();
+    const bool si = prompter().domandaPredefinitaNo(
+        QStringLiteral("Cancellare tutte le prenotazioni, i clienti (amministratori compresi) e gli SMS?")
+            + QLatin1Char('\n') + QStringLiteral("Prima verrà salvata una copia dell'archivio nella cartella bak."),
+        QStringLiteral("Attenzione!"));
+    if (si) {
+        const QString copia = copiaPrimaDiAzzerare();
+        if (copia.isEmpty()) {
+            prompter().messaggio(
+                QStringLiteral("Impossibile salvare la copia dell'archivio nella cartella bak: "
+                               "nessun dato è stato cancellato.")
+                    + QLatin1Char('\n') + QStringLiteral("Il dettaglio dell'errore è nel file Ristavo.err."),
+                QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
+        } else {
+            azzeraDati();
+            CreaVista();
+            prompter().messaggio(QStringLiteral("Archivio svuotato. La copia dei dati precedenti è nel file ")
+                                     + QDir::toNativeSeparators(QFileInfo(copia).absoluteFilePath()),
+                                 QStringLiteral("Ristavo"), Prompter::Icona::Informazione);
+        }
+    }
+    if (timerAttivo)
+        avviaTimerInviaRicevi();
 }
 
 void frmPrenotazioni::impostaEsecuzioneDialoghi(std::function<void(QDialog&)> esegui)

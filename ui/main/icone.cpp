@@ -2,7 +2,18 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 #include <QtMath>
+
+// The pictures live in a static library: register them before the first use.
+static void registraImmagini()
+{
+    static const bool fatto = [] {
+        Q_INIT_RESOURCE(icone);
+        return true;
+    }();
+    Q_UNUSED(fatto);
+}
 
 namespace {
 const QColor kRosso(200, 20, 20);
@@ -124,17 +135,27 @@ QIcon iconaSole(const QColor& colore)
     return QIcon(pm);
 }
 
+QIcon iconaToolbar(const QString& nome)
+{
+    registraImmagini();
+    QSvgRenderer disegno(QStringLiteral(":/toolbar/") + nome + QStringLiteral(".svg"));
+    if (!disegno.isValid())
+        return QIcon();
+    // Drawn for each size it is shown at, screens at twice the density
+    // included, so that no size is a blurred enlargement of another.
+    QIcon icona;
+    for (const int lato : {16, 24, 32, 48, 64}) {
+        QPixmap pm(lato, lato);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        disegno.render(&p);
+        p.end();
+        icona.addPixmap(pm);
+    }
+    return icona;
+}
+
 QIcon iconaAuto(bool acceso)
 {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor colore = acceso ? QColor(30, 160, 60) : QColor(150, 150, 150);
-    p.setPen(QPen(colore.darker(130), 1.5));
-    p.setBrush(colore);
-    p.drawRoundedRect(QRectF(3, 9, 26, 14), 7, 7);
-    p.setBrush(Qt::white);
-    p.drawEllipse(acceso ? QRectF(16, 11, 10, 10) : QRectF(6, 11, 10, 10));
-    return QIcon(pm);
+    return iconaToolbar(acceso ? QStringLiteral("auto_acceso") : QStringLiteral("auto_spento"));
 }

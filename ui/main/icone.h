@@ -19,5 +19,10 @@ int iconaArea(int area);
 // A sun for the meal switch.
 QIcon iconaSole(const QColor& colore);
 
-// Pictures of the toolbar's "Auto" button.
+// A picture of the toolbar, drawn from the project's own SVG ":/toolbar/<nome>.svg":
+// "manuale", "inviaricevi", "stampa", "clienti", "pubblicita", "statistiche",
+// "opzioni", "uscita". An empty icon for any other name.
+QIcon iconaToolbar(const QString& nome);
+
+// Pictures of the toolbar's "Auto" button: a switch on or off.
 QIcon iconaAuto(bool acceso);
