@@ -1,8 +1,15 @@
 #include "prompter.h"
 
+#include "casellasms.h"
+
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace {
@@ -38,6 +45,17 @@ void impostaPrompter(Prompter* p)
     corrente = p;
 }
 
+bool Prompter::domandaConIcona(const QString& testo, const QString& titolo, Icona)
+{
+    return domanda(testo, titolo);
+}
+
+std::optional<QString> Prompter::inputSMS(const QString& testo, const QString& titolo,
+                                          const QString& predefinito, int)
+{
+    return inputBox(testo, titolo, predefinito);
+}
+
 void QtPrompter::messaggio(const QString& testo, const QString& titolo, Icona icona)
 {
     QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Ok, genitore());
@@ -46,10 +64,7 @@ void QtPrompter::messaggio(const QString& testo, const QString& titolo, Icona ic
 
 bool QtPrompter::domanda(const QString& testo, const QString& titolo)
 {
-    QMessageBox box(QMessageBox::Question, titolo, testo, QMessageBox::Yes | QMessageBox::No,
-                    genitore());
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return QtPrompter::domandaConIcona(testo, titolo, Icona::Domanda);
 }
 
 std::optional<QString> QtPrompter::inputBox(const QString& testo, const QString& titolo,
@@ -63,6 +78,42 @@ std::optional<QString> QtPrompter::inputBox(const QString& testo, const QString&
     return r;
 }
 
+bool QtPrompter::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
+{
+    QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Yes | QMessageBox::No, genitore());
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtPrompter::inputSMS(const QString& testo, const QString& titolo,
+                                            const QString& predefinito, int massimo)
+{
+    QDialog d(genitore());
+    d.setWindowTitle(titolo);
+    d.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    auto* domanda = new QLabel(testo, &d);
+    domanda->setWordWrap(true);
+    // No hard limit: a longer text is shown below zero and refused by the
+    // caller's rule with its own message.
+    auto* casella = new CasellaSMS(massimo, QString(), false, &d);
+    casella->impostaTesto(predefinito);
+    const QFontMetrics fm(casella->testoSMS->font());
+    casella->testoSMS->setMinimumSize(fm.averageCharWidth() * 42, fm.lineSpacing() * 5);
+    auto* bottoni = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    QObject::connect(bottoni, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(bottoni, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    // Enter sends, as in the one-line box.
+    QObject::connect(casella, &CasellaSMS::invio, &d, &QDialog::accept);
+    auto* l = new QVBoxLayout(&d);
+    l->addWidget(domanda);
+    l->addWidget(casella);
+    l->addWidget(bottoni);
+    casella->testoSMS->setFocus();
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return casella->testo();
+}
+
 void PrompterScriptato::messaggio(const QString& testo, const QString& titolo, Icona icona)
 {
     richieste.append({Tipo::Messaggio, testo, titolo, icona, {}});
@@ -74,7 +125,21 @@ void PrompterScriptato::messaggio(const QString& testo, const QString& titolo, I
 
 bool PrompterScriptato::domanda(const QString& testo, const QString& titolo)
 {
-    richieste.append({Tipo::Domanda, testo, titolo, Icona::Domanda, {}});
+    return PrompterScriptato::domandaConIcona(testo, titolo, Icona::Domanda);
+}
+
+std::optional<QString> PrompterScriptato::inputBox(const QString& testo, const QString& titolo,
+                                                   const QString& predefinito)
+{
+    richieste.append({Tipo::InputBox, testo, titolo, Icona::Nessuna, predefinito});
+    if (risposteInput.isEmpty())
+        return std::nullopt;
+    return risposteInput.takeFirst();
+}
+
+bool PrompterScriptato::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
+{
+    richieste.append({Tipo::Domanda, testo, titolo, icona, {}});
     if (stampaRichieste) {
         std::printf("DOMANDA|%s|%s\n", qPrintable(titolo), qPrintable(testo));
         std::fflush(stdout);
@@ -84,10 +149,10 @@ bool PrompterScriptato::domanda(const QString& testo, const QString& titolo)
     return risposteDomanda.takeFirst();
 }
 
-std::optional<QString> PrompterScriptato::inputBox(const QString& testo, const QString& titolo,
-                                                   const QString& predefinito)
+std::optional<QString> PrompterScriptato::inputSMS(const QString& testo, const QString& titolo,
+                                                   const QString& predefinito, int massimo)
 {
-    richieste.append({Tipo::InputBox, testo, titolo, Icona::Nessuna, predefinito});
+    richieste.append({Tipo::InputSMS, testo, titolo, Icona::Nessuna, predefinito, massimo});
     if (risposteInput.isEmpty())
         return std::nullopt;
     return risposteInput.takeFirst();
