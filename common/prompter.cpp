@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -97,9 +98,13 @@ std::optional<QString> QtPrompter::inputSMS(const QString& testo, const QString&
     // caller's rule with its own message.
     auto* casella = new CasellaSMS(massimo, QString(), false, &d);
     casella->impostaTesto(predefinito);
+    // Room for about 45 characters a line and three lines of a full SMS.
     const QFontMetrics fm(casella->testoSMS->font());
-    casella->testoSMS->setMinimumSize(fm.averageCharWidth() * 42, fm.lineSpacing() * 5);
+    casella->testoSMS->setMinimumWidth(fm.averageCharWidth() * 48);
+    casella->testoSMS->setFixedHeight(fm.lineSpacing() * 4 + 2 * casella->testoSMS->frameWidth() + 8);
     auto* bottoni = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    bottoni->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    bottoni->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
     QObject::connect(bottoni, &QDialogButtonBox::accepted, &d, &QDialog::accept);
     QObject::connect(bottoni, &QDialogButtonBox::rejected, &d, &QDialog::reject);
     // Enter sends, as in the one-line box.

@@ -5,6 +5,7 @@
 #include "runner.h"
 #include "scambio.h"
 #include "simcontrol.h"
+#include "../exchange/telvara_simulato.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,13 +34,9 @@ private slots:
 
         SimControl sim;
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-        qputenv("TELVARA_PORT", sim.portPath().toLocal8Bit());
-        qputenv("TELVARA_SOLO_PORTA", "1");
-        qputenv("TELVARA_SCALA_TEMPI", "10");
-        const QString bin = qEnvironmentVariable("RISTAVO_BIN_DIR");
-        QVERIFY(!bin.isEmpty());
-        impostaPercorsoTelvara(QDir(bin).absoluteFilePath(QStringLiteral("telvara")));
-        impostaAttesaScambio(100, 60);
+        usaTelvaraSimulato(sim);
+        if (QTest::currentTestFailed())
+            return;
 
         const QString testo = QStringLiteral("Domenica chiusi per inventario. A presto!");
         {
