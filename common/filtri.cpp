@@ -18,6 +18,22 @@ int filtraCarattere(const QString& tipo, int codice)
     return 0;
 }
 
+QString filtraStringa(const QString& testo, const QString& tipo, bool consentiPiu)
+{
+    QString out;
+    out.reserve(testo.size());
+    for (const QChar c : testo) {
+        if (consentiPiu && c == QLatin1Char('+')) {
+            out += c;
+            continue;
+        }
+        const int r = filtraCarattere(tipo, c.unicode());
+        if (r != 0 && r != 8)
+            out += QChar(r);
+    }
+    return out;
+}
+
 QString filtraTesto(const QString& testo)
 {
     static const QString accentate = QStringLiteral("àèìòù");

@@ -7,6 +7,10 @@
 // every key. Returns the key to insert (possibly changed) or 0 to drop it.
 // Backspace (8) always passes.
 int filtraCarattere(const QString& tipo, int codice);
+// A whole text through the key filter, one character at a time, as if typed
+// (pasted text): dropped keys and Backspace go; with `consentiPiu` the "+"
+// passes unfiltered (phone numbers).
+QString filtraStringa(const QString& testo, const QString& tipo, bool consentiPiu = false);
 
 // Gateway's filter of SMS texts: digits, ASCII letters, blank, the lower-case
 // accented vowels and + : . ; , ! ? - / are kept, every other character (an

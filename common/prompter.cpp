@@ -1,8 +1,16 @@
 #include "prompter.h"
 
+#include "casellasms.h"
+
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <cstdio>
 
 namespace {
@@ -38,6 +46,17 @@ void impostaPrompter(Prompter* p)
     corrente = p;
 }
 
+bool Prompter::domandaConIcona(const QString& testo, const QString& titolo, Icona)
+{
+    return domanda(testo, titolo);
+}
+
+std::optional<QString> Prompter::inputSMS(const QString& testo, const QString& titolo,
+                                          const QString& predefinito, int)
+{
+    return inputBox(testo, titolo, predefinito);
+}
+
 void QtPrompter::messaggio(const QString& testo, const QString& titolo, Icona icona)
 {
     QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Ok, genitore());
@@ -45,10 +64,10 @@ void QtPrompter::messaggio(const QString& testo, const QString& titolo, Icona ic
 }
 
 namespace {
-bool chiedi(const QString& testo, const QString& titolo, QMessageBox::StandardButton predefinito)
+bool chiedi(const QString& testo, const QString& titolo, Prompter::Icona icona,
+            QMessageBox::StandardButton predefinito)
 {
-    QMessageBox box(QMessageBox::Question, titolo, testo, QMessageBox::Yes | QMessageBox::No,
-                    genitore());
+    QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Yes | QMessageBox::No, genitore());
     box.setDefaultButton(predefinito);
     return box.exec() == QMessageBox::Yes;
 }
@@ -56,12 +75,12 @@ bool chiedi(const QString& testo, const QString& titolo, QMessageBox::StandardBu
 
 bool QtPrompter::domanda(const QString& testo, const QString& titolo)
 {
-    return chiedi(testo, titolo, QMessageBox::Yes);
+    return chiedi(testo, titolo, Icona::Domanda, QMessageBox::Yes);
 }
 
 bool QtPrompter::domandaPredefinitaNo(const QString& testo, const QString& titolo)
 {
-    return chiedi(testo, titolo, QMessageBox::No);
+    return chiedi(testo, titolo, Icona::Domanda, QMessageBox::No);
 }
 
 std::optional<QString> QtPrompter::inputBox(const QString& testo, const QString& titolo,
@@ -73,6 +92,44 @@ std::optional<QString> QtPrompter::inputBox(const QString& testo, const QString&
     if (!ok)
         return std::nullopt;
     return r;
+}
+
+bool QtPrompter::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
+{
+    return chiedi(testo, titolo, icona, QMessageBox::Yes);
+}
+
+std::optional<QString> QtPrompter::inputSMS(const QString& testo, const QString& titolo,
+                                            const QString& predefinito, int massimo)
+{
+    QDialog d(genitore());
+    d.setWindowTitle(titolo);
+    d.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    auto* domanda = new QLabel(testo, &d);
+    domanda->setWordWrap(true);
+    // No hard limit: a longer text is shown below zero and refused by the
+    // caller's rule with its own message.
+    auto* casella = new CasellaSMS(massimo, QString(), false, &d);
+    casella->impostaTesto(predefinito);
+    // Room for about 45 characters a line and three lines of a full SMS.
+    const QFontMetrics fm(casella->testoSMS->font());
+    casella->testoSMS->setMinimumWidth(fm.averageCharWidth() * 48);
+    casella->testoSMS->setFixedHeight(fm.lineSpacing() * 4 + 2 * casella->testoSMS->frameWidth() + 8);
+    auto* bottoni = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    bottoni->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    bottoni->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Annulla"));
+    QObject::connect(bottoni, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(bottoni, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    // Enter sends, as in the one-line box.
+    QObject::connect(casella, &CasellaSMS::invio, &d, &QDialog::accept);
+    auto* l = new QVBoxLayout(&d);
+    l->addWidget(domanda);
+    l->addWidget(casella);
+    l->addWidget(bottoni);
+    casella->testoSMS->setFocus();
+    if (d.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return casella->testo();
 }
 
 void PrompterScriptato::messaggio(const QString& testo, const QString& titolo, Icona icona)
@@ -93,7 +150,21 @@ bool PrompterScriptato::domandaPredefinitaNo(const QString& testo, const QString
 
 bool PrompterScriptato::domanda(const QString& testo, const QString& titolo)
 {
-    richieste.append({Tipo::Domanda, testo, titolo, Icona::Domanda, {}});
+    return PrompterScriptato::domandaConIcona(testo, titolo, Icona::Domanda);
+}
+
+std::optional<QString> PrompterScriptato::inputBox(const QString& testo, const QString& titolo,
+                                                   const QString& predefinito)
+{
+    richieste.append({Tipo::InputBox, testo, titolo, Icona::Nessuna, predefinito});
+    if (risposteInput.isEmpty())
+        return std::nullopt;
+    return risposteInput.takeFirst();
+}
+
+bool PrompterScriptato::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
+{
+    richieste.append({Tipo::Domanda, testo, titolo, icona, {}});
     if (stampaRichieste) {
         std::printf("DOMANDA|%s|%s\n", qPrintable(titolo), qPrintable(testo));
         std::fflush(stdout);
@@ -103,10 +174,10 @@ bool PrompterScriptato::domanda(const QString& testo, const QString& titolo)
     return risposteDomanda.takeFirst();
 }
 
-std::optional<QString> PrompterScriptato::inputBox(const QString& testo, const QString& titolo,
-                                                   const QString& predefinito)
+std::optional<QString> PrompterScriptato::inputSMS(const QString& testo, const QString& titolo,
+                                                   const QString& predefinito, int massimo)
 {
-    richieste.append({Tipo::InputBox, testo, titolo, Icona::Nessuna, predefinito});
+    richieste.append({Tipo::InputSMS, testo, titolo, Icona::Nessuna, predefinito, massimo});
     if (risposteInput.isEmpty())
         return std::nullopt;
     return risposteInput.takeFirst();

@@ -26,6 +26,14 @@ public:
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                             const QString& predefinito) = 0;
+    // Yes/No with another icon than the question mark; true for Yes. By
+    // default the plain question.
+    virtual bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona);
+    // The text of an SMS in a multi-line box that shows how many of
+    // `massimo` characters are left; line breaks never go in. nullopt when
+    // cancelled. By default the one-line input box.
+    virtual std::optional<QString> inputSMS(const QString& testo, const QString& titolo,
+                                            const QString& predefinito, int massimo);
 };
 
 Prompter& prompter();
@@ -40,24 +48,28 @@ public:
     bool domandaPredefinitaNo(const QString& testo, const QString& titolo) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
+    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
+    std::optional<QString> inputSMS(const QString& testo, const QString& titolo,
+                                    const QString& predefinito, int massimo) override;
 };
 
 // Answers from queues and records every request; for tests.
 class PrompterScriptato : public Prompter {
 public:
-    enum class Tipo { Messaggio, Domanda, InputBox };
+    enum class Tipo { Messaggio, Domanda, InputBox, InputSMS };
     struct Richiesta {
         Tipo tipo;
         QString testo;
         QString titolo;
         Icona icona;
         QString predefinito;
+        int massimo = 0; // characters of an SMS box
         bool predefinitaNo = false; // a question whose default button is No
     };
 
     QList<Richiesta> richieste;
     QList<bool> risposteDomanda;                 // taken from the front
-    QList<std::optional<QString>> risposteInput; // taken from the front
+    QList<std::optional<QString>> risposteInput; // taken from the front (input box and SMS box)
     bool rispostaDomandaPredefinita = false;     // when the queue is empty
     bool stampaRichieste = false;                // also write each request to stdout
 
@@ -66,6 +78,9 @@ public:
     bool domandaPredefinitaNo(const QString& testo, const QString& titolo) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
+    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
+    std::optional<QString> inputSMS(const QString& testo, const QString& titolo,
+                                    const QString& predefinito, int massimo) override;
 
     QStringList testi() const;
     void svuota() { richieste.clear(); }

@@ -433,6 +433,11 @@ Transazione::~Transazione()
     }
 }
 
+bool transazioneAperta()
+{
+    return profonditaTransazione > 0;
+}
+
 void impostaPausaTentativi(std::function<void()> pausa)
 {
     pausaPersonalizzata = std::move(pausa);

@@ -127,6 +127,9 @@ private:
     bool chiusa_ = false;
 };
 
+// True while a group is open and not yet confirmed or undone.
+bool transazioneAperta();
+
 // Drops the prepared statements kept by the runners; called when the
 // connection closes.
 void svuotaCacheComandi();

@@ -129,6 +129,11 @@ void inviaRicevi(const QString& modo)
     // WORK_SMSG and the gateway's first heartbeat.
     if (inAttesa)
         return;
+    // A tick that comes while statements are grouped (a long queuing keeps
+    // the window alive): the gateway could not write until the group ends,
+    // and the group would wait on the gateway.
+    if (transazioneAperta())
+        return;
 
     const QString stato = leggiWorkSmsg();
     if (stato != QLatin1String("STOP") && stato != QLatin1String("-1")) {

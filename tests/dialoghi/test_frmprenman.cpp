@@ -10,15 +10,6 @@
 
 using Icona = Prompter::Icona;
 
-// Types a text key by key, also characters outside ASCII.
-static void digita(QWidget* w, const QString& testo)
-{
-    for (const QChar c : testo) {
-        const Qt::Key tasto = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, w, tasto, QString(c), Qt::NoModifier);
-    }
-}
-
 class TestFrmPRENman : public QObject {
     Q_OBJECT
 

@@ -144,6 +144,19 @@ private slots:
         QVERIFY(domande.richieste.isEmpty());
     }
 
+    void dentroUnaTransazione_nonParte()
+    {
+        {
+            Transazione t;
+            inviaRicevi(QStringLiteral("IN"));
+            t.conferma();
+        }
+        QVERIFY(lanci.isEmpty());
+        QVERIFY(pulsante.isEmpty());
+        inviaRicevi(QStringLiteral("IN"));
+        QCOMPARE(lanci, QStringList{QStringLiteral("|IN")});
+    }
+
     void programmaMancante()
     {
         impostaPercorsoTelvara(cartella->filePath(QStringLiteral("manca/telvara")));

@@ -5,6 +5,7 @@
 #include "runner.h"
 #include "scambio.h"
 #include "simcontrol.h"
+#include "telvara_simulato.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,13 +32,9 @@ private slots:
 
         SimControl sim;
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
-        qputenv("TELVARA_PORT", sim.portPath().toLocal8Bit());
-        qputenv("TELVARA_SOLO_PORTA", "1");
-        qputenv("TELVARA_SCALA_TEMPI", "10");
-        const QString bin = qEnvironmentVariable("RISTAVO_BIN_DIR");
-        QVERIFY(!bin.isEmpty());
-        impostaPercorsoTelvara(QDir(bin).absoluteFilePath(QStringLiteral("telvara")));
-        impostaAttesaScambio(100, 60);
+        usaTelvaraSimulato(sim);
+        if (QTest::currentTestFailed())
+            return;
 
         const QDate giorno = QDate::currentDate().addDays(2);
         const QString testo = QStringLiteral("pren.Rossi.4.") + giorno.toString(QStringLiteral("dd-MM-yyyy"))

@@ -530,6 +530,29 @@ private slots:
         QCOMPARE(w->pannello(2)->text(), QStringLiteral("Nuove prenotazioni in arrivo: 1"));
     }
 
+    // "Pubblicità": settings reloaded, timer stopped while the dialog is
+    // open, the lists refreshed and the timer armed again afterwards.
+    void pubblicitaApreIlDialogo()
+    {
+        carica();
+        w->avviaTimerInviaRicevi();
+        scriviParametro(QStringLiteral("OPZ_MAXCOPF"), QStringLiteral("12"));
+        QString massimoVisto;
+        bool timerAttivo = true;
+        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog& d) {
+            dialoghiAperti << d.metaObject()->className();
+            massimoVisto = opzioni().OPZ_MAXCOPF;
+            timerAttivo = w->ciclo()->TimerInviaRicevi->isActive();
+            prenota(mittente("3330000001", "Rossi"), kOggi, "L", 2);
+        });
+        w->ButtonClick(10);
+        QCOMPARE(dialoghiAperti, QStringList{"frmSpot"});
+        QCOMPARE(massimoVisto, QStringLiteral("12"));
+        QVERIFY(!timerAttivo);
+        QCOMPARE(trova<QTreeWidget>("lvListaCanc")->topLevelItemCount(), 1);
+        QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());
+    }
+
     void autoSenzaMassimi()
     {
         carica();

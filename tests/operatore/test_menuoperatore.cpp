@@ -458,8 +458,9 @@ private slots:
                 visti << r.testo;
                 QCOMPARE(r.titolo, QStringLiteral("Attenzione!"));
                 QCOMPARE(r.icona, Prompter::Icona::Avviso);
-            } else if (r.tipo == PrompterScriptato::Tipo::InputBox) {
+            } else if (r.tipo == PrompterScriptato::Tipo::InputSMS) {
                 QCOMPARE(r.testo, QStringLiteral("Inserire il testo del messaggio (max 135 caratteri)"));
+                QCOMPARE(r.massimo, 135);
                 QCOMPARE(r.titolo, QStringLiteral("Testo SMS"));
                 vistiPredefiniti << r.predefinito;
             } else {

@@ -62,23 +62,6 @@ QIcon iconaStato(int stato)
     return QIcon(pm);
 }
 
-// Maps a text through the key filter, one character at a time.
-QString filtraStringa(const QString& testo, const QString& tipo, bool consentiPiu)
-{
-    QString out;
-    out.reserve(testo.size());
-    for (const QChar c : testo) {
-        if (consentiPiu && c == QLatin1Char('+')) {
-            out += c;
-            continue;
-        }
-        const int r = filtraCarattere(tipo, c.unicode());
-        if (r != 0 && r != 8)
-            out += QChar(r);
-    }
-    return out;
-}
-
 QString senzaDuePunti(QString s)
 {
     return s.remove(QLatin1Char(':'));

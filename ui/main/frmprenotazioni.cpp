@@ -15,6 +15,7 @@
 
 #include "frmopzioni.h"
 #include "frmprenman.h"
+#include "frmspot.h"
 #include "liste.h"
 #include "menuoperatore.h"
 #include "segnaposto.h"
@@ -1274,6 +1275,9 @@ void frmPrenotazioni::ButtonClick(int indice)
     case 6:
         stampaSegnaposto();
         break;
+    case 10:
+        mostraModale<frmSpot>();
+        break;
     case 12:
         tipoStatistica = 1;
         break;
@@ -1302,8 +1306,7 @@ void frmPrenotazioni::ButtonClick(int indice)
         close();
         break;
     default:
-        // 8 customers, 10 promotional SMS: their windows are
-        // not part of the program yet.
+        // 8 customers: its window is not part of the program yet.
         break;
     }
     CreaVista();

@@ -28,6 +28,8 @@ constexpr int kIconaNeraLista = 2;
 constexpr int kIconaConfermata = 4;
 constexpr int kIconaVIP = 6;
 
+constexpr int kMassimoSMSpers = 135;
+
 void esegui(int slot, const QString& sql, const QVariantList& valori)
 {
     switch (slot) {
@@ -345,13 +347,15 @@ void MenuOperatore::azioneSMSpers()
         return;
     QString testo;
     for (;;) {
-        const auto risposta = prompter().inputBox(
+        // A multi-line box that counts the characters left; a longer text is
+        // still refused below with the length it has.
+        const auto risposta = prompter().inputSMS(
             QStringLiteral("Inserire il testo del messaggio (max 135 caratteri)"), QStringLiteral("Testo SMS"),
-            testo);
+            testo, kMassimoSMSpers);
         testo = risposta ? risposta->trimmed() : QString();
         if (testo.size() <= 1)
             return;
-        if (testo.size() <= 135)
+        if (testo.size() <= kMassimoSMSpers)
             break;
         prompter().messaggio(QStringLiteral("La lunghezza del messaggio (") + QString::number(testo.size())
                                  + QStringLiteral(") è superiore ai 135 caratteri consentiti!"),

@@ -1,0 +1,165 @@
+#include "casellasms.h"
+
+#include "filtri.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <climits>
+
+namespace {
+
+// Line breaks and other control characters never go in; with a kind, each
+// character goes through the key filter as if typed.
+QString filtraSMS(const QString& testo, const QString& tipo)
+{
+    if (!tipo.isEmpty())
+        return filtraStringa(testo, tipo);
+    QString out;
+    out.reserve(testo.size());
+    for (const QChar c : testo) {
+        const ushort u = c.unicode();
+        if (u >= 32 && u != 127 && c != QChar::LineSeparator && c != QChar::ParagraphSeparator)
+            out += c;
+    }
+    return out;
+}
+
+class TestoSMS : public QPlainTextEdit {
+public:
+    TestoSMS(QString tipo, int massimo, bool rigido, QWidget* parent)
+        : QPlainTextEdit(parent), tipo_(std::move(tipo)), massimo_(massimo), rigido_(rigido)
+    {
+    }
+
+    std::function<void()> invio;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            e->accept();
+            if (invio)
+                invio();
+            return;
+        }
+        const QString t = e->text();
+        const bool comando = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!t.isEmpty() && !comando && t.at(0).unicode() >= 32 && t.at(0).unicode() != 127) {
+            const QString f = filtraSMS(t, tipo_).left(spazio());
+            if (f != t) {
+                e->accept();
+                if (!f.isEmpty()) {
+                    insertPlainText(f);
+                    ensureCursorVisible();
+                }
+                return;
+            }
+        }
+        QPlainTextEdit::keyPressEvent(e);
+    }
+
+    // Paste and drop.
+    void insertFromMimeData(const QMimeData* sorgente) override
+    {
+        if (!sorgente || !sorgente->hasText())
+            return;
+        const QString f = filtraSMS(sorgente->text(), tipo_).left(spazio());
+        if (!f.isEmpty()) {
+            insertPlainText(f);
+            ensureCursorVisible();
+        }
+    }
+
+private:
+    // Characters that still fit, counting the selection that the new text
+    // replaces.
+    int spazio() const
+    {
+        if (!rigido_)
+            return INT_MAX;
+        const int resto = int(toPlainText().size() - textCursor().selectedText().size());
+        return qMax(0, massimo_ - resto);
+    }
+
+    QString tipo_;
+    int massimo_;
+    bool rigido_;
+};
+
+} // namespace
+
+QString testoInfoCar(int disponibili)
+{
+    return QStringLiteral("Messaggio (") + QString::number(disponibili) + QStringLiteral(" caratteri dispon.)");
+}
+
+CasellaSMS::CasellaSMS(int massimo, const QString& tipoFiltro, bool limiteRigido, QWidget* parent)
+    : QWidget(parent), massimo_(massimo)
+{
+    infoCar = new QLabel(this);
+    infoCar->setObjectName(QStringLiteral("infoCar"));
+    QFont grassetto = infoCar->font();
+    grassetto.setBold(true);
+    infoCar->setFont(grassetto);
+
+    auto* t = new TestoSMS(tipoFiltro, massimo, limiteRigido, this);
+    t->invio = [this] { emit invio(); };
+    testoSMS = t;
+    testoSMS->setObjectName(QStringLiteral("testoSMS"));
+    testoSMS->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    testoSMS->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    testoSMS->setTabChangesFocus(true);
+    infoCar->setBuddy(testoSMS);
+
+    pulisci_ = [tipoFiltro, massimo, limiteRigido](const QString& s) {
+        const QString f = filtraSMS(s, tipoFiltro);
+        return limiteRigido ? f.left(massimo) : f;
+    };
+
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(infoCar);
+    l->addWidget(testoSMS);
+
+    connect(testoSMS, &QPlainTextEdit::textChanged, this, &CasellaSMS::aggiorna);
+    aggiorna();
+}
+
+QString CasellaSMS::testo() const
+{
+    return testoSMS->toPlainText();
+}
+
+void CasellaSMS::impostaTesto(const QString& testo)
+{
+    testoSMS->setPlainText(testo);
+    testoSMS->moveCursor(QTextCursor::End);
+}
+
+void CasellaSMS::aggiorna()
+{
+    if (pulendo_)
+        return;
+    // Whatever got in by another way (an input method, a text set by code)
+    // is brought back to what the box lets in.
+    const QString t = testoSMS->toPlainText();
+    const QString p = pulisci_(t);
+    if (p != t) {
+        pulendo_ = true;
+        const int cursore = int(qMin(pulisci_(t.left(testoSMS->textCursor().position())).size(), p.size()));
+        testoSMS->setPlainText(p);
+        QTextCursor c = testoSMS->textCursor();
+        c.setPosition(cursore);
+        testoSMS->setTextCursor(c);
+        pulendo_ = false;
+    }
+    const int disponibili = massimo_ - int(p.size());
+    infoCar->setText(testoInfoCar(disponibili));
+    QPalette pal = infoCar->palette();
+    pal.setColor(QPalette::WindowText, disponibili < 0 ? QColor(192, 0, 0) : palette().color(QPalette::WindowText));
+    infoCar->setPalette(pal);
+}

@@ -1,0 +1,327 @@
+#include "../dialoghi/banco_dialoghi.h"
+#include "casellasms.h"
+#include "frmspot.h"
+#include "promozioni.h"
+#include "scambio.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <stdexcept>
+
+using Icona = Prompter::Icona;
+
+namespace {
+
+// Rows of smsout, one text per row: "dest|messaggio|stato|id_book_rif|giorno|pasto".
+QStringList coda()
+{
+    eseguiSQL2(QStringLiteral("select dest, messaggio, stato, id_book_rif, giorno, pasto from smsout"
+                              " order by id_smsout"));
+    ComandoSQL& s = dbSMS().strSQL2;
+    QStringList out;
+    for (s.primo(); !s.eof(); s.successivo()) {
+        QStringList campi;
+        for (int i = 0; i < 6; ++i)
+            campi << s.testoCampo(i);
+        out << campi.join(QLatin1Char('|'));
+    }
+    s.chiudi();
+    return out;
+}
+
+void ultimaPrenotazione(qint64 cliente, const QString& giorno)
+{
+    eseguiSQL3(QStringLiteral("update stat_mittenti set ultima_pren = ? where id_mittente = ?"), {giorno, cliente});
+}
+
+qint64 senzaContatori(const QString& tel, const QString& nome, const QString& tipo)
+{
+    eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"), {tel, nome, tipo});
+    return val(QStringLiteral("select max(id_mittente) from mittenti")).toLongLong();
+}
+
+// Customers of every kind, with last bookings around 1 March 2027.
+void clientiDiProva()
+{
+    ultimaPrenotazione(nuovoCliente("+39111", "VIP", "V"), "2027-03-10");
+    ultimaPrenotazione(nuovoCliente("+39222", "NERO", "B"), "2027-02-01");
+    ultimaPrenotazione(nuovoCliente("+39333", "PRIMO MARZO"), "2027-03-01");
+    ultimaPrenotazione(nuovoCliente("+39444", "DUE MARZO", "0"), "2027-03-02");
+    senzaContatori("+39555", "Admin", "A");
+    // The administrator's phone is also a customer's.
+    ultimaPrenotazione(nuovoCliente("+39555", "ADMIN CLIENTE"), "2027-01-05");
+    senzaContatori("+39666", "SENZA CONTATORI", "");
+    nuovoCliente("+39777", "MAI PRENOTATO");
+    // A manual booking without a phone.
+    ultimaPrenotazione(nuovoCliente("20270301120000", "AL BANCO"), "2027-03-01");
+}
+
+} // namespace
+
+class TestFrmSpot : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlli()
+    {
+        BancoDialoghi b;
+        frmSpot d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("Pubblicità / Avvisi"));
+        QVERIFY(d.width() >= 4440 / 15 && d.height() >= 4740 / 15);
+        QCOMPARE(d.findChild<QLabel*>("infoCar")->text(), QStringLiteral("Messaggio (135 caratteri dispon.)"));
+        QVERIFY(d.infoCar->font().bold());
+        QCOMPARE(d.findChild<QLabel*>("Label2")->text(),
+                 QStringLiteral("(car. utilizzabili: 0-9 a-z A-Z % + : . ; , ' ! ? - / )"));
+        QStringList testi;
+        for (const char* nome : {"Label1", "Option1", "Option2", "Option3", "Option4", "Command1", "Command2"}) {
+            QWidget* w = d.findChild<QWidget*>(nome);
+            QVERIFY2(w, nome);
+            testi << w->property("text").toString();
+        }
+        QCOMPARE(testi, (QStringList{"Destinatari", "Clienti V.I.P.", "Clienti in black list",
+                                     "Clienti assenti da più di", "Tutti i clienti", "Prepara SMS", "Annulla"}));
+        // Top to bottom in the design's order.
+        QList<int> alto;
+        for (QWidget* w : std::initializer_list<QWidget*>{d.infoCar, d.testoSMS, d.Label2, d.Label1, d.Option1,
+                                                           d.Option2, d.Option3, d.Option4, d.Command1})
+            alto << w->mapTo(&d, QPoint(0, 0)).y();
+        QVERIFY2(std::is_sorted(alto.begin(), alto.end()), qPrintable(QString::number(alto.size())));
+        QVERIFY(d.Option1->isChecked());
+
+        QStringList voci, visibili;
+        for (int i = 0; i < d.listAssenti->count(); ++i) {
+            voci << d.listAssenti->itemData(i).toString();
+            visibili << d.listAssenti->itemText(i);
+        }
+        QCOMPARE(visibili, (QStringList{"1 settimana", "2 settimane", "3 settimane", "1 mese", "2 mesi", "3 mesi",
+                                        "4 mesi", "5 mesi", "6 mesi"}));
+        QCOMPARE(voci.at(0), QStringLiteral("1 settimana") + QString(30, ' ') + "7");
+        QCOMPARE(voci.at(8), QStringLiteral("6 mesi") + QString(30, ' ') + "180");
+        QList<int> giorni;
+        for (const QString& v : voci)
+            giorni << giorniAssenza(v);
+        QCOMPARE(giorni, (QList<int>{7, 14, 21, 30, 60, 90, 120, 150, 180}));
+        QCOMPARE(d.listAssenti->currentText(), QStringLiteral("1 mese"));
+
+        // Choosing a period chooses its option.
+        emit d.listAssenti->activated(5);
+        QVERIFY(d.Option3->isChecked());
+
+        // "Annulla" queues nothing.
+        d.testoSMS->setPlainText("Ciao");
+        d.show();
+        QTest::mouseClick(d.Command2, Qt::LeftButton);
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QVERIFY(d.isHidden());
+        QVERIFY(b.prompter.richieste.isEmpty());
+        QCOMPARE(val("select count(*) from smsout"), QStringLiteral("0"));
+    }
+
+    // Every key and every pasted text goes through the SMS filter; line
+    // breaks never go in; the count follows and stops at 135.
+    void digitazione()
+    {
+        BancoDialoghi b;
+        frmSpot d;
+        digita(d.testoSMS, QStringLiteral("Cena all'aperto è (ok)?"));
+        QTest::keyClick(d.testoSMS, Qt::Key_Return);
+        QTest::keyClicks(d.testoSMS, QStringLiteral("A+B 50% ; - / ! :."));
+        const QString atteso = QStringLiteral("Cena all'aperto  ok?A+B 50% ; - / ! :.");
+        QCOMPARE(d.testoSMS->toPlainText(), atteso);
+        QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (%1 caratteri dispon.)").arg(135 - atteso.size()));
+        QTest::keyClick(d.testoSMS, Qt::Key_Backspace);
+        QCOMPARE(d.testoSMS->toPlainText(), atteso.chopped(1));
+
+        d.testoSMS->clear();
+        QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (135 caratteri dispon.)"));
+        QTest::keyClicks(d.testoSMS, QString(135, 'a'));
+        QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (0 caratteri dispon.)"));
+        QTest::keyClicks(d.testoSMS, QStringLiteral("b"));
+        QCOMPARE(d.testoSMS->toPlainText(), QString(135, 'a'));
+        QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (0 caratteri dispon.)"));
+
+        // Pasted: filtered, then cut to the room left.
+        d.testoSMS->setPlainText(QString(128, 'a'));
+        d.testoSMS->moveCursor(QTextCursor::End);
+        QApplication::clipboard()->setText(QStringLiteral("b'c\r\nd\u00e8f(g)hijk"));
+        d.testoSMS->paste();
+        QCOMPARE(d.testoSMS->toPlainText(), QString(128, 'a') + QStringLiteral("b'cdfgh"));
+        QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (0 caratteri dispon.)"));
+        // In a full box a selection is replaced: its room counts.
+        QTextCursor c = d.testoSMS->textCursor();
+        c.setPosition(0);
+        c.setPosition(5, QTextCursor::KeepAnchor);
+        d.testoSMS->setTextCursor(c);
+        QApplication::clipboard()->setText(QStringLiteral("Ciao! Ciao!"));
+        d.testoSMS->paste();
+        QCOMPARE(d.testoSMS->toPlainText(), QStringLiteral("Ciao!") + QString(123, 'a') + QStringLiteral("b'cdfgh"));
+    }
+
+    // One queued SMS per mittenti row of the chosen group, exactly as typed.
+    void destinatari_data()
+    {
+        QTest::addColumn<QString>("opzione");
+        QTest::addColumn<QString>("periodo");
+        QTest::addColumn<QStringList>("telefoni");
+        QTest::newRow("V.I.P.") << "Option1" << "" << QStringList{"+39111"};
+        QTest::newRow("black list") << "Option2" << "" << QStringList{"+39222"};
+        // 15 March less two weeks: last booked on or before 1 March; no
+        // counters, no booking: not selected.
+        QTest::newRow("assenti da 2 settimane")
+            << "Option3" << "2 settimane" << QStringList{"+39222", "+39333", "+39555", "20270301120000"};
+        QTest::newRow("assenti da 1 settimana")
+            << "Option3" << "1 settimana" << QStringList{"+39222", "+39333", "+39444", "+39555", "20270301120000"};
+        QTest::newRow("tutti") << "Option4" << ""
+                               << QStringList{"+39111", "+39222", "+39333", "+39444", "+39555", "+39555",
+                                              "+39666", "+39777", "20270301120000"};
+    }
+    void destinatari()
+    {
+        QFETCH(QString, opzione);
+        QFETCH(QString, periodo);
+        QFETCH(QStringList, telefoni);
+        BancoDialoghi b;
+        impostaAdesso(QDateTime(QDate(2027, 3, 15), QTime(18, 30)));
+        clientiDiProva();
+        frmSpot d;
+        QTest::keyClicks(d.testoSMS, QStringLiteral("  Sabato all'Osteria: menu' di pesce a 25 euro!  "));
+        d.findChild<QRadioButton*>(opzione)->setChecked(true);
+        if (!periodo.isEmpty())
+            d.listAssenti->setCurrentIndex(d.listAssenti->findText(periodo));
+        b.prompter.risposteDomanda = {true, false};
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+
+        const QString n = QString::number(telefoni.size());
+        QCOMPARE(b.prompter.testi(), (QStringList{"Verranno inviati " + n + " SMS. Vuoi continuare?",
+                                                  n + " SMS preparati per il prossimo invio.\n\nVuoi inviarli adesso?"}));
+        QCOMPARE(b.prompter.richieste[0].titolo, QStringLiteral("Attenzione!"));
+        QCOMPARE(b.prompter.richieste[0].icona, Icona::Domanda);
+        QCOMPARE(b.prompter.richieste[1].titolo, QStringLiteral("Spot"));
+        QCOMPARE(b.prompter.richieste[1].icona, Icona::Informazione);
+        QStringList attese;
+        for (const QString& t : telefoni)
+            attese << t + "|Sabato all'Osteria: menu' di pesce a 25 euro!|0|0|2027-03-15|-";
+        QCOMPARE(coda(), attese);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+
+    // Each ends the action without writing; the window stays open.
+    void nienteInCoda_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("opzione");
+        QTest::addColumn<QStringList>("richieste"); // "title|text"
+        QTest::addColumn<int>("icona");
+        QTest::newRow("testo di soli spazi") << "     " << "Option4"
+                                             << QStringList{"Attenzione!|Indicare un testo da inviare!"}
+                                             << int(Icona::Errore);
+        QTest::newRow("nessun V.I.P.") << "Ciao" << "Option1" << QStringList{"Ristavo|Nessun cliente individuato"}
+                                       << int(Icona::Informazione);
+        QTest::newRow("no al conteggio") << "Ciao" << "Option4"
+                                         << QStringList{"Attenzione!|Verranno inviati 2 SMS. Vuoi continuare?"}
+                                         << int(Icona::Domanda);
+    }
+    void nienteInCoda()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QString, opzione);
+        QFETCH(QStringList, richieste);
+        QFETCH(int, icona);
+        BancoDialoghi b;
+        nuovoCliente("+39111", "UNO");
+        nuovoCliente("+39222", "DUE", "B");
+        frmSpot d;
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTest::keyClicks(d.testoSMS, testo);
+        d.findChild<QRadioButton*>(opzione)->setChecked(true);
+        d.Command1->setFocus();
+        b.prompter.risposteDomanda = {false};
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+        QStringList viste;
+        for (const auto& r : b.prompter.richieste)
+            viste << r.titolo + "|" + r.testo;
+        QCOMPARE(viste, richieste);
+        QCOMPARE(int(b.prompter.richieste.last().icona), icona);
+        QCOMPARE(val("select count(*) from smsout"), QStringLiteral("0"));
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.result(), 0);
+        if (testo.trimmed().isEmpty())
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.testoSMS));
+    }
+
+    // "Vuoi inviarli adesso?": Yes starts the gateway in OUT, No leaves the
+    // SMS to the next exchange; the window closes either way.
+    void inviaAdesso_data()
+    {
+        QTest::addColumn<bool>("si");
+        QTest::newRow("sì") << true;
+        QTest::newRow("no") << false;
+    }
+    void inviaAdesso()
+    {
+        QFETCH(bool, si);
+        BancoDialoghi b;
+        QFile telvara(QStringLiteral("telvara"));
+        QVERIFY(telvara.open(QIODevice::WriteOnly));
+        telvara.close();
+        impostaPercorsoTelvara(QFileInfo(telvara).absoluteFilePath());
+        impostaAttesaScambio(10, 300);
+        QStringList lanci;
+        int inCodaAlLancio = -1;
+        impostaLanciatore([&](const QString&, const QStringList& argomenti, const QString&) {
+            lanci << argomenti;
+            inCodaAlLancio = val("select count(*) from smsout where stato = 0").toInt();
+            eseguiSQL3(QStringLiteral("delete from param where chiave = 'WORK_SMSG'"));
+            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            return true;
+        });
+        nuovoCliente("+39111", "UNO", "V");
+        frmSpot d;
+        QTest::keyClicks(d.testoSMS, QStringLiteral("Stasera musica dal vivo"));
+        b.prompter.risposteDomanda = {true, si};
+        QTest::mouseClick(d.Command1, Qt::LeftButton);
+        impostaLanciatore({});
+        impostaPercorsoTelvara({});
+        QCOMPARE(lanci, si ? QStringList{"|OUT"} : QStringList{});
+        if (si)
+            QCOMPARE(inCodaAlLancio, 1);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(coda().size(), 1);
+    }
+
+    // The inserts go together: a failure half-way leaves nothing queued, so
+    // the second try sends nobody the text twice.
+    void erroreAMetaNonAccodaNulla()
+    {
+        BancoDialoghi b;
+        impostaArresto([] { throw std::runtime_error("stop"); });
+        eseguiSQL3(QStringLiteral("create trigger rifiuta before insert on smsout when new.dest = '+39333'"
+                                  " begin select raise(abort, 'disco pieno'); end"));
+        const QStringList telefoni{"+39111", "+39222", "+39333", "+39444"};
+        int fatti = 0;
+        bool fermato = false;
+        try {
+            accodaPromozione(QStringLiteral("Chiusi per ferie"), telefoni, oggiProva(), [&](int n) { fatti = n; });
+        } catch (const std::runtime_error&) {
+            fermato = true;
+        }
+        QVERIFY(fermato);
+        QCOMPARE(fatti, 2);
+        QCOMPARE(val("select count(*) from smsout"), QStringLiteral("0"));
+
+        eseguiSQL3(QStringLiteral("drop trigger rifiuta"));
+        accodaPromozione(QStringLiteral("Chiusi per ferie"), telefoni, oggiProva(), [&](int n) { fatti = n; });
+        QCOMPARE(fatti, 4);
+        QCOMPARE(val("select group_concat(dest) from smsout"), telefoni.join(','));
+    }
+};
+
+QTEST_MAIN(TestFrmSpot)
+#include "test_frmspot.moc"

@@ -1,0 +1,183 @@
+#include "frmspot.h"
+
+#include "casellasms.h"
+#include "orologio.h"
+#include "promozioni.h"
+#include "prompter.h"
+#include "scambio.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+// Sizes of the design are in twips, 15 to a pixel.
+int px(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+// The progress window appears as soon as the queuing looks like lasting at
+// least this long (thousands of customers); a handful of SMS shows none.
+constexpr int kAttesaAvanzamentoMs = 100;
+// How often the progress bar moves and the window handles its events.
+constexpr int kPassoAvanzamentoMs = 30;
+} // namespace
+
+frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmSpot"));
+    setWindowTitle(QStringLiteral("Pubblicità / Avvisi"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setModal(true);
+
+    QFont grassetto = font();
+    grassetto.setBold(true);
+
+    casella = new CasellaSMS(kMassimoPromozione, QStringLiteral("M"), true, this);
+    infoCar = casella->infoCar;
+    testoSMS = casella->testoSMS;
+    testoSMS->setMinimumHeight(px(1100));
+
+    Label2 = new QLabel(QStringLiteral("(car. utilizzabili: 0-9 a-z A-Z % + : . ; , ' ! ? - / )"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setWordWrap(true);
+    QPalette rosso = Label2->palette();
+    rosso.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    Label2->setPalette(rosso);
+
+    Label1 = new QLabel(QStringLiteral("Destinatari"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(grassetto);
+
+    auto opzione = [this](const char* nome, const QString& testo) {
+        auto* o = new QRadioButton(testo, this);
+        o->setObjectName(QLatin1String(nome));
+        return o;
+    };
+    Option1 = opzione("Option1", QStringLiteral("Clienti V.I.P."));
+    Option2 = opzione("Option2", QStringLiteral("Clienti in black list"));
+    Option3 = opzione("Option3", QStringLiteral("Clienti assenti da più di"));
+    Option4 = opzione("Option4", QStringLiteral("Tutti i clienti"));
+    auto* gruppo = new QButtonGroup(this);
+    for (QRadioButton* o : {Option1, Option2, Option3, Option4})
+        gruppo->addButton(o);
+    Option1->setChecked(true);
+
+    // The list shows the period; each item keeps the design's text (period,
+    // 30 blanks, days) from which the days are read back.
+    listAssenti = new QComboBox(this);
+    listAssenti->setObjectName(QStringLiteral("listAssenti"));
+    for (const PeriodoAssenza& p : periodiAssenza()) {
+        listAssenti->addItem(p.testo, voceAssenza(p));
+        if (p.giorni == 30)
+            listAssenti->setCurrentIndex(listAssenti->count() - 1);
+    }
+    connect(listAssenti, &QComboBox::activated, this, [this] { Option3->setChecked(true); });
+
+    Command1 = new QPushButton(QStringLiteral("Prepara SMS"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command2 = new QPushButton(QStringLiteral("Annulla"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    connect(Command1, &QPushButton::clicked, this, &frmSpot::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmSpot::Command2_Click);
+
+    auto* assenti = new QHBoxLayout;
+    assenti->addWidget(Option3);
+    assenti->addWidget(listAssenti, 1);
+
+    auto* bottoni = new QHBoxLayout;
+    bottoni->addWidget(Command1);
+    bottoni->addWidget(Command2);
+
+    auto* tutto = new QVBoxLayout(this);
+    tutto->addWidget(casella, 1);
+    tutto->addWidget(Label2);
+    tutto->addSpacing(px(120));
+    tutto->addWidget(Label1);
+    tutto->addWidget(Option1);
+    tutto->addWidget(Option2);
+    tutto->addLayout(assenti);
+    tutto->addWidget(Option4);
+    tutto->addSpacing(px(120));
+    tutto->addLayout(bottoni);
+
+    setFixedSize(sizeHint().expandedTo(QSize(px(4440), px(4740))));
+    testoSMS->setFocus();
+}
+
+void frmSpot::Command1_Click()
+{
+    const QString testo = casella->testo().trimmed();
+    if (testo.isEmpty()) {
+        prompter().messaggio(QStringLiteral("Indicare un testo da inviare!"), QStringLiteral("Attenzione!"),
+                             Prompter::Icona::Errore);
+        testoSMS->setFocus();
+        return;
+    }
+
+    Destinatari scelta = Destinatari::Tutti;
+    if (Option1->isChecked())
+        scelta = Destinatari::Vip;
+    else if (Option2->isChecked())
+        scelta = Destinatari::NeraLista;
+    else if (Option3->isChecked())
+        scelta = Destinatari::Assenti;
+    const QDate giorno = oggi();
+    const QStringList telefoni =
+        destinatariPromozione(scelta, giorniAssenza(listAssenti->currentData().toString()), giorno);
+    if (telefoni.isEmpty()) {
+        prompter().messaggio(QStringLiteral("Nessun cliente individuato"), QStringLiteral("Ristavo"),
+                             Prompter::Icona::Informazione);
+        return;
+    }
+
+    const QString quanti = QString::number(telefoni.size());
+    if (!prompter().domanda(QStringLiteral("Verranno inviati ") + quanti + QStringLiteral(" SMS. Vuoi continuare?"),
+                            QStringLiteral("Attenzione!")))
+        return;
+
+    {
+        QProgressDialog avanzamento(QStringLiteral("Preparazione degli SMS in corso..."), QString(), 0,
+                                    int(telefoni.size()), this);
+        avanzamento.setObjectName(QStringLiteral("avanzamento"));
+        avanzamento.setWindowTitle(windowTitle());
+        avanzamento.setWindowModality(Qt::WindowModal);
+        avanzamento.setMinimumDuration(kAttesaAvanzamentoMs);
+        avanzamento.setValue(0);
+        QElapsedTimer passo;
+        passo.start();
+        accodaPromozione(testo, telefoni, giorno, [&](int fatti) {
+            if (passo.elapsed() < kPassoAvanzamentoMs)
+                return;
+            passo.restart();
+            avanzamento.setValue(fatti);
+            // Paint and timers go on; clicks and keys wait for the end, so
+            // nothing starts a second queuing half-way.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+        avanzamento.setValue(int(telefoni.size()));
+    }
+
+    if (prompter().domandaConIcona(quanti + QStringLiteral(" SMS preparati per il prossimo invio.")
+                                       + QStringLiteral("\n\nVuoi inviarli adesso?"),
+                                   QStringLiteral("Spot"), Prompter::Icona::Informazione))
+        inviaRicevi(QStringLiteral("OUT"));
+    accept();
+}
+
+void frmSpot::Command2_Click()
+{
+    reject();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Promotional SMS: one text queued in smsout for a whole group of customers,
+// sent by the gateway at the next exchange.
+
+// The longest promotional text.
+inline constexpr int kMassimoPromozione = 135;
+
+// Who gets the text.
+enum class Destinatari { Vip, NeraLista, Assenti, Tutti };
+
+// The absence periods offered for "Clienti assenti da più di": the visible
+// text and the days.
+struct PeriodoAssenza {
+    QString testo;
+    int giorni;
+};
+const QList<PeriodoAssenza>& periodiAssenza();
+// An item of the list: the visible text, 30 blanks and the days.
+QString voceAssenza(const PeriodoAssenza& p);
+// The days of an item: the number in its last four characters (0 when none).
+int giorniAssenza(const QString& voce);
+
+// The phones of the chosen group, one per mittenti row (a phone that stands
+// in two rows comes twice), in the order of the rows. For Assenti: the
+// customers whose last booking is on or before `oggi` minus `giorni` days;
+// customers without counters are left out. Tutti is every row, also
+// administrators and the black list.
+QStringList destinatariPromozione(Destinatari scelta, int giorni, const QDate& oggi);
+
+// Queues `testo` (already trimmed) to every phone: stato 0, no booking,
+// today's day, pasto '-'. All rows in one transaction, so that a failure
+// half-way queues nothing and a second try sends nobody the text twice.
+// `avanzamento` hears the number of rows queued after each one.
+void accodaPromozione(const QString& testo, const QStringList& telefoni, const QDate& oggi,
+                      const std::function<void(int)>& avanzamento = {});
