@@ -1,36 +1,28 @@
 #include "prompter.h"
 
-#include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
 #include <cstdio>
 
 namespace {
 Prompter* corrente = nullptr;
+Prompter* predefinito = nullptr;
 
-QMessageBox::Icon iconaQt(Prompter::Icona i)
+void scriviRiga(const QString& titolo, const QString& testo)
 {
-    switch (i) {
-    case Prompter::Icona::Informazione: return QMessageBox::Information;
-    case Prompter::Icona::Avviso: return QMessageBox::Warning;
-    case Prompter::Icona::Errore: return QMessageBox::Critical;
-    case Prompter::Icona::Domanda: return QMessageBox::Question;
-    case Prompter::Icona::Nessuna: break;
-    }
-    return QMessageBox::NoIcon;
-}
-
-QWidget* genitore()
-{
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow()
-                                                                     : nullptr;
+    QString riga = titolo + QStringLiteral(": ") + testo;
+    riga.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    riga.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    riga.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    std::fprintf(stderr, "%s\n", riga.toUtf8().constData());
+    std::fflush(stderr);
 }
 } // namespace
 
 Prompter& prompter()
 {
-    static QtPrompter predefinito;
-    return corrente ? *corrente : predefinito;
+    static PrompterTesto senzaFinestre;
+    if (corrente)
+        return *corrente;
+    return predefinito ? *predefinito : senzaFinestre;
 }
 
 void impostaPrompter(Prompter* p)
@@ -38,29 +30,26 @@ void impostaPrompter(Prompter* p)
     corrente = p;
 }
 
-void QtPrompter::messaggio(const QString& testo, const QString& titolo, Icona icona)
+void impostaPrompterPredefinito(Prompter* p)
 {
-    QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Ok, genitore());
-    box.exec();
+    predefinito = p;
 }
 
-bool QtPrompter::domanda(const QString& testo, const QString& titolo)
+void PrompterTesto::messaggio(const QString& testo, const QString& titolo, Icona)
 {
-    QMessageBox box(QMessageBox::Question, titolo, testo, QMessageBox::Yes | QMessageBox::No,
-                    genitore());
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    scriviRiga(titolo, testo);
 }
 
-std::optional<QString> QtPrompter::inputBox(const QString& testo, const QString& titolo,
-                                            const QString& predefinito)
+bool PrompterTesto::domanda(const QString& testo, const QString& titolo)
 {
-    bool ok = false;
-    const QString r = QInputDialog::getText(genitore(), titolo, testo, QLineEdit::Normal,
-                                            predefinito, &ok);
-    if (!ok)
-        return std::nullopt;
-    return r;
+    scriviRiga(titolo, testo);
+    return false;
+}
+
+std::optional<QString> PrompterTesto::inputBox(const QString& testo, const QString& titolo, const QString&)
+{
+    scriviRiga(titolo, testo);
+    return std::nullopt;
 }
 
 void PrompterScriptato::messaggio(const QString& testo, const QString& titolo, Icona icona)
