@@ -28,14 +28,17 @@ frmInviaRicevi::frmInviaRicevi(Sessione& sessione, QWidget* parent)
 
 frmInviaRicevi::~frmInviaRicevi() = default;
 
+// A normal window, fixed in size, that never comes up active: the gateway
+// starts at every exchange while the staff type in the booking manager.
 frmInviaRicevi::frmInviaRicevi(std::unique_ptr<Sessione> propria, Sessione* sessione, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                          | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint)
     , propria_(std::move(propria))
     , sessione_(sessione ? sessione : propria_.get())
     , trasporto(sessione_->trasporto())
 {
     setObjectName(QStringLiteral("frmInviaRicevi"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(px(6525), px(2685));
     const QFont verdana(QStringLiteral("Verdana"), 8);
 

@@ -12,7 +12,8 @@ class QProgressBar;
 
 // The window of a gateway run: its caption, its log and its signal level.
 // It refuses the user's close until the run has closed the line. The run
-// itself (sessione.h) knows nothing of it.
+// itself (sessione.h) knows nothing of it. It appears without taking the
+// focus, so that the staff keep typing in the booking manager.
 class frmInviaRicevi : public QWidget {
     Q_OBJECT
 public:
