@@ -69,6 +69,24 @@ void preparaTerminale(Sessione& s)
     QVERIFY(s.comMODTEXT());
 }
 
+// The real telvara in the data folder, against the simulator, with its log
+// and message boxes where a user without a window would find them.
+void avviaTelvara(QProcess& p, const Banco& b, const SimControl& sim, const QStringList& argomenti,
+                  bool schermo = true)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "TELVARA_MESSAGGI", "TELVARA_LOG"})
+        env.remove(QString::fromLatin1(v));
+    if (!schermo)
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("TELVARA_PORT"), sim.portPath());
+    env.insert(QStringLiteral("TELVARA_SOLO_PORTA"), QStringLiteral("1"));
+    env.insert(QStringLiteral("TELVARA_SCALA_TEMPI"), QString::fromLatin1(kScala));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(b.dir.path());
+    p.start(qEnvironmentVariable("RISTAVO_BIN_DIR") + QStringLiteral("/telvara"), argomenti);
+}
+
 QStringList comandiCon(const SimControl& sim, const QString& inizio)
 {
     QStringList r;
@@ -314,17 +332,7 @@ void TestSessione::senzaFinestra()
     AVVIA_SIM(sim);
 
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "TELVARA_MESSAGGI", "TELVARA_LOG"})
-        env.remove(QString::fromLatin1(v));
-    if (!schermo)
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("TELVARA_PORT"), sim.portPath());
-    env.insert(QStringLiteral("TELVARA_SOLO_PORTA"), QStringLiteral("1"));
-    env.insert(QStringLiteral("TELVARA_SCALA_TEMPI"), QString::fromLatin1(kScala));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(b.dir.path());
-    p.start(qEnvironmentVariable("RISTAVO_BIN_DIR") + QStringLiteral("/telvara"), argomenti);
+    avviaTelvara(p, b, sim, argomenti, schermo);
     QVERIFY(p.waitForFinished(120000));
     const QString errore = QString::fromUtf8(p.readAllStandardError());
     QCOMPARE(p.exitStatus(), QProcess::NormalExit);
@@ -359,15 +367,7 @@ void TestSessione::senzaFinestraTerminato()
     SimControl sim({QStringLiteral("--delay"), QStringLiteral("600")});
     AVVIA_SIM(sim);
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("TELVARA_LOG"));
-    env.insert(QStringLiteral("TELVARA_PORT"), sim.portPath());
-    env.insert(QStringLiteral("TELVARA_SOLO_PORTA"), QStringLiteral("1"));
-    env.insert(QStringLiteral("TELVARA_SCALA_TEMPI"), QString::fromLatin1(kScala));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(b.dir.path());
-    p.start(qEnvironmentVariable("RISTAVO_BIN_DIR") + QStringLiteral("/telvara"),
-            {QStringLiteral("|IN"), QStringLiteral("--senza-finestra")});
+    avviaTelvara(p, b, sim, {QStringLiteral("|IN"), QStringLiteral("--senza-finestra")});
     QString uscita;
     QTRY_VERIFY_WITH_TIMEOUT((uscita += QString::fromUtf8(p.readAllStandardOutput()))
                                  .contains(QStringLiteral("Riconoscimento del terminale...")),
