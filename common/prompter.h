@@ -2,7 +2,6 @@
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 #include <optional>
 
 // Every message box, Yes/No question and input box of both programs goes
@@ -37,20 +36,21 @@ public:
 };
 
 Prompter& prompter();
-// Takes no ownership; nullptr restores the Qt prompter.
+// Takes no ownership; nullptr restores the default.
 void impostaPrompter(Prompter* p);
+// The default: the Qt dialogs (prompterqt.h) in every program that links
+// them, PrompterTesto in one without widgets. Takes no ownership.
+void impostaPrompterPredefinito(Prompter* p);
 
-// Shows real Qt dialogs, parented to the active window.
-class QtPrompter : public Prompter {
+// For a program without windows: each box becomes one line on stderr and
+// nothing waits for an answer; questions answer No, input boxes are
+// cancelled.
+class PrompterTesto : public Prompter {
 public:
     void messaggio(const QString& testo, const QString& titolo, Icona icona) override;
     bool domanda(const QString& testo, const QString& titolo) override;
-    bool domandaPredefinitaNo(const QString& testo, const QString& titolo) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
-    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
-    std::optional<QString> inputSMS(const QString& testo, const QString& titolo,
-                                    const QString& predefinito, int massimo) override;
 };
 
 // Answers from queues and records every request; for tests.

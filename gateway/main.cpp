@@ -4,16 +4,85 @@
 #include "opzioni.h"
 #include "prompterfile.h"
 #include "runner.h"
+#include "sessione.h"
+#include "traduzioni.h"
 
 #include <QApplication>
-#include <memory>
+#include <QSocketNotifier>
 
-// telvara "|MODE": one exchange with the GSM terminal, reported to the
-// booking manager through table param of "Ristavo.db" in the working folder.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// telvara "|MODE" [--senza-finestra]: one exchange with the GSM terminal,
+// reported to the booking manager through table param of "Ristavo.db" in the
+// working folder. With --senza-finestra, or where there is no display, the
+// run goes without a window and writes its log to stdout.
+
+namespace {
+
+const char kSenzaFinestra[] = "--senza-finestra";
+
+bool senzaFinestraChiesta(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], kSenzaFinestra) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool schermoDisponibile()
+{
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        if (!qEnvironmentVariableIsEmpty(v))
+            return true;
+    }
+    return false;
+}
+
+// SIGINT and SIGTERM ask the run to close, like the window's close button:
+// the line is closed and STOP written before the program ends.
+int segnaliFd[2] = {-1, -1};
+
+void allSegnale(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(segnaliFd[0], &c, 1);
+}
+
+void chiudiAlSegnale(Sessione& sessione)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, segnaliFd) != 0)
+        return;
+    auto* notifica = new QSocketNotifier(segnaliFd[1], QSocketNotifier::Read, &sessione);
+    QObject::connect(notifica, &QSocketNotifier::activated, &sessione, [&sessione] {
+        char c;
+        [[maybe_unused]] const ssize_t n = ::read(segnaliFd[1], &c, 1);
+        sessione.richiediChiusura();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = allSegnale;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    app.setApplicationName(QStringLiteral("Telvara"));
+    const bool senzaFinestra = senzaFinestraChiesta(argc, argv) || !schermoDisponibile();
+    // Without a window there is no QApplication, and the prompter writes its
+    // boxes to stderr instead of waiting for a click nobody can give.
+    std::unique_ptr<QCoreApplication> app = senzaFinestra ? std::make_unique<QCoreApplication>(argc, argv)
+                                                          : std::make_unique<QApplication>(argc, argv);
+    app->setApplicationName(QStringLiteral("Telvara"));
+    caricaTraduzioniQt(*app);
     impostaProgramma(Programma::Telvara);
 
     std::unique_ptr<PrompterFile> prompterTest;
@@ -27,10 +96,24 @@ int main(int argc, char** argv)
     apriDatabase();
     leggiOpzioniGateway();
 
-    frmInviaRicevi finestra;
-    if (!finestra.Form_Load(QCoreApplication::arguments()))
-        return 0;
-    const int esito = app.exec();
+    Sessione sessione;
+    QObject::connect(&sessione, &Sessione::fine, app.get(), &QCoreApplication::quit);
+    std::unique_ptr<frmInviaRicevi> finestra;
+    if (senzaFinestra) {
+        QObject::connect(&sessione, &Sessione::rigaLog, [](const QString& riga) {
+            std::fprintf(stdout, "%s\n", riga.toUtf8().constData());
+            std::fflush(stdout);
+        });
+        if (!sessione.prepara(QCoreApplication::arguments()))
+            return 0;
+        sessione.avvia();
+    } else {
+        finestra = std::make_unique<frmInviaRicevi>(sessione);
+        if (!finestra->Form_Load(QCoreApplication::arguments()))
+            return 0;
+    }
+    chiudiAlSegnale(sessione);
+    const int esito = app->exec();
     impostaPrompter(nullptr);
     return esito;
 }

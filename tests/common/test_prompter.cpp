@@ -1,4 +1,4 @@
-#include "prompter.h"
+#include "prompterqt.h"
 
 #include <QAbstractButton>
 #include <QApplication>

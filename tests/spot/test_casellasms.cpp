@@ -1,5 +1,5 @@
 #include "casellasms.h"
-#include "prompter.h"
+#include "prompterqt.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

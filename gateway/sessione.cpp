@@ -1,0 +1,646 @@
+#include "sessione.h"
+
+#include "filtri.h"
+#include "italiano.h"
+#include "opzioni.h"
+#include "orologio.h"
+#include "prompter.h"
+#include "runner.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSerialPortInfo>
+#include <QTextStream>
+#include <QTimer>
+
+// Test seams (environment, read once):
+//  TELVARA_SCALA_TEMPI  divisor of every step interval, the PIN wait and the
+//                       watchdog included (e.g. 10 makes a run last a few
+//                       seconds). Reply time-outs of the terminal are not scaled.
+//  TELVARA_LOG          file to which every log line is also appended.
+//  TELVARA_SOLO_PORTA=1 the port search tries only OPZ_COMTEL and TELVARA_PORT,
+//                       never the machine's own serial ports.
+int scalaTempo(int millisecondi)
+{
+    static const double divisore = [] {
+        bool ok = false;
+        const double d = qEnvironmentVariable("TELVARA_SCALA_TEMPI").toDouble(&ok);
+        return ok && d > 0 ? d : 1.0;
+    }();
+    return std::max(1, int(millisecondi / divisore));
+}
+
+namespace {
+
+const QString kTitolo = QStringLiteral("Attenzione!");
+
+struct Modo {
+    const char* nome;
+    const char* suffisso;
+};
+const Modo kModi[] = {
+    {"ON", " - Accensione del terminale"},
+    {"OFF", " - Spengimento del terminale"},
+    {"IN", " - Ricezione SMS"},
+    {"OUT", " - Invio SMS"},
+    {"ADM", " - Invio SMS di sistema"},
+    {"CRE", " - Verifica del credito residuo"},
+};
+
+const Modo* trovaModo(const QString& nome)
+{
+    for (const Modo& m : kModi) {
+        if (nome == QLatin1String(m.nome))
+            return &m;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The chain. Each step fires once after its interval and disarms itself; the
+// outcome of its action arms the next step. A work step that fires once the
+// run is closing does nothing more. Timer11 closes the line, Timer12 ends the
+// run, TimerTimeout is the watchdog.
+const Sessione::DefPasso Sessione::kCatena[] = {
+    // step                        ms  work   action                          success   failure  other
+    {Timer1, "Timer1",           2000, true,  &Sessione::passoCollega,      Timer2,   Timer11, Nessuno},
+    {Timer2, "Timer2",           1500, true,  &Sessione::passoAT,           Timer3,   Timer11, Nessuno},
+    {Timer3, "Timer3",           1500, true,  &Sessione::passoMarca,        Timer4,   Timer11, Nessuno},
+    // SIM ready: message settings; a PIN to enter: Timer5.
+    {Timer4, "Timer4",           1500, true,  &Sessione::passoPIN,          Timer6,   Timer11, Timer5},
+    // Either way the run closes; after a PIN entry Timer11 waits 20 s.
+    {Timer5, "Timer5",           1500, true,  &Sessione::passoInserisciPIN, Timer11,  Timer11, Nessuno},
+    {Timer6, "Timer6",           1500, true,  &Sessione::passoImpostazioni, Timer7,   Timer11, Nessuno},
+    {Timer7, "Timer7",           1500, true,  &Sessione::passoModoTesto,    Timer8,   Timer11, Nessuno},
+    {Timer8, "Timer8",           1500, true,  &Sessione::passoSegnale,      Timer9,   Timer11, Nessuno},
+    // Reception in mode IN, then close; the other modes go on to Timer10.
+    {Timer9, "Timer9",           1500, true,  &Sessione::passoRicezione,    Timer10,  Timer11, Timer11},
+    {Timer10, "Timer10",         1500, true,  &Sessione::passoInvio,        Timer11,  Timer11, Nessuno},
+    // Tried again at its interval until the line is closed.
+    {Timer11, "Timer11",         1500, false, &Sessione::passoChiusura,     Timer12,  Timer11, Nessuno},
+    {Timer12, "Timer12",         3000, false, &Sessione::passoFine,         Nessuno,  Nessuno, Nessuno},
+    {TimerTimeout, "TimerTimeout", 65000, false, &Sessione::passoScadenza,  Timer11,  Nessuno, Nessuno},
+};
+
+Sessione::Sessione(QObject* parent)
+    : QObject(parent)
+{
+    for (const DefPasso& d : kCatena) {
+        Q_ASSERT(&kCatena[d.passo] == &d); // scatta() looks a step up by its place
+        auto* t = new QTimer(this);
+        t->setObjectName(QString::fromLatin1(d.nome));
+        t->setSingleShot(true);
+        t->setInterval(scalaTempo(d.intervallo));
+        const Passo p = d.passo;
+        connect(t, &QTimer::timeout, this, [this, p] { scatta(p); });
+        timer_[p] = t;
+    }
+    connect(&trasporto_, &TrasportoAT::nonRichiesta, this, &Sessione::nonRichiesta);
+    connect(&trasporto_, &TrasportoAT::smsConsegnato, this, &Sessione::smsConsegnato);
+    fileLog_ = qEnvironmentVariable("TELVARA_LOG");
+}
+
+Sessione::~Sessione() = default;
+
+bool Sessione::prepara(const QStringList& argomenti)
+{
+    porta_ = opzioniGateway().OPZ_COMTEL;
+    senzaLinea_ = false;
+    aggiornaStatus();
+
+    QString riga;
+    for (int i = 1; i < argomenti.size(); ++i) {
+        if (argomenti.at(i).contains(QLatin1Char('|'))) {
+            riga = argomenti.at(i);
+            break;
+        }
+    }
+    const int barra = riga.indexOf(QLatin1Char('|'));
+    if (barra < 0 || barra == riga.size() - 1)
+        return false;
+    const QString modo = riga.mid(barra + 1);
+    if (!trovaModo(modo))
+        return false;
+    modo_ = modo;
+    return true;
+}
+
+QString Sessione::titolo() const
+{
+    const Modo* m = trovaModo(modo_);
+    return QStringLiteral("Telvara") + (m ? QString::fromUtf8(m->suffisso) : QString());
+}
+
+void Sessione::avvia()
+{
+    arma(Timer1);
+    // Restarted by every command: it closes a run that stopped moving.
+    timer_[TimerTimeout]->start();
+}
+
+void Sessione::richiediChiusura()
+{
+    // A run already closing finishes by itself.
+    if (!inChiusura_ && !conclusa_ && !timer_[Timer11]->isActive())
+        arma(Timer11);
+}
+
+void Sessione::arma(Passo p)
+{
+    if (p != Nessuno)
+        timer_[p]->start();
+}
+
+void Sessione::scatta(Passo p)
+{
+    const DefPasso& d = kCatena[p];
+    timer_[p]->stop();
+    if (d.lavoro && inChiusura_)
+        return;
+    emit passoEseguito(p);
+    // The line is not closed under a work step's feet (comCHIUDI).
+    struct Attivo {
+        int* n;
+        ~Attivo()
+        {
+            if (n)
+                --*n;
+        }
+    } attivo{d.lavoro ? &passiAttivi_ : nullptr};
+    if (d.lavoro)
+        ++passiAttivi_;
+    switch ((this->*d.azione)()) {
+    case Esito::Ok: arma(d.seOk); break;
+    case Esito::No: arma(d.seNo); break;
+    case Esito::Altro: arma(d.seAltro); break;
+    case Esito::Fermo: break;
+    }
+}
+
+// ---- the actions of the steps ----
+
+Sessione::Esito Sessione::passoCollega()
+{
+    AddLog(QStringLiteral("Collegamento al terminale..."));
+    cancellaParametro(QStringLiteral("OPZ_COMTEL"));
+    return comAPRI() ? Esito::Ok : Esito::No;
+}
+
+Sessione::Esito Sessione::passoAT()
+{
+    return comAT() ? Esito::Ok : Esito::No;
+}
+
+Sessione::Esito Sessione::passoMarca()
+{
+    AddLog(QStringLiteral("Riconoscimento del terminale..."));
+    senzaLinea_ = false;
+    return comMARCA() ? Esito::Ok : Esito::No;
+}
+
+Sessione::Esito Sessione::passoPIN()
+{
+    AddLog(QStringLiteral("Verifica richiesta codice PIN.."));
+    const StatoPIN stato = comTESTPIN();
+    scriviParametro(QStringLiteral("OPZ_COMTEL"), porta_);
+    switch (stato) {
+    case StatoPIN::Pronta: return Esito::Ok;
+    case StatoPIN::PinRichiesto: return Esito::Altro;
+    case StatoPIN::Sconosciuto: break;
+    }
+    return Esito::No;
+}
+
+Sessione::Esito Sessione::passoInserisciPIN()
+{
+    AddLog(QStringLiteral("Inserimento codice PIN"));
+    if (comINSPIN()) {
+        AddLog(QStringLiteral("Accesso alla rete, attendere..."));
+        QCoreApplication::processEvents();
+        // The terminal needs the time to reach the network before the close.
+        timer_[Timer11]->setInterval(scalaTempo(20000));
+        return Esito::Ok;
+    }
+    prompter().messaggio(QStringLiteral("Verificare la correttezza del codice PIN nel pannello di controllo!"),
+                         kTitolo, Prompter::Icona::Errore);
+    return Esito::No;
+}
+
+Sessione::Esito Sessione::passoImpostazioni()
+{
+    if (modo_ == QLatin1String("CRE")) {
+        askCredito();
+        if (inChiusura_)
+            return Esito::Fermo;
+    }
+    AddLog(QStringLiteral("Impostazione ricezione SMS..."));
+    return comNOTEXT() ? Esito::Ok : Esito::No;
+}
+
+Sessione::Esito Sessione::passoModoTesto()
+{
+    return comMODTEXT() ? Esito::Ok : Esito::No;
+}
+
+Sessione::Esito Sessione::passoSegnale()
+{
+    AddLog(QStringLiteral("Verifica della potenza del segnale..."));
+    return comSIGNAL() ? Esito::Ok : Esito::No;
+}
+
+Sessione::Esito Sessione::passoRicezione()
+{
+    if (modo_ != QLatin1String("IN"))
+        return Esito::Ok;
+    AddLog(QStringLiteral("Verifica presenza di SMS in entrata..."));
+    comSMSIN();
+    return Esito::Altro;
+}
+
+Sessione::Esito Sessione::passoInvio()
+{
+    if (modo_ == QLatin1String("OUT") || modo_ == QLatin1String("ADM")) {
+        AddLog(QStringLiteral("Verifica presenza di SMS in uscita..."));
+        invioSMS();
+    }
+    return Esito::Ok;
+}
+
+Sessione::Esito Sessione::passoChiusura()
+{
+    inChiusura_ = true;
+    AddLog(QStringLiteral("Chiusura 'invia / ricevi' ..."));
+    if (!comCHIUDI())
+        return Esito::No;
+    AddLog(QStringLiteral("Fine."));
+    timer_[TimerTimeout]->stop();
+    return Esito::Ok;
+}
+
+Sessione::Esito Sessione::passoFine()
+{
+    porta_.clear();
+    conclusa_ = true;
+    scriviParametro(QStringLiteral("SEM_NOLINE"), senzaLinea_ ? QStringLiteral("True") : QStringLiteral("False"));
+    scriviParametro(QStringLiteral("WORK_SMSG"), QStringLiteral("STOP"));
+    emit fine();
+    return Esito::Fermo;
+}
+
+Sessione::Esito Sessione::passoScadenza()
+{
+    return inChiusura_ || timer_[Timer11]->isActive() ? Esito::Fermo : Esito::Ok;
+}
+
+// ---- log and heartbeat ----
+
+void Sessione::AddLog(const QString& messaggio)
+{
+    const QString riga = adesso().toString(QStringLiteral("HH:mm:ss")) + QStringLiteral(" - ") + messaggio;
+    if (!fileLog_.isEmpty()) {
+        QFile f(fileLog_);
+        if (f.open(QIODevice::Append | QIODevice::Text)) {
+            QTextStream out(&f);
+            out.setEncoding(QStringConverter::Utf8);
+            out << riga << '\n';
+        }
+    }
+    emit rigaLog(riga);
+}
+
+void Sessione::aggiornaStatus()
+{
+    scriviParametro(QStringLiteral("WORK_SMSG"), dataOraISO(adesso()));
+}
+
+void Sessione::nonRichiesta(const QString& riga)
+{
+    // Never the PIN, not even in a late echo.
+    QString r = riga;
+    static const QRegularExpression pin(QStringLiteral("CPIN\\s*=.*"), QRegularExpression::CaseInsensitiveOption);
+    r.replace(pin, QStringLiteral("CPIN=..."));
+    qInfo("telvara: riga non richiesta dal terminale: %s", qPrintable(r));
+}
+
+// ---- terminal commands ----
+
+RispostaCmd Sessione::EseguiCMD(const QString& comando, TipoComando tipo)
+{
+    aggiornaStatus();
+    QTimer* guardia = timer_[TimerTimeout];
+    if (guardia->isActive())
+        guardia->start();
+
+    const bool testoSMS = tipo == TipoComando::TestoSMS;
+    const TrasportoAT::Risposta r = trasporto_.esegui(comando, tipo == TipoComando::IntestazioneSMS, testoSMS);
+    RispostaCmd risposta;
+    risposta.righe = r.testo.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    risposta.testo = r.testo;
+    PulisciSTR(risposta.testo);
+    risposta.ok = r.ok;
+    risposta.errore = r.errore;
+    risposta.prompt = r.prompt;
+    risposta.scaduto = r.scaduto;
+    // A text that got no result in time may or may not have left: it counts
+    // as failed, never as sent.
+    if (testoSMS && r.scaduto)
+        risposta.errore = true;
+    if (guardia->isActive())
+        guardia->start();
+    return risposta;
+}
+
+RispostaCmd Sessione::conTentativi(const QString& comando, int tentativi)
+{
+    RispostaCmd r;
+    for (int i = 0; i < tentativi; ++i) {
+        r = EseguiCMD(comando);
+        if (r.ok)
+            break;
+    }
+    return r;
+}
+
+QString Sessione::CercaCell()
+{
+    AddLog(QStringLiteral("Ricerca del terminale in corso, attendere..."));
+    QStringList candidati;
+    const auto aggiungi = [&candidati](const QString& p) {
+        const QString t = p.trimmed();
+        if (!t.isEmpty() && !candidati.contains(t))
+            candidati.append(t);
+    };
+    aggiungi(opzioniGateway().OPZ_COMTEL);
+    aggiungi(qEnvironmentVariable("TELVARA_PORT"));
+    if (qEnvironmentVariable("TELVARA_SOLO_PORTA") != QLatin1String("1")) {
+        for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+            aggiungi(info.systemLocation());
+    }
+    for (const QString& p : std::as_const(candidati)) {
+        QCoreApplication::processEvents();
+        // Through the run's own transport: an SMS delivered during the probe
+        // is stored too.
+        if (rispondeAT(trasporto_, p, trasporto_.tempi.prova))
+            return p;
+    }
+    return {};
+}
+
+bool Sessione::comAPRI()
+{
+    porta_ = CercaCell();
+    if (porta_.isEmpty()) {
+        senzaLinea_ = true;
+        AddLog(QStringLiteral("Nessun terminale trovato"));
+        return false;
+    }
+    senzaLinea_ = false;
+    if (!trasporto_.apri(porta_)) {
+        AddLog(QStringLiteral("Terminale occupato, riprovare..."));
+        senzaLinea_ = true;
+        porta_.clear();
+        return false;
+    }
+    EseguiCMD(QString());
+    EseguiCMD(QString());
+    EseguiCMD(QStringLiteral("AT"));
+    EseguiCMD(QStringLiteral("AT+GMI"));
+    return true;
+}
+
+bool Sessione::comAT() { return conTentativi(QStringLiteral("AT"), 5).ok; }
+bool Sessione::comMARCA() { return conTentativi(QStringLiteral("AT+GMI"), 5).ok; }
+bool Sessione::comNOTEXT() { return conTentativi(QStringLiteral("AT+CNMI=0,0"), 5).ok; }
+bool Sessione::comSITEXT() { return conTentativi(QStringLiteral("AT+CNMI=2,2"), 5).ok; }
+bool Sessione::comMODTEXT() { return conTentativi(QStringLiteral("AT+CMGF=1"), 5).ok; }
+
+Sessione::StatoPIN Sessione::comTESTPIN()
+{
+    const RispostaCmd r = conTentativi(QStringLiteral("AT+CPIN?"), 5);
+    if (!r.ok)
+        return StatoPIN::Sconosciuto;
+    if (r.testo.contains(QLatin1String("READY")))
+        return StatoPIN::Pronta;
+    if (r.testo.contains(QLatin1String("PUK"))) {
+        prompter().messaggio(
+            QStringLiteral("SIM bloccata! E' necessario inserirla in un normale telefono cellulare "
+                           "e alla richiesta del codice PUK inserire quello fornito nella confezione.")
+                + QStringLiteral("\n")
+                + QStringLiteral("Per ulteriori chiarimenti contattare il gestore telefonico della scheda SIM."),
+            QStringLiteral("SIM bloccata!"), Prompter::Icona::Errore);
+    }
+    return StatoPIN::PinRichiesto;
+}
+
+bool Sessione::comINSPIN()
+{
+    return EseguiCMD(QStringLiteral("AT+CPIN=\"") + opzioniGateway().OPZ_PIN + QStringLiteral("\"")).ok;
+}
+
+bool Sessione::comSIGNAL()
+{
+    const RispostaCmd r = conTentativi(QStringLiteral("AT+CSQ"), 5);
+    if (r.ok)
+        smapSEGN(r.testo);
+    return r.ok;
+}
+
+void Sessione::smapSEGN(const QString& testo)
+{
+    const auto livello = livelloSegnale(testo);
+    if (!livello)
+        return;
+    const bool debole = *livello <= 12;
+    if (debole)
+        AddLog(QStringLiteral("Segnale molto debole. Verificare la copertura!"));
+    emit segnale(*livello, debole);
+    QCoreApplication::processEvents();
+}
+
+bool Sessione::comCHIUDI()
+{
+    // A step waits for the terminal further down the stack: close later.
+    if (passiAttivi_ > 0 || trasporto_.occupato())
+        return false;
+    trasporto_.chiudi();
+    return true;
+}
+
+// ---- reception ----
+
+std::optional<QList<VoceSMS>> Sessione::leggiMemoria(const QString& memoria)
+{
+    if (!EseguiCMD(QStringLiteral("AT+CPMS=\"") + memoria + QStringLiteral("\"")).ok)
+        return std::nullopt;
+    const RispostaCmd elenco = EseguiCMD(QStringLiteral("AT+CMGL=\"ALL\""));
+    if (!elenco.ok)
+        return std::nullopt;
+    QList<VoceSMS> voci;
+    for (const QString& voce : dividiListato(elenco.testo))
+        voci.append(analizzaVoce(voce));
+    return voci;
+}
+
+void Sessione::comSMSIN()
+{
+    int conta = 0;
+    for (const char* memoria : {"MT", "ME", "SM"}) {
+        if (inChiusura_)
+            break;
+        const auto voci = leggiMemoria(QLatin1String(memoria));
+        if (!voci)
+            continue;
+        for (const VoceSMS& v : *voci) {
+            // Stopping between entries leaves the rest in the terminal.
+            if (inChiusura_)
+                break;
+            smapOLDSMS(v);
+            // Deleted only once stored, or once known not to be a received SMS.
+            if (v.tipo != VoceSMS::Illeggibile && !v.indice.isEmpty())
+                EseguiCMD(QStringLiteral("AT+CMGD=") + v.indice);
+            ++conta;
+        }
+    }
+    AddLog(QStringLiteral("Recuperati ") + QString::number(conta) + QStringLiteral(" SMS"));
+}
+
+bool Sessione::smapOLDSMS(const VoceSMS& voce)
+{
+    if (voce.tipo != VoceSMS::Ricevuto)
+        return false;
+    memorizzaSMS(voce);
+    return true;
+}
+
+void Sessione::memorizzaSMS(const VoceSMS& v)
+{
+    QVariant inviato;
+    if (const auto iso = inISO(v.dataInvio); iso && !v.dataInvio.isEmpty())
+        inviato = *iso;
+    eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, data_invio, stato) "
+                              "values (?, ?, ?, ?, 0)"),
+               {v.mittente, v.testo, dataOraISO(adesso()), inviato});
+}
+
+// With AT+CNMI=<m>,2 (set for the USSD request) the terminal hands a new SMS
+// over without storing it: this is its only copy.
+void Sessione::smsConsegnato(const QString& blocco)
+{
+    QString pulito = blocco;
+    PulisciSTR(pulito);
+    const VoceSMS v = analizzaConsegna(pulito);
+    if (v.tipo != VoceSMS::Ricevuto)
+        return;
+    memorizzaSMS(v);
+    AddLog(QStringLiteral("SMS ricevuto durante la sessione"));
+}
+
+// ---- sending ----
+
+Sessione::EsitoInvio Sessione::inviaSMS(const QString& destinatario, const QString& testo)
+{
+    // A terminal that does not answer "AT" now takes nothing more.
+    const RispostaCmd at = EseguiCMD(QStringLiteral("AT"));
+    if (at.errore || !at.ok)
+        return EsitoInvio::Interrotto;
+    lasciaLavorare(200);
+    const RispostaCmd intestazione = EseguiCMD(QStringLiteral("at+cmgs=\"") + destinatario.trimmed()
+                                                   + QStringLiteral("\""),
+                                               TipoComando::IntestazioneSMS);
+    if (intestazione.errore)
+        return EsitoInvio::Fallito;
+    if (!intestazione.prompt) {
+        // No prompt and no refusal: the text never left. Cancel whatever the
+        // terminal may still wait for.
+        trasporto_.annulla();
+        return EsitoInvio::Interrotto;
+    }
+    return EseguiCMD(testo + QChar(26), TipoComando::TestoSMS).errore ? EsitoInvio::Fallito : EsitoInvio::Inviato;
+}
+
+void Sessione::invioSMS()
+{
+    QString sql = QStringLiteral("select * from smsout where stato = 0");
+    if (modo_ == QLatin1String("ADM"))
+        sql += QStringLiteral(" and id_book_rif <= 0");
+    sql += QStringLiteral(" order by id_smsout");
+    eseguiSQL2(sql);
+    ComandoSQL& q = dbSMS().strSQL2;
+    if (q.conteggio() == 0) {
+        AddLog(QStringLiteral("Nessun SMS inviato"));
+        q.chiudi();
+        return;
+    }
+    struct Riga {
+        qint64 id;
+        QString dest;
+        QString messaggio;
+        qint64 rif;
+    };
+    QList<Riga> righe;
+    for (q.primo(); !q.eof(); q.successivo())
+        righe.append({q.campo(QStringLiteral("id_smsout")).toLongLong(), q.testoCampo(QStringLiteral("dest")),
+                      q.testoCampo(QStringLiteral("messaggio")), q.campo(QStringLiteral("id_book_rif")).toLongLong()});
+    q.chiudi();
+
+    for (const Riga& r : std::as_const(righe)) {
+        if (inChiusura_)
+            break;
+        const EsitoInvio esito = inviaSMS(r.dest, filtraTesto(r.messaggio.left(135).trimmed()));
+        // The rows not tried stay waiting for the next run.
+        if (esito == EsitoInvio::Interrotto)
+            break;
+        const QString ora = dataOraISO(adesso());
+        if (esito == EsitoInvio::Fallito) {
+            if (r.rif > 0)
+                AddLog(QStringLiteral("Errore nell'invio dell'SMS n° ") + QString::number(r.id));
+            eseguiSQL3(QStringLiteral("update smsout set stato = 9, data_invio = ? where id_smsout = ?"), {ora, r.id});
+        } else {
+            eseguiSQL3(QStringLiteral("update smsout set stato = 1, data_invio = ? where id_smsout = ?"), {ora, r.id});
+            if (r.rif > 0)
+                AddLog(QStringLiteral("SMS n° ") + QString::number(r.id) + QStringLiteral(" inviato"));
+        }
+    }
+}
+
+// ---- credit ----
+
+void Sessione::askCredito()
+{
+    const QString gestore = opzioniGateway().OPZ_OPER;
+    if (gestore.trimmed().isEmpty())
+        return;
+    AddLog(QStringLiteral("Verifica del credito residuo..."));
+    if (gestore == QLatin1String("TIM")) {
+        AddLog(QStringLiteral("Gestore TIM"));
+        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto) "
+                                  "values (?, ?, 0, 0, ?, ?)"),
+                   {QStringLiteral("4916"), QStringLiteral("PRE CRE SIN"), dataISO(oggi()), QStringLiteral("")});
+        AddLog(QStringLiteral("Richiesta inoltrata."));
+    } else if (gestore == QLatin1String("WIND")) {
+        comSITEXT();
+        AddLog(QStringLiteral("Gestore WIND"));
+        const RispostaCmd r = EseguiCMD(QStringLiteral("ATD*123#"));
+        if (r.ok)
+            smapWIND(r.testo);
+        else
+            AddLog(QStringLiteral("Impossibile verificare il credito residuo."));
+    } else if (gestore == QLatin1String("VODAFONE")) {
+        AddLog(QStringLiteral("Gestore VODAFONE"));
+        const RispostaCmd r = EseguiCMD(QStringLiteral("ATD404"));
+        if (r.testo.contains(QLatin1String("CARRIER"), Qt::CaseInsensitive) || r.ok)
+            AddLog(QStringLiteral("Richiesta inoltrata."));
+        else
+            AddLog(QStringLiteral("Impossibile verificare il credito residuo."));
+    }
+}
+
+void Sessione::smapWIND(const QString& testo)
+{
+    const auto importo = importoWIND(testo);
+    if (!importo)
+        return;
+    scriviParametro(QStringLiteral("VAL_CREDIT"), formattaImporto(*importo));
+}

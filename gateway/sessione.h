@@ -1,0 +1,161 @@
+#pragma once
+
+#include "analisi.h"
+#include "trasporto.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QTimer;
+
+// The reply of one terminal command.
+struct RispostaCmd {
+    QString testo;        // cleaned by PulisciSTR ("|" for CR, LF, "*", "#"), echo included
+    QStringList righe;    // the lines as the terminal sent them, echo included
+    bool ok = false;      // ended with OK
+    bool errore = false;  // ended with an error result
+    bool prompt = false;  // the "> " prompt for an SMS text came
+    bool scaduto = false; // no final result in time
+};
+
+// How a command takes part in an SMS submission in text mode.
+enum class TipoComando { Normale, IntestazioneSMS, TestoSMS };
+
+// One run of the gateway in one mode, without any window: the chain of timed
+// steps (one table, see sessione.cpp), the closing flag and the watchdog, the
+// set-up of the terminal, reception, sending and the credit request. It
+// reports through its signals; a window, or nothing at all, shows them.
+class Sessione : public QObject {
+    Q_OBJECT
+public:
+    // The steps; each is a single-shot timer named after its step.
+    enum Passo { Timer1, Timer2, Timer3, Timer4, Timer5, Timer6, Timer7, Timer8, Timer9, Timer10,
+                 Timer11, Timer12, TimerTimeout, Nessuno };
+    Q_ENUM(Passo)
+
+    explicit Sessione(QObject* parent = nullptr);
+    ~Sessione() override;
+
+    // The start: writes the heartbeat and takes the mode from the first
+    // argument after the program's name that holds a bar ("|IN"). False when
+    // the run must end at once: no bar, nothing after it, an unknown mode.
+    bool prepara(const QStringList& argomenti);
+    // Arms the first step and the watchdog; from here the chain runs by itself.
+    void avvia();
+    // Someone wants the run over: the chain closes the line first, then ends.
+    void richiediChiusura();
+
+    QString modoLavoro() const { return modo_; }
+    QString titolo() const; // "Telvara" and the mode's suffix
+    QString portaTelefono() const { return porta_; }
+    bool senzaLinea() const { return senzaLinea_; }
+    bool inChiusura() const { return inChiusura_; }
+    // The line is closed and the end rows are written.
+    bool conclusa() const { return conclusa_; }
+    TrasportoAT& trasporto() { return trasporto_; }
+
+    // "hh:nn:ss - text", reported through rigaLog.
+    void AddLog(const QString& messaggio);
+    // The heartbeat in WORK_SMSG.
+    void aggiornaStatus();
+
+    // One command to the terminal, with the heartbeat before it.
+    RispostaCmd EseguiCMD(const QString& comando, TipoComando tipo = TipoComando::Normale);
+
+    // Set-up of the terminal.
+    enum class StatoPIN { Sconosciuto, Pronta, PinRichiesto };
+    QString CercaCell();
+    bool comAPRI();
+    bool comAT();
+    bool comMARCA();
+    StatoPIN comTESTPIN();
+    bool comINSPIN();
+    bool comNOTEXT();
+    bool comSITEXT();
+    bool comMODTEXT();
+    bool comSIGNAL();
+    bool comCHIUDI();
+    // Reads the level of a +CSQ reply and reports it.
+    void smapSEGN(const QString& testo);
+
+    // Reception. The entries of one memory, read and parsed, nothing stored
+    // or deleted yet; nullopt when the terminal refuses the memory or its
+    // listing.
+    std::optional<QList<VoceSMS>> leggiMemoria(const QString& memoria);
+    // Every memory: each entry stored, then deleted from the terminal.
+    void comSMSIN();
+    // Stores a listed entry; false when it is no received SMS.
+    bool smapOLDSMS(const VoceSMS& voce);
+
+    // Sending.
+    enum class EsitoInvio {
+        Inviato,
+        Fallito,   // the terminal refused it
+        Interrotto // the terminal cannot take SMS now: nothing more is sent
+    };
+    EsitoInvio inviaSMS(const QString& destinatario, const QString& testo);
+    void invioSMS();
+
+    // Credit.
+    void askCredito();
+    void smapWIND(const QString& testo);
+
+signals:
+    void rigaLog(const QString& riga);
+    // Level of the last +CSQ (99: not known); debole: the weak-signal warning.
+    void segnale(int livello, bool debole);
+    void passoEseguito(Sessione::Passo passo);
+    // The run is over: SEM_NOLINE and STOP are written.
+    void fine();
+
+private:
+    enum class Esito { Ok, No, Altro, Fermo };
+    struct DefPasso {
+        Passo passo;
+        const char* nome;
+        int intervallo;   // milliseconds
+        bool lavoro;      // does nothing once closing; holds the line while it runs
+        Esito (Sessione::*azione)();
+        Passo seOk;
+        Passo seNo;
+        Passo seAltro;
+    };
+    static const DefPasso kCatena[];
+
+    void scatta(Passo p);
+    void arma(Passo p);
+    RispostaCmd conTentativi(const QString& comando, int tentativi);
+    void memorizzaSMS(const VoceSMS& v);
+    void nonRichiesta(const QString& riga);
+    void smsConsegnato(const QString& blocco);
+
+    Esito passoCollega();
+    Esito passoAT();
+    Esito passoMarca();
+    Esito passoPIN();
+    Esito passoInserisciPIN();
+    Esito passoImpostazioni();
+    Esito passoModoTesto();
+    Esito passoSegnale();
+    Esito passoRicezione();
+    Esito passoInvio();
+    Esito passoChiusura();
+    Esito passoFine();
+    Esito passoScadenza();
+
+    TrasportoAT trasporto_;
+    QTimer* timer_[Nessuno] = {};
+    QString modo_;
+    QString porta_;
+    bool senzaLinea_ = false;
+    bool inChiusura_ = false;
+    bool conclusa_ = false;
+    int passiAttivi_ = 0; // work steps under way (one may wait inside another's command)
+    QString fileLog_;     // TELVARA_LOG
+};
+
+// Step interval divisor for tests (TELVARA_SCALA_TEMPI); 1 in production.
+int scalaTempo(int millisecondi);

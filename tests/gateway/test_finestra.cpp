@@ -1,0 +1,119 @@
+// The gateway's window in this process: it comes up beside the booking
+// manager without taking the focus from it.
+#include "database.h"
+#include "frminviaricevi.h"
+#include "opzioni.h"
+#include "runner.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+const char kConGestore[] = "fuocoConGestoreDiFinestre";
+}
+
+class TestFinestra : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void attributi();
+    void fuocoConGestoreDiFinestre();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestFinestra::initTestCase()
+{
+    creaDatabase(dir.filePath(QStringLiteral("Ristavo.db")));
+    apriDatabase(dir.filePath(QStringLiteral("Ristavo.db")));
+    impostaProgramma(Programma::Telvara);
+    qputenv("TELVARA_SCALA_TEMPI", "10");
+    qputenv("TELVARA_SOLO_PORTA", "1");
+    qputenv("TELVARA_PORT", dir.filePath(QStringLiteral("nessuna")).toLocal8Bit());
+    leggiOpzioniGateway();
+}
+
+void TestFinestra::cleanupTestCase()
+{
+    chiudiDatabase();
+}
+
+void TestFinestra::attributi()
+{
+    // A normal window that is shown without being activated, never kept on
+    // top of the others.
+    frmInviaRicevi f;
+    QVERIFY(f.testAttribute(Qt::WA_ShowWithoutActivating));
+    QCOMPARE(f.windowType(), Qt::Window);
+    QVERIFY(!(f.windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!(f.windowFlags() & Qt::WindowMaximizeButtonHint));
+}
+
+void TestFinestra::fuocoConGestoreDiFinestre()
+{
+    // Who gets the focus is the window manager's decision: the offscreen
+    // platform activates every window it shows. The real check runs this
+    // test again on an X server with a window manager.
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (xvfb.isEmpty() || openbox.isEmpty())
+            QSKIP("Xvfb or openbox missing: the focus needs a real window manager");
+        QProcess server;
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                            QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                            QStringLiteral("tcp")});
+        QVERIFY(server.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 20000);
+        const QString schermo = QLatin1Char(':') + QString::fromLatin1(server.readLine()).trimmed();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), schermo);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess gestore;
+        gestore.setProcessEnvironment(env);
+        const QString pronto = dir.filePath(QStringLiteral("openbox-pronto"));
+        gestore.start(openbox, {QStringLiteral("--startup"), QStringLiteral("touch ") + pronto});
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pronto), 20000);
+
+        QProcess prova;
+        prova.setProcessEnvironment(env);
+        prova.setProcessChannelMode(QProcess::MergedChannels);
+        prova.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kConGestore)});
+        const bool finita = prova.waitForFinished(60000);
+        const QByteArray uscita = prova.readAll();
+        gestore.kill();
+        server.kill();
+        gestore.waitForFinished();
+        server.waitForFinished();
+        QVERIFY2(finita && prova.exitCode() == 0, uscita.constData());
+        QVERIFY2(uscita.contains(QByteArray("PASS   : TestFinestra::") + kConGestore), uscita.constData());
+        return;
+    }
+
+    // Staff typing a booking in another window.
+    QWidget prenotazioni;
+    auto* campo = new QLineEdit(&prenotazioni);
+    prenotazioni.show();
+    prenotazioni.activateWindow();
+    campo->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&prenotazioni));
+
+    frmInviaRicevi f;
+    QSignalSpy fine(&f.sessione(), &Sessione::fine);
+    QVERIFY(f.Form_Load({QStringLiteral("telvara"), QStringLiteral("|IN")}));
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rossi"));
+    QCOMPARE(QApplication::activeWindow(), &prenotazioni);
+    QCOMPARE(campo->text(), QStringLiteral("Rossi"));
+    // Nor at any step of the run.
+    QVERIFY(fine.wait(20000));
+    QCOMPARE(QApplication::activeWindow(), &prenotazioni);
+}
+
+QTEST_MAIN(TestFinestra)
+#include "test_finestra.moc"
