@@ -99,7 +99,7 @@ int septetto(QByteArrayView b, qsizetype bit)
     return v & 0x7F;
 }
 
-QString daSeptetti(const QList<int>& s)
+QString testoDaCodici(const QList<int>& s)
 {
     QString out;
     out.reserve(s.size());
@@ -132,7 +132,7 @@ QString testoGsm(QByteArrayView ottetti, qsizetype primoBit, int quanti)
     s.reserve(quanti);
     for (int i = 0; i < quanti; ++i)
         s.append(septetto(ottetti, primoBit + qsizetype(i) * 7));
-    return daSeptetti(s);
+    return testoDaCodici(s);
 }
 
 // Septets of a text; false when a character is not in the alphabet.
@@ -378,6 +378,7 @@ bool leggiDatiUtente(Lettore& r, SmsPdu* m)
         m->errore = QStringLiteral("user data cut short");
         return false;
     }
+    m->datiUtente = ud.toByteArray();
     qsizetype inizio = 0; // octets of the header, its length octet included
     if (udhi) {
         if (ud.isEmpty() || quint8(ud[0]) + 1 > ud.size()) {
@@ -776,6 +777,28 @@ int septettiGsm(const QString& testo)
         n += *it > 0x7F ? 2 : 1;
     }
     return n;
+}
+
+QByteArray inSeptetti(const QString& testo)
+{
+    const QHash<char16_t, int>& t = tabellaInversa();
+    QByteArray out;
+    for (const QChar c : testo) {
+        const int v = t.value(c.unicode(), 0x3F);
+        if (v > 0x7F)
+            out.append(char(kEsc));
+        out.append(char(v & 0x7F));
+    }
+    return out;
+}
+
+QString daSeptetti(QByteArrayView septetti)
+{
+    QList<int> s;
+    s.reserve(septetti.size());
+    for (const char c : septetti)
+        s.append(quint8(c) & 0x7F);
+    return testoDaCodici(s);
 }
 
 Divisione dividiTesto(const QString& testo, std::optional<Codifica> codifica, bool riferimento16)

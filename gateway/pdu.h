@@ -102,6 +102,7 @@ struct SmsPdu {
     // unisciParti() is whole again.
     QString testo;
     QByteArray dati;
+    QByteArray datiUtente;     // TP-UD as it came, header included (for a hexadecimal view)
     std::optional<Concatenazione> parte;
     bool altriMessaggi = false; // Deliver: the centre has more messages waiting
     bool richiestaStato = false; // status report requested (SRI / SRR)
@@ -200,5 +201,10 @@ bool inAlfabetoGsm(const QString& testo);
 // Septets the text takes in GSM 7-bit (escaped characters count two); -1
 // when a character is not in the alphabet.
 int septettiGsm(const QString& testo);
+// The GSM character set of a terminal's text mode (AT+CSCS="GSM"): one
+// octet per septet, 0x1B before a character of the extension table; a
+// character outside the alphabet becomes "?".
+QByteArray inSeptetti(const QString& testo);
+QString daSeptetti(QByteArrayView septetti);
 
 } // namespace pdu
