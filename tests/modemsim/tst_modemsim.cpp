@@ -473,9 +473,13 @@ void TestModemSim::pduListing()
     const QByteArray one = t.command("AT+CMGR=2\r");
     QVERIFY2(one.startsWith("\r\n+CMGR: 1,,") && one.endsWith(kOk), one.constData());
 
-    // The missing part comes in a later run.
-    parts.parts = {2};
-    QVERIFY(sim.inject("+393331234567", longText, parts));
+    // The missing part comes in a later run, injected from the command line.
+    QProcess client;
+    client.start(QFileInfo(qEnvironmentVariable("RISTAVO_BIN_DIR") + "/modemsim").absoluteFilePath(),
+                 {"send", "--dir", sim.dir(), "--from", "+393331234567", "--time", "2024-05-03T20:30:00",
+                  "--zone", "-08", "--ref", "42", "--parts", "2", longText});
+    QVERIFY(client.waitForFinished(5000) && client.exitCode() == 0);
+    QTRY_VERIFY(QDir(sim.dir() + "/inbox").isEmpty());
     const QList<ListedPdu> later = listedPdus(t.command("AT+CMGL=0\r"));
     QCOMPARE(later.size(), 1);
     QCOMPARE(later[0].index, 8);
