@@ -565,13 +565,13 @@ bool scriviMittente(const QString& mittente, int tipoForzato, QByteArray* out, Q
     return true;
 }
 
-void scriviCentro(const QString& centro, QByteArray* out, QString* errore, bool* ok)
+bool scriviCentro(const QString& centro, QByteArray* out, QString* errore)
 {
     if (centro.isEmpty()) {
         out->append('\0');
-        return;
+        return true;
     }
-    *ok = scriviNumero(centro, 0, out, true, errore);
+    return scriviNumero(centro, 0, out, true, errore);
 }
 
 Codifica scelta(const QString& testo, std::optional<Codifica> codifica)
@@ -703,9 +703,7 @@ Codificato codificaSubmit(const Submit& sms)
     Codificato errato;
     const Codifica c = scelta(sms.testo, sms.codifica);
     QByteArray centro;
-    bool ok = true;
-    scriviCentro(sms.centro, &centro, &errato.errore, &ok);
-    if (!ok)
+    if (!scriviCentro(sms.centro, &centro, &errato.errore))
         return errato;
     QByteArray t;
     t.append(char(0x01 | (sms.validitaMinuti ? 0x10 : 0) | (sms.richiestaStato ? 0x20 : 0)
@@ -726,9 +724,7 @@ Codificato codificaDeliver(const Deliver& sms)
     Codificato errato;
     const Codifica c = scelta(sms.testo, sms.codifica);
     QByteArray centro;
-    bool ok = true;
-    scriviCentro(sms.centro, &centro, &errato.errore, &ok);
-    if (!ok)
+    if (!scriviCentro(sms.centro, &centro, &errato.errore))
         return errato;
     QByteArray t;
     t.append(char((sms.altriMessaggi ? 0 : 0x04) | (sms.parte ? 0x40 : 0)));
@@ -746,9 +742,7 @@ Codificato codificaRapportoStato(const RapportoStato& rapporto)
 {
     Codificato errato;
     QByteArray centro;
-    bool ok = true;
-    scriviCentro(rapporto.centro, &centro, &errato.errore, &ok);
-    if (!ok)
+    if (!scriviCentro(rapporto.centro, &centro, &errato.errore))
         return errato;
     QByteArray t;
     t.append(char(0x06)).append(char(rapporto.mr & 0xFF)); // no more messages waiting
