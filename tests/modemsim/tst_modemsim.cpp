@@ -1,6 +1,9 @@
+#include "pdu.h"
 #include "simcontrol.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -44,6 +47,19 @@ public:
         write(bytes);
         return read(expectedSize);
     }
+    // Everything up to and including the final OK or ERROR line.
+    QByteArray command(const QByteArray &line, int timeoutMs = 5000)
+    {
+        write(line);
+        QByteArray got;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!got.endsWith("\r\nOK\r\n") && !got.endsWith("ERROR\r\n") && !deadline.hasExpired()) {
+            if (m_port.bytesAvailable() == 0)
+                m_port.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+            got += m_port.readAll();
+        }
+        return got;
+    }
 
 private:
     QSerialPort m_port;
@@ -71,6 +87,17 @@ private slots:
     void reattachForgetsHalfTypedText();
     void rejectsBadOptions_data();
     void rejectsBadOptions();
+    void pduListing();
+    void pduSubmission();
+    void textLengths_data();
+    void textLengths();
+    void cutLine_data();
+    void cutLine();
+    void listingInserts();
+    void garbledStatus_data();
+    void garbledStatus();
+    void pacing_data();
+    void pacing();
 };
 
 void TestModemSim::conversation_data()
@@ -136,6 +163,30 @@ void TestModemSim::conversation_data()
                   {"AT+CPIN=\"1234\"\r", "\r\n+CME ERROR: 16\r\n"},
                   {"AT+CPIN=\"87654321\",\"4321\"\r", ok},
                   {"AT+CPIN?\r", "\r\n+CPIN: READY\r\n" + ok}};
+    QTest::newRow("terminal without PDU mode")
+        << QStringList{"--no-pdu"}
+        << Script{{"ATE0\r", "ATE0\r" + ok},
+                  {"AT+CMGF?\r", "\r\n+CMGF: 1\r\n" + ok},
+                  {"AT+CMGF=0\r", "\r\n+CMS ERROR: 303\r\n"},
+                  {"AT+CMGL=\"ALL\"\r", ok}};
+    QTest::newRow("PDU mode by default: numeric stat only")
+        << QStringList{}
+        << Script{{"ATE0\r", "ATE0\r" + ok},
+                  {"AT+CMGL=\"ALL\"\r", "\r\nERROR\r\n"},
+                  {"AT+CMGL=5\r", "\r\nERROR\r\n"},
+                  {"AT+CMGL=4\r", ok},
+                  {"AT+CMGS=\"+39333\"\r", "\r\nERROR\r\n"}};
+    QTest::newRow("echo off at power-on, back off after ATZ")
+        << QStringList{"--echo-off"}
+        << Script{{"AT\r", ok}, {"ATE1\r", ok}, {"AT\r", "AT\r" + ok}, {"ATZ\r", "ATZ\r" + ok}, {"AT\r", ok}};
+    QTest::newRow("prompt without the blank")
+        << QStringList{"--prompt-no-space"}
+        << Script{{"ATE0\r", "ATE0\r" + ok}, {"AT+CMGF=1\r", ok}, {"AT+CMGS=\"+39333\"\r", "\r\n>"},
+                  {"x\x1b", ok}};
+    QTest::newRow("second delete fails")
+        << QStringList{"--error", "AT+CMGD|2"}
+        << Script{{"ATE0\r", "ATE0\r" + ok}, {"AT+CMGD=1\r", ok}, {"AT+CMGD=1\r", "\r\nERROR\r\n"},
+                  {"AT+CMGD=1\r", ok}};
     QTest::newRow("starts in PUK")
         << QStringList{"--puk-locked"}
         << Script{{"AT+CPIN?\r", "AT+CPIN?\r\r\n+CPIN: SIM PUK\r\n" + ok}};
@@ -332,6 +383,9 @@ void TestModemSim::rejectsBadOptions_data()
     QTest::newRow("reversed range") << QStringList{"--error", "AT|4-2"};
     QTest::newRow("silent with a reply") << QStringList{"--silent", "AT||ERROR"};
     QTest::newRow("rssi out of range") << QStringList{"--rssi", "40"};
+    QTest::newRow("unplug rule with a reply") << QStringList{"--unplug", "AT|1|ERROR"};
+    QTest::newRow("unknown garbling") << QStringList{"--garble-status", "upper"};
+    QTest::newRow("listed SMS without text") << QStringList{"--listing-cmt", "+39333"};
 }
 
 void TestModemSim::rejectsBadOptions()
@@ -339,6 +393,354 @@ void TestModemSim::rejectsBadOptions()
     QFETCH(QStringList, options);
     SimControl sim(options);
     QVERIFY(!sim.start());
+}
+
+namespace {
+
+struct ListedPdu
+{
+    int index;
+    int stat;
+    pdu::SmsPdu sms;
+};
+
+// The entries of a PDU-mode listing, each decoded with its <length>.
+QList<ListedPdu> listedPdus(const QByteArray &reply)
+{
+    QList<ListedPdu> out;
+    static const QRegularExpression entry(QStringLiteral("\\+CMGL: (\\d+),(\\d),,(\\d+)\\r\\n([0-9A-F]*)\\r\\n"));
+    auto it = entry.globalMatch(QString::fromLatin1(reply));
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out.append({m.captured(1).toInt(), m.captured(2).toInt(),
+                    pdu::decodificaEsadecimale(m.captured(4).toLatin1(), m.captured(3).toInt())});
+    }
+    return out;
+}
+
+const QByteArray kOk = "\r\nOK\r\n";
+
+} // namespace
+
+void TestModemSim::pduListing()
+{
+    SimControl sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    SimIncoming when;
+    when.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
+    when.zone = "-08";
+    const QString longText = QString::fromUtf8("Prenotazione per 12 persone, 30€ a testa. ") + QString(300, QLatin1Char('x'));
+    QVERIFY(sim.inject("+393331234567", "pren.Rossi.4.ven.2030", when));       // 1
+    QVERIFY(sim.inject("TIM", QString::fromUtf8("D’Amico 😀"), when));         // 2
+    SimIncoming bin = when;
+    bin.encoding = "8bit";
+    QVERIFY(sim.inject("+393331234567", QString::fromLatin1("\x01\x02\xff"), bin)); // 3
+    SimIncoming parts = when;
+    parts.ref = 42;
+    parts.parts = {3, 1}; // out of order, part 2 missing
+    QVERIFY(sim.inject("+393331234567", longText, parts));                   // 4, 5
+    SimIncoming draft;
+    draft.status = "STO UNSENT";
+    QVERIFY(sim.inject("+393339876543", "bozza", draft));                    // 6
+    QVERIFY(sim.injectReport("+393331234567", 17));                          // 7
+
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + kOk);
+    const QList<ListedPdu> all = listedPdus(t.command("AT+CMGL=4\r"));
+    QCOMPARE(all.size(), 7);
+    for (const ListedPdu &e : all)
+        QVERIFY2(e.sms.valido, qPrintable(QStringLiteral("entry %1: %2").arg(e.index).arg(e.sms.errore)));
+    QCOMPARE(all[0].sms.testo, "pren.Rossi.4.ven.2030");
+    QCOMPARE(all[0].sms.orario, QDateTime(QDate(2024, 5, 3), QTime(20, 30), Qt::OffsetFromUTC, -2 * 3600));
+    QCOMPARE(all[1].sms.indirizzo, "TIM");
+    QCOMPARE(all[1].sms.codifica, pdu::Codifica::Ucs2);
+    QCOMPARE(all[1].sms.testo, QString::fromUtf8("D’Amico 😀"));
+    QCOMPARE(all[2].sms.codifica, pdu::Codifica::Bit8);
+    QCOMPARE(all[2].sms.dati, QByteArray("\x01\x02\xff"));
+    QCOMPARE(all[3].sms.parte, (pdu::Concatenazione{42, 3, 3, false}));
+    QCOMPARE(all[4].sms.parte, (pdu::Concatenazione{42, 3, 1, false}));
+    QCOMPARE(all[5].stat, 2);
+    QCOMPARE(all[5].sms.tipo, pdu::Tipo::Submit);
+    QCOMPARE(all[5].sms.indirizzo, "+393339876543");
+    QCOMPARE(all[6].stat, 0);
+    QCOMPARE(all[6].sms.tipo, pdu::Tipo::RapportoStato);
+    QCOMPARE(all[6].sms.mr, 17);
+
+    // Listed, the received ones are read now.
+    QCOMPARE(t.command("AT+CMGL\r"), kOk);
+    QCOMPARE(listedPdus(t.command("AT+CMGL=1\r")).size(), 6);
+    const QByteArray one = t.command("AT+CMGR=2\r");
+    QVERIFY2(one.startsWith("\r\n+CMGR: 1,,") && one.endsWith(kOk), one.constData());
+
+    // The missing part comes in a later run, injected from the command line.
+    QProcess client;
+    client.start(QFileInfo(qEnvironmentVariable("RISTAVO_BIN_DIR") + "/modemsim").absoluteFilePath(),
+                 {"send", "--dir", sim.dir(), "--from", "+393331234567", "--time", "2024-05-03T20:30:00",
+                  "--zone", "-08", "--ref", "42", "--parts", "2", longText});
+    QVERIFY(client.waitForFinished(5000) && client.exitCode() == 0);
+    QTRY_VERIFY(QDir(sim.dir() + "/inbox").isEmpty());
+    const QList<ListedPdu> later = listedPdus(t.command("AT+CMGL=0\r"));
+    QCOMPARE(later.size(), 1);
+    QCOMPARE(later[0].index, 8);
+    QCOMPARE(pdu::unisciParti({all[3].sms, later[0].sms, all[4].sms}), std::optional<QString>(longText));
+}
+
+void TestModemSim::pduSubmission()
+{
+    SimControl sim({"--fail-send-at", "3"});
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + kOk);
+
+    pdu::Submit gsm;
+    gsm.destinatario = "+393331234567";
+    gsm.testo = QString::fromUtf8("Confermato: 2 persone, 30€, ciò");
+    pdu::Submit ucs2;
+    ucs2.destinatario = "3331234567";
+    ucs2.testo = QString::fromUtf8("D’Amico 😀");
+    ucs2.parte = pdu::Concatenazione{300, 2, 1, true};
+    pdu::Deliver notSubmit;
+    notSubmit.mittente = "+393331234567";
+    notSubmit.orario = QDateTime::currentDateTime();
+    notSubmit.testo = "x";
+    const pdu::Codificato a = pdu::codificaSubmit(gsm);
+    const pdu::Codificato b = pdu::codificaSubmit(ucs2);
+    const pdu::Codificato d = pdu::codificaDeliver(notSubmit);
+    QVERIFY(a.ok && b.ok && d.ok);
+
+    struct Try
+    {
+        int length;
+        QByteArray typed;
+        QByteArray answer;
+    };
+    const QList<Try> tries = {
+        {a.lunghezzaTpdu, a.esadecimale, "\r\n+CMGS: 1\r\n" + kOk},
+        {b.lunghezzaTpdu, b.esadecimale.toLower(), "\r\n+CMGS: 2\r\n" + kOk},
+        {a.lunghezzaTpdu, a.esadecimale, "\r\n+CMS ERROR: 500\r\n"},        // --fail-send-at 3
+        {a.lunghezzaTpdu - 1, a.esadecimale, "\r\n+CMS ERROR: 304\r\n"},    // wrong length
+        {5, "GG00GG", "\r\n+CMS ERROR: 304\r\n"},
+        {d.lunghezzaTpdu, d.esadecimale, "\r\n+CMS ERROR: 304\r\n"},        // not a submission
+    };
+    for (const Try &x : tries) {
+        const QByteArray cmgs = "AT+CMGS=" + QByteArray::number(x.length) + "\r";
+        QCOMPARE(t.exchange(cmgs, 4), QByteArray("\r\n> "));
+        QCOMPARE(t.exchange(x.typed + "\x1a", x.answer.size()), x.answer);
+    }
+
+    const QList<SimSent> sent = sim.sent();
+    QCOMPARE(sent.size(), 6);
+    QCOMPARE(sent[0].to, "+393331234567");
+    QCOMPARE(sent[0].text, gsm.testo);
+    QCOMPARE(sent[0].encoding, "gsm7");
+    QCOMPARE(sent[0].pdu, QString::fromLatin1(a.esadecimale));
+    QCOMPARE(sent[1].to, "3331234567");
+    QCOMPARE(sent[1].text, ucs2.testo);
+    QCOMPARE(sent[1].encoding, "ucs2");
+    QCOMPARE(sent[1].part, "300/2/1w");
+    QCOMPARE(sent[2].error, 500);
+    for (int i = 3; i < 6; ++i) {
+        QVERIFY(!sent[i].ok);
+        QCOMPARE(sent[i].error, 304);
+    }
+    // The journal prints decoded.
+    QProcess client;
+    client.start(QFileInfo(qEnvironmentVariable("RISTAVO_BIN_DIR") + "/modemsim").absoluteFilePath(),
+                 {"sent", "--dir", sim.dir()});
+    QVERIFY(client.waitForFinished(5000));
+    const QString shown = QString::fromUtf8(client.readAllStandardOutput());
+    QVERIFY2(shown.contains(QString::fromUtf8("[mr 2, PDU UCS2, part 300/2/1w]\n  D’Amico 😀\n  pdu ")), qPrintable(shown));
+}
+
+void TestModemSim::textLengths_data()
+{
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<QList<QByteArray>>("bodies");
+
+    const QByteArray ucs2Hex = "0063006900F200202019"; // "ciò ’": UCS2 is shown in hexadecimal
+    QTest::newRow("8859-1") << QByteArray("8859-1")
+                            << QList<QByteArray>{"riga 1\nriga 2 ?\xe8@", ucs2Hex, "bozza"};
+    QTest::newRow("IRA") << QByteArray("IRA") << QList<QByteArray>{"riga 1\nriga 2 ??@", ucs2Hex, "bozza"};
+    QTest::newRow("GSM") << QByteArray("GSM")
+                         << QList<QByteArray>{QByteArray("riga 1\nriga 2 \x1b\x65\x04\x00", 18), ucs2Hex, "bozza"};
+    QTest::newRow("UCS2") << QByteArray("UCS2")
+                          << QList<QByteArray>{"00720069006700610020003100" "0A007200690067006100200032002020AC00E80040",
+                                               ucs2Hex, "0062006F007A007A0061"};
+}
+
+// With AT+CSDH=1 a text-mode listing announces each text's length, and the
+// text is exactly that many characters, line breaks included.
+void TestModemSim::textLengths()
+{
+    QFETCH(QByteArray, charset);
+    QFETCH(QList<QByteArray>, bodies);
+    SimControl sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    SimIncoming when;
+    when.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
+    QVERIFY(sim.inject("+393331234567", QString::fromUtf8("riga 1\nriga 2 €è@"), when));
+    QVERIFY(sim.inject("3331234567", QString::fromUtf8("ciò ’"), when));
+    SimIncoming draft;
+    draft.status = "STO SENT";
+    QVERIFY(sim.inject("+393339876543", "bozza", draft));
+
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + kOk);
+    for (const QByteArray &c : {QByteArray("AT+CMGF=1\r"), QByteArray("AT+CSDH=1\r"), "AT+CSCS=\"" + charset + "\"\r"})
+        QCOMPARE(t.command(c), kOk);
+    const QByteArray listing = t.command("AT+CMGL=\"ALL\"\r");
+    QVERIFY(listing.startsWith("\r\n+CMGL: 1,\"REC UNREAD\",\"+393331234567\",,\"24/05/03,20:30:00+04\",145,"));
+
+    // Read it as the gateway will: header, then <length> characters.
+    qsizetype at = 2;
+    QList<QByteArray> got;
+    while (listing.mid(at).startsWith("+CMGL:")) {
+        const qsizetype end = listing.indexOf("\r\n", at);
+        const QByteArray header = listing.mid(at, end - at);
+        const int length = header.mid(header.lastIndexOf(',') + 1).toInt();
+        got << listing.mid(end + 2, length);
+        at = end + 2 + length;
+        QCOMPARE(listing.mid(at, 2), QByteArray("\r\n"));
+        at += 2;
+    }
+    QCOMPARE(got, bodies);
+    QCOMPARE(listing.mid(at), kOk);
+
+    const QByteArray read = t.command("AT+CMGR=2\r");
+    QVERIFY2(read.startsWith("\r\n+CMGR: \"REC READ\",\"3331234567\",,\"24/05/03,20:30:00+04\",129,4,0,8,"
+                             "\"+390000000000\",145,20\r\n" + bodies[1] + "\r\n"),
+             read.constData());
+}
+
+void TestModemSim::cutLine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("listed");    // the listing arrives before the cut
+    QTest::addColumn<bool>("unplugged"); // the line goes, or the terminal only stops answering
+
+    QTest::newRow("hangs at the listing") << QStringList{"--hang", "AT+CMGL"} << false << false;
+    QTest::newRow("unplugged at the second command") << QStringList{"--unplug", "AT+CMGL|1"} << false << true;
+    QTest::newRow("unplugged after the listing") << QStringList{"--unplug-after", "AT+CMGL"} << true << true;
+}
+
+void TestModemSim::cutLine()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, listed);
+    QFETCH(bool, unplugged);
+    SimControl sim(options);
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QVERIFY(sim.inject("+393331234567", "pren.Rossi.4.ven.2030"));
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + kOk);
+    const QByteArray reply = t.command("AT+CMGL=4\r", listed ? 5000 : 500);
+    QCOMPARE(listedPdus(reply).size(), listed ? 1 : 0);
+    QCOMPARE(reply.endsWith(kOk), listed);
+    if (unplugged) {
+        QTRY_VERIFY(sim.unplugged());
+        QTRY_VERIFY(!QFileInfo::exists(sim.portPath()));
+        Terminal again(sim.portPath());
+        QVERIFY(!again.open());
+    } else {
+        QCOMPARE(t.command("AT\r", 500), QByteArray());
+        QVERIFY(!sim.unplugged());
+        QCOMPARE(sim.commands().last(), "AT+CMGL=4"); // the AT after it never arrived
+    }
+}
+
+void TestModemSim::listingInserts()
+{
+    SimControl sim({"--listing-urc", "RING", "--listing-urc", "+CMTI: \"SM\",3", "--listing-urc", "+CREG: 1",
+                    "--listing-urc", "^RSSI: 12", "--listing-cmt", "+393330000000,tavolo per 2"});
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    SimIncoming when;
+    when.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
+    QVERIFY(sim.inject("+391", "uno", when));
+    QVERIFY(sim.inject("+392", "due", when));
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + kOk);
+
+    // PDU mode: the lines come between the two entries, the SMS as +CMT PDU.
+    QCOMPARE(t.command("AT+CMGF=0\r"), kOk);
+    const QByteArray pduListing = t.command("AT+CMGL=4\r");
+    const QByteArray urcs = "\r\nRING\r\n\r\n+CMTI: \"SM\",3\r\n\r\n+CREG: 1\r\n\r\n^RSSI: 12\r\n\r\n+CMT: ,";
+    const qsizetype u = pduListing.indexOf(urcs);
+    QVERIFY2(u > 0 && u < pduListing.indexOf("+CMGL: 2,"), pduListing.constData());
+    const QByteArray cmt = pduListing.mid(u + urcs.size()).split('\n').value(1).trimmed();
+    QCOMPARE(pdu::decodificaEsadecimale(cmt).testo, "tavolo per 2");
+    QCOMPARE(listedPdus(pduListing).size(), 2);
+
+    QCOMPARE(t.command("AT+CMGF=1\r"), kOk);
+    const QByteArray text = t.command("AT+CMGL=\"ALL\"\r");
+    const QByteArray first = "\r\n+CMGL: 1,\"REC READ\",\"+391\",,\"24/05/03,20:30:00+04\"\r\nuno\r\n"
+                             "\r\nRING\r\n\r\n+CMTI: \"SM\",3\r\n\r\n+CREG: 1\r\n\r\n^RSSI: 12\r\n"
+                             "\r\n+CMT: \"+393330000000\",,\"";
+    const QByteArray last = "\"\r\ntavolo per 2\r\n"
+                            "+CMGL: 2,\"REC READ\",\"+392\",,\"24/05/03,20:30:00+04\"\r\ndue\r\n" + kOk;
+    QVERIFY2(text.startsWith(first) && text.endsWith(last), text.constData());
+}
+
+void TestModemSim::garbledStatus_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::newRow("lower case, first entry") << "lower|1" << QByteArray("rec unread") << QByteArray("REC UNREAD");
+    QTest::newRow("byte dropped, second entry") << "drop|2" << QByteArray("REC UNREAD") << QByteArray("RE UNREAD");
+    QTest::newRow("byte dropped, every entry") << "drop" << QByteArray("RE UNREAD") << QByteArray("RE UNREAD");
+}
+
+void TestModemSim::garbledStatus()
+{
+    QFETCH(QString, rule);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    SimControl sim({"--garble-status", rule});
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    QVERIFY(sim.inject("+391", "uno"));
+    QVERIFY(sim.inject("+392", "due"));
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + kOk);
+    QCOMPARE(t.command("AT+CMGF=1\r"), kOk);
+    const QByteArray listing = t.command("AT+CMGL=\"ALL\"\r");
+    QVERIFY2(listing.contains("+CMGL: 1,\"" + first + "\",\"+391\"") && listing.contains("+CMGL: 2,\"" + second + "\",\"+392\""),
+             listing.constData());
+}
+
+void TestModemSim::pacing_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("atLeastMs");
+    // About 180 bytes at 400 per second, a tenth of a second saved up at most.
+    QTest::newRow("line speed") << QStringList{"--line-speed", "400"} << 300;
+    // Three line ends before the OK line.
+    QTest::newRow("delay between lines") << QStringList{"--line-delay", "120"} << 350;
+}
+
+void TestModemSim::pacing()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, atLeastMs);
+    SimControl sim(options);
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    for (const char *from : {"+391", "+392", "+393"})
+        QVERIFY(sim.inject(from, "pren.Rossi.4.ven.2030"));
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.command("ATE0\r"), "ATE0\r" + kOk);
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray listing = t.command(QTest::currentDataTag() == QByteArray("line speed") ? "AT+CMGL=4\r" : "AT+CSQ\r");
+    QVERIFY2(clock.elapsed() >= atLeastMs, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(listing.endsWith(kOk));
+    if (QTest::currentDataTag() == QByteArray("line speed"))
+        QCOMPARE(listedPdus(listing).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestModemSim)

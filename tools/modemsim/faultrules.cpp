@@ -57,8 +57,8 @@ bool FaultRule::parse(const QString &regola, Action action, FaultRule *out, QStr
     if (!Occurrences::parse(parts.value(1), &r.m_when, error))
         return false;
     if (parts.size() == 3) {
-        if (action == Action::Silent) {
-            *error = QStringLiteral("a silent rule takes no reply: \"%1\"").arg(regola);
+        if (action != Action::Reply) {
+            *error = QStringLiteral("only --error rules take a reply: \"%1\"").arg(regola);
             return false;
         }
         if (!parts[2].trimmed().isEmpty())

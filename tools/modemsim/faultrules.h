@@ -16,7 +16,7 @@
 //   WHEN     which matching occurrences, counted from 1 per rule:
 //            empty = all, "3", "3-" (3rd on), "2-4", "1,3,5-".
 //   REPLY    final result line, default "ERROR" (e.g. "+CME ERROR: 10",
-//            "+CMS ERROR: 500", "NO CARRIER").
+//            "+CMS ERROR: 500", "NO CARRIER"); only for Action::Reply.
 class Occurrences
 {
 public:
@@ -32,7 +32,10 @@ private:
 class FaultRule
 {
 public:
-    enum class Action { Reply, Silent };
+    // Reply: answer REPLY instead. Silent: no answer. Hang: no answer, and
+    // nothing more from then on (echo included). Unplug: the line is cut
+    // instead of answering. UnplugAfter: answered, then the line is cut.
+    enum class Action { Reply, Silent, Hang, Unplug, UnplugAfter };
 
     static bool parse(const QString &regola, Action action, FaultRule *out, QString *error);
 

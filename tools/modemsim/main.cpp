@@ -2,7 +2,9 @@
 // (27.007, 27.005 text mode) so the gateway can be run and tested without
 // a phone. See --help and README.md.
 
+#include "incoming.h"
 #include "modem.h"
+#include "pacer.h"
 #include "pty.h"
 #include "statedir.h"
 
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -25,6 +28,8 @@
 #include <unistd.h>
 
 namespace {
+
+constexpr int kCutGraceMs = 200;
 
 QTextStream &err()
 {
@@ -54,44 +59,11 @@ private:
     QFile m_file;
 };
 
-bool parseInjection(const QJsonObject &o, StoredSms *sms, QString *error)
-{
-    sms->number = o.value(QLatin1String("from")).toString(o.value(QLatin1String("to")).toString());
-    if (sms->number.isEmpty() || !o.value(QLatin1String("text")).isString()) {
-        *error = QStringLiteral("\"from\" and \"text\" are required");
-        return false;
-    }
-    sms->text = o.value(QLatin1String("text")).toString();
-    sms->status = o.value(QLatin1String("status")).toString(QStringLiteral("REC UNREAD")).toUpper();
-    sms->memory = o.value(QLatin1String("memory")).toString(QStringLiteral("SM")).toUpper();
-    sms->zone = o.value(QLatin1String("zone")).toString(QStringLiteral("+04"));
-    sms->index = o.value(QLatin1String("index")).toInt(0);
-    if (!QRegularExpression(QStringLiteral("^[+-][0-9]{2}$")).match(sms->zone).hasMatch()) {
-        *error = QStringLiteral("zone must look like +04 or -08");
-        return false;
-    }
-    const QJsonValue t = o.value(QLatin1String("time"));
-    if (t.isString()) {
-        sms->time = QDateTime::fromString(t.toString(), Qt::ISODate);
-        if (!sms->time.isValid()) {
-            *error = QStringLiteral("bad time %1 (yyyy-MM-ddThh:mm:ss)").arg(t.toString());
-            return false;
-        }
-    } else if (t.isNull() && o.contains(QLatin1String("time"))) {
-        sms->time = QDateTime(); // explicitly without a time stamp
-    } else {
-        // Outgoing entries carry no time stamp on real phones.
-        sms->time = sms->status.startsWith(QLatin1String("STO")) ? QDateTime()
-                                                                  : QDateTime::currentDateTime();
-    }
-    return true;
-}
-
 class Simulator : public QObject
 {
 public:
-    Simulator(const ModemConfig &cfg, QString dir, int pollMs, bool verbose)
-        : m_modem(cfg), m_dir(std::move(dir)), m_verbose(verbose)
+    Simulator(const ModemConfig &cfg, QString dir, int pollMs, bool verbose, int bytesPerSecond, int lineDelayMs)
+        : m_modem(cfg), m_pacer(bytesPerSecond, lineDelayMs), m_dir(std::move(dir)), m_verbose(verbose)
     {
         m_poll.setInterval(pollMs);
         connect(&m_poll, &QTimer::timeout, this, &Simulator::pollInbox);
@@ -106,30 +78,51 @@ public:
             m_modem.receive(b);
         });
         connect(&m_port, &PtyPort::attachedChanged, this, [this](bool on) {
-            if (!on)
+            if (!on) {
                 m_modem.resetLine();
+                m_pacer.clear();
+            }
             m_line.append(on ? "attached" : "detached");
             trace(on ? QStringLiteral("terminal attached") : QStringLiteral("terminal detached"));
         });
-        connect(&m_modem, &Modem::output, this, [this](const QByteArray &b) {
+        connect(&m_modem, &Modem::output, &m_pacer, &Pacer::send);
+        connect(&m_pacer, &Pacer::write, this, [this](const QByteArray &b) {
             traceBytes("->", b);
             m_port.write(b);
+        });
+        connect(&m_modem, &Modem::unplug, &m_pacer, &Pacer::cut);
+        // The cut comes a moment after the last byte, so a terminal reading
+        // along gets it: a hang-up drops what the line still holds.
+        connect(&m_pacer, &Pacer::cutNow, this, [this] {
+            QTimer::singleShot(kCutGraceMs, this, [this] {
+                m_port.close();
+                m_line.append("unplugged");
+                trace(QStringLiteral("line cut"));
+            });
         });
         connect(&m_modem, &Modem::trace, this, &Simulator::trace);
         connect(&m_modem, &Modem::commandReceived, this, [this](const QString &line) {
             m_commands.append(line.toUtf8());
         });
-        connect(&m_modem, &Modem::smsSubmitted, this,
-                [this](const QString &to, const QString &text, int mr, bool ok, int code) {
-                    QJsonObject o{{"to", to}, {"text", text}, {"ok", ok},
-                                  {"time", QDateTime::currentDateTime().toString(Qt::ISODate)}};
-                    if (ok)
-                        o.insert(QLatin1String("mr"), mr);
-                    else
-                        o.insert(QLatin1String("error"), code);
-                    m_sent.append(o);
-                    trace(QStringLiteral("SMS to %1 %2").arg(to, ok ? QStringLiteral("sent") : QStringLiteral("failed")));
-                });
+        connect(&m_modem, &Modem::smsSubmitted, this, [this](const Submission &s) {
+            QJsonObject o{{"to", s.to}, {"text", s.text}, {"ok", s.ok},
+                          {"time", QDateTime::currentDateTime().toString(Qt::ISODate)}};
+            if (s.ok)
+                o.insert(QLatin1String("mr"), s.mr);
+            else
+                o.insert(QLatin1String("error"), s.errorCode);
+            if (s.pduMode) {
+                o.insert(QLatin1String("pdu"), QString::fromLatin1(s.pduHex));
+                if (!s.encoding.isEmpty())
+                    o.insert(QLatin1String("encoding"), s.encoding);
+                if (!s.part.isEmpty())
+                    o.insert(QLatin1String("part"), s.part);
+                if (s.validityMinutes >= 0)
+                    o.insert(QLatin1String("validity"), s.validityMinutes);
+            }
+            m_sent.append(o);
+            trace(QStringLiteral("SMS to %1 %2").arg(s.to, s.ok ? QStringLiteral("sent") : QStringLiteral("failed")));
+        });
         connect(&m_modem, &Modem::dialled, this, [this](const QString &number, const QString &result) {
             m_calls.append(QJsonObject{{"type", "dial"}, {"number", number}, {"result", result}});
         });
@@ -198,11 +191,18 @@ private:
             } else if (doc.object().contains(QLatin1String("unsolicited"))) {
                 m_modem.unsolicited(doc.object().value(QLatin1String("unsolicited")).toString().toLatin1());
             } else {
-                StoredSms sms;
-                if (parseInjection(doc.object(), &sms, &error)) {
-                    const int index = m_modem.store(sms, &error);
-                    if (index >= 0)
-                        trace(QStringLiteral("received SMS from %1 at %2").arg(sms.number).arg(index));
+                Incoming in;
+                if (parseInjection(doc.object(), &in, &error)) {
+                    const int ref = in.ref >= 0 ? in.ref : m_nextRef;
+                    const QList<StoredSms> parts = buildMessages(in, ref, &error);
+                    if (parts.size() > 1 && in.ref < 0)
+                        m_nextRef = (m_nextRef + 1) % 256;
+                    // Parts already stored stay, as on a phone whose memory fills up.
+                    for (qsizetype i = 0; i < parts.size() && error.isEmpty(); ++i) {
+                        const int index = m_modem.store(parts[i], &error);
+                        if (index >= 0)
+                            trace(QStringLiteral("received SMS from %1 at %2").arg(in.number).arg(index));
+                    }
                 }
             }
             if (error.isEmpty()) {
@@ -234,7 +234,9 @@ private:
     }
 
     Modem m_modem;
+    Pacer m_pacer;
     PtyPort m_port;
+    int m_nextRef = 1;
     QString m_dir;
     QString m_link;
     bool m_verbose;
@@ -263,28 +265,45 @@ const char *kDescription =
     "  modemsim calls --dir DIR                                print dials and USSD requests\n"
     "\n"
     "The line: echo on (ATE0 turns it off); answers framed \\r\\n...\\r\\n; command\n"
-    "lines end with CR, LF or CR LF; an empty line gets only its echo. Bytes on\n"
-    "the line are ISO-8859-1; a line break inside an SMS text is sent as CR LF.\n"
+    "lines end with CR, LF or CR LF; an empty line gets only its echo. Commands\n"
+    "and text-mode texts are ISO-8859-1 unless AT+CSCS chooses GSM, IRA or UCS2.\n"
     "AT+CMGS prompts with \"\\r\\n> \"; Ctrl-Z submits, ESC aborts (OK). The text\n"
     "is echoed as typed when echo is on (Ctrl-Z/ESC are not).\n"
-    "Starts in PDU mode like a phone: send AT+CMGF=1 (CMGL/CMGR/CMGS answer\n"
-    "+CMS ERROR: 303 in PDU mode). AT+CMEE defaults to 1 (numeric +CME ERROR).\n"
+    "Starts in PDU mode like a phone (AT+CMGF=0): AT+CMGL=<0-4> and AT+CMGR\n"
+    "list \"+CMGL: <i>,<stat>,,<length>\" and the hexadecimal PDU; AT+CMGS=<length>,\n"
+    "then the PDU and Ctrl-Z (+CMS ERROR: 304 for a PDU that is no SMS-SUBMIT\n"
+    "of that length). AT+CMGF=1 selects text mode; AT+CSDH=1 adds <tooa>,<length>\n"
+    "to listed headers, and the text is then exactly <length> characters (a line\n"
+    "break as itself; without CSDH a line break goes out as CR LF). UCS2, 8-bit\n"
+    "and texts with a header are shown in hexadecimal in text mode.\n"
+    "Messages are stored as PDUs: a text goes in GSM 7-bit when it fits, else in\n"
+    "UCS2; a text too long for one SMS is stored as concatenated parts.\n"
+    "AT+CMEE defaults to 1 (numeric +CME ERROR).\n"
     "Memories: SM and ME hold messages; MT lists both. Indexes are unique\n"
     "across memories (lowest free); AT+CMGD removes the message everywhere.\n"
     "\n"
     "State directory (--dir): inbox/*.json is polled and consumed; each file is\n"
     "{\"from\",\"text\",\"time\":\"2024-05-03T20:30:00\",\"zone\":\"+04\",\n"
-    " \"status\":\"REC UNREAD\",\"memory\":\"SM\",\"index\":0} (only from/text required)\n"
+    " \"status\":\"REC UNREAD\",\"memory\":\"SM\",\"index\":0,\"encoding\":\"ucs2\",\n"
+    " \"ref\":42,\"ref16\":false,\"parts\":[3,1]} (only from/text required),\n"
+    "{\"pdu\":\"0791...\",\"length\":27}, {\"report\":true,\"from\":\"+39...\",\"mr\":5,\"st\":0}\n"
     "or {\"unsolicited\":\"RING\"}. Written: sent.jsonl, calls.jsonl, commands.log,\n"
-    "line.log (attached/detached), port. Files already in inbox/ at start are\n"
-    "loaded before the path is printed.\n"
+    "line.log (attached/detached/unplugged), port. Files already in inbox/ at\n"
+    "start are loaded before the path is printed.\n"
     "\n"
-    "Rules for --error/--silent: PATTERN[|WHEN[|REPLY]]. PATTERN is\n"
+    "Rules for --error/--silent/--hang/--unplug/--unplug-after:\n"
+    "PATTERN[|WHEN[|REPLY]]. PATTERN is\n"
     "case-insensitive and matches a command equal to it or followed by '=' or\n"
     "'?' (\"AT\" is only the bare AT; \"AT+CMGF\" covers AT+CMGF=1); a trailing '*'\n"
     "makes it a plain prefix. WHEN picks occurrences of that pattern: \"3\",\n"
-    "\"3-\", \"2-4\", \"1,4-\" (empty: all). REPLY defaults to ERROR, e.g.\n"
-    "\"+CME ERROR: 10\". Example: --error 'AT|3' fails the third bare AT.";
+    "\"3-\", \"2-4\", \"1,4-\" (empty: all). REPLY (--error only) defaults to\n"
+    "ERROR, e.g. \"+CME ERROR: 10\". Example: --error 'AT|3' fails the third bare AT.\n"
+    "\n"
+    "Faults of real terminals: --line-speed, --line-delay (slow output);\n"
+    "--hang, --unplug, --unplug-after (a terminal that stops or goes away);\n"
+    "--listing-urc, --listing-cmt (lines inside a listing); --garble-status;\n"
+    "--error AT+CMGD[|WHEN] (deletes that fail); --echo-off; --prompt-no-space;\n"
+    "--no-pdu (a terminal without PDU mode).";
 
 int runClient(const QString &cmd, const QStringList &args)
 {
@@ -296,29 +315,57 @@ int runClient(const QString &cmd, const QStringList &args)
     QString error;
 
     if (cmd == QLatin1String("send")) {
-        const QCommandLineOption from("from", "Sender number.", "NUMBER");
+        const QCommandLineOption from("from", "Sender number or name (\"TIM\"); the recipient of a STO entry or a report.", "NUMBER");
         const QCommandLineOption memory("memory", "SM (default), ME or MT.", "MEM");
         const QCommandLineOption status("status", "REC UNREAD (default), REC READ, STO UNSENT, STO SENT.", "STAT");
         const QCommandLineOption time("time", "Time stamp, yyyy-MM-ddThh:mm:ss (default now).", "TIME");
         const QCommandLineOption zone("zone", "Zone in quarter hours, e.g. +04 (default) or -08.", "ZONE");
         const QCommandLineOption index("index", "Storage index (default lowest free).", "N");
-        p.addOptions({from, memory, status, time, zone, index});
-        p.setApplicationDescription("Inject an SMS as if received from NUMBER (UTF-8 text).");
+        const QCommandLineOption encoding("encoding", "gsm7, ucs2 or 8bit (default: GSM 7-bit when the text fits, else UCS2).", "ENC");
+        const QCommandLineOption data("data", "User data of an 8-bit message, hexadecimal (instead of TEXT).", "HEX");
+        const QCommandLineOption ref("ref", "Reference of a long SMS (default: the simulator's next).", "N");
+        const QCommandLineOption ref16("ref16", "16-bit reference in the parts' header.");
+        const QCommandLineOption parts("parts", "Parts of a long SMS to store, in this order, e.g. 3,1 (default all in order).", "LIST");
+        const QCommandLineOption pduOpt("pdu", "Store this PDU (hexadecimal, service centre first) as it is.", "HEX");
+        const QCommandLineOption length("length", "<length> listed for --pdu (default: its TPDU's).", "N");
+        const QCommandLineOption report("report", "Store a status report for message reference MR about --from.", "MR");
+        p.addOptions({from, memory, status, time, zone, index, encoding, data, ref, ref16, parts, pduOpt, length, report});
+        p.setApplicationDescription("Inject an SMS as if received from NUMBER (UTF-8 text). A text too long\n"
+                                    "for one SMS is stored as the parts of a concatenated SMS.");
         p.addPositionalArgument("text", "Message text.");
         p.process(args);
-        if (!p.isSet(dirOpt) || !p.isSet(from) || p.positionalArguments().size() != 1)
+        const bool raw = p.isSet(pduOpt);
+        const bool needsText = !raw && !p.isSet(report) && !p.isSet(data);
+        if (!p.isSet(dirOpt) || (!raw && !p.isSet(from))
+            || p.positionalArguments().size() != (needsText ? 1 : 0)) {
             p.showHelp(2);
-        QJsonObject o{{"from", p.value(from)}, {"text", p.positionalArguments().first()}};
-        if (p.isSet(memory))
-            o.insert("memory", p.value(memory));
-        if (p.isSet(status))
-            o.insert("status", p.value(status));
-        if (p.isSet(time))
-            o.insert("time", p.value(time));
-        if (p.isSet(zone))
-            o.insert("zone", p.value(zone));
-        if (p.isSet(index))
-            o.insert("index", p.value(index).toInt());
+        }
+        QJsonObject o;
+        if (p.isSet(from))
+            o.insert("from", p.value(from));
+        if (needsText)
+            o.insert("text", p.positionalArguments().first());
+        for (const auto &[opt, key] : {std::pair{&memory, "memory"}, {&status, "status"}, {&time, "time"},
+                                       {&zone, "zone"}, {&encoding, "encoding"}, {&data, "data"}, {&pduOpt, "pdu"}}) {
+            if (p.isSet(*opt))
+                o.insert(QLatin1String(key), p.value(*opt));
+        }
+        for (const auto &[opt, key] : {std::pair{&index, "index"}, {&ref, "ref"}, {&length, "length"}, {&report, "mr"}}) {
+            if (p.isSet(*opt))
+                o.insert(QLatin1String(key), p.value(*opt).toInt());
+        }
+        if (p.isSet(data) && !p.isSet(encoding))
+            o.insert("encoding", "8bit");
+        if (p.isSet(ref16))
+            o.insert("ref16", true);
+        if (p.isSet(report))
+            o.insert("report", true);
+        if (p.isSet(parts)) {
+            QJsonArray list;
+            for (const QString &n : p.value(parts).split(',', Qt::SkipEmptyParts))
+                list.append(n.trimmed().toInt());
+            o.insert("parts", list);
+        }
         if (!StateDir::writeInjection(p.value(dirOpt), o, &error)) {
             err() << "modemsim: " << error << Qt::endl;
             return 1;
@@ -352,11 +399,22 @@ int runClient(const QString &cmd, const QStringList &args)
                     out << "DIAL " << o.value("number").toString() << " -> " << o.value("result").toString() << '\n';
                 continue;
             }
-            const QString head = o.value("ok").toBool()
-                                     ? QStringLiteral("mr %1").arg(o.value("mr").toInt())
-                                     : QStringLiteral("FAILED +CMS ERROR: %1").arg(o.value("error").toInt());
+            QString head = o.value("ok").toBool()
+                               ? QStringLiteral("mr %1").arg(o.value("mr").toInt())
+                               : QStringLiteral("FAILED +CMS ERROR: %1").arg(o.value("error").toInt());
+            if (o.contains("pdu")) {
+                head += QStringLiteral(", PDU");
+                if (o.contains("encoding"))
+                    head += ' ' + o.value("encoding").toString().toUpper();
+                if (o.contains("part"))
+                    head += QStringLiteral(", part %1").arg(o.value("part").toString());
+                if (o.contains("validity"))
+                    head += QStringLiteral(", valid %1 min").arg(o.value("validity").toInt());
+            }
             out << o.value("time").toString() << ' ' << o.value("to").toString() << " [" << head << "]\n"
                 << "  " << o.value("text").toString().replace('\n', QLatin1String("\n  ")) << '\n';
+            if (o.contains("pdu"))
+                out << "  pdu " << o.value("pdu").toString() << '\n';
         }
         return 0;
     }
@@ -404,9 +462,23 @@ int main(int argc, char **argv)
     const QCommandLineOption ussdDelay("ussd-delay", "Delay of the +CUSD line after OK, ms (default 300).", "MS", "300");
     const QCommandLineOption poll("poll", "Inbox poll interval, ms (default 100).", "MS", "100");
     const QCommandLineOption verbose({"v", "verbose"}, "Trace the traffic on stderr.");
+    const QCommandLineOption noPdu("no-pdu", "A terminal without PDU mode: starts in text mode, AT+CMGF=0 answers +CMS ERROR: 303.");
+    // Faults of real terminals.
+    const QCommandLineOption lineSpeed("line-speed", "Output throttled to this many bytes per second (default: no limit).", "BPS", "0");
+    const QCommandLineOption lineDelay("line-delay", "Pause after every line end of the output, ms (default 0).", "MS", "0");
+    const QCommandLineOption hang("hang", "From the matching command on, nothing more is answered or echoed (PATTERN[|WHEN]); repeatable.", "RULE");
+    const QCommandLineOption unplug("unplug", "The line is cut instead of answering the matching command (PATTERN[|WHEN]); repeatable.", "RULE");
+    const QCommandLineOption unplugAfter("unplug-after", "The matching command is answered, then the line is cut (PATTERN[|WHEN]); repeatable.", "RULE");
+    const QCommandLineOption listingUrc("listing-urc", "Unsolicited LINE inside every listing, after its first entry; repeatable.", "LINE");
+    const QCommandLineOption listingCmt("listing-cmt", "An SMS delivered as +CMT inside every listing, after its first entry: \"NUMBER,TEXT\"; repeatable.", "SMS");
+    const QCommandLineOption garble("garble-status", "Damage the text-mode <stat> of listed entries: lower (\"rec unread\") or drop (\"RE UNREAD\"), optionally |WHEN counting listed entries.", "KIND");
+    const QCommandLineOption echoOff("echo-off", "Echo off at power-on (and after ATZ).");
+    const QCommandLineOption promptNoSpace("prompt-no-space", "AT+CMGS prompts with \">\" without the blank.");
+    const QCommandLineOption strictCmt("strict-cmt", "+CMT in PDU form from power-on (default: text form until an AT+CMGF).");
     p.addOptions({dir, link, pin, puk, pukLocked, rssi, manufacturer, model, unknownMem, smSize, meSize, error,
                   silent, delay, sendDelay, failSend, failSendAt, sendError, noCarrier, strictDelete, ussd,
-                  ussdDelay, poll, verbose});
+                  ussdDelay, poll, verbose, noPdu, lineSpeed, lineDelay, hang, unplug, unplugAfter, listingUrc,
+                  listingCmt, garble, echoOff, promptNoSpace, strictCmt});
     p.process(app);
 
     auto fail = [](const QString &why) {
@@ -442,12 +514,40 @@ int main(int argc, char **argv)
             return fail(why);
         cfg.rules << r;
     }
-    for (const QString &regola : p.values(silent)) {
-        FaultRule r;
-        if (!FaultRule::parse(regola, FaultRule::Action::Silent, &r, &why))
-            return fail(why);
-        cfg.rules << r;
+    for (const auto &[opt, action] : {std::pair{&silent, FaultRule::Action::Silent}, {&hang, FaultRule::Action::Hang},
+                                      {&unplug, FaultRule::Action::Unplug},
+                                      {&unplugAfter, FaultRule::Action::UnplugAfter}}) {
+        for (const QString &regola : p.values(*opt)) {
+            FaultRule r;
+            if (!FaultRule::parse(regola, action, &r, &why))
+                return fail(why);
+            cfg.rules << r;
+        }
     }
+    cfg.pduRefused = p.isSet(noPdu);
+    cfg.echoOff = p.isSet(echoOff);
+    cfg.promptNoSpace = p.isSet(promptNoSpace);
+    cfg.strictCmt = p.isSet(strictCmt);
+    cfg.listingUrcs = p.values(listingUrc);
+    for (const QString &sms : p.values(listingCmt)) {
+        const qsizetype comma = sms.indexOf(',');
+        if (comma <= 0)
+            return fail("--listing-cmt takes NUMBER,TEXT");
+        cfg.listingCmts.append({sms.left(comma), sms.mid(comma + 1)});
+    }
+    if (p.isSet(garble)) {
+        const QString kind = p.value(garble).section('|', 0, 0).trimmed().toLower();
+        if (kind != QLatin1String("lower") && kind != QLatin1String("drop"))
+            return fail("--garble-status takes lower or drop, optionally |WHEN");
+        cfg.garble = kind == QLatin1String("lower") ? ModemConfig::Garble::Lower : ModemConfig::Garble::DropByte;
+        if (!Occurrences::parse(p.value(garble).section('|', 1), &cfg.garbleWhen, &why))
+            return fail(why);
+    }
+    int bytesPerSecond = 0, lineDelayMs = 0;
+    if (!number(lineSpeed, 0, 10000000, &bytesPerSecond))
+        return fail("--line-speed takes 0-10000000 bytes per second");
+    if (!number(lineDelay, 0, 600000, &lineDelayMs))
+        return fail("--line-delay takes 0-600000 ms");
     if (!number(delay, 0, 600000, &cfg.replyDelayMs) || !number(sendDelay, 0, 600000, &cfg.sendDelayMs)
         || !number(ussdDelay, 0, 600000, &cfg.ussdDelayMs)) {
         return fail("delays take 0-600000 ms");
@@ -465,7 +565,7 @@ int main(int argc, char **argv)
     if (!number(poll, 10, 10000, &pollMs))
         return fail("--poll takes 10-10000 ms");
 
-    Simulator sim(cfg, p.value(dir), pollMs, p.isSet(verbose));
+    Simulator sim(cfg, p.value(dir), pollMs, p.isSet(verbose), bytesPerSecond, lineDelayMs);
     if (!sim.start(p.value(link), &why)) {
         sim.stop();
         return fail(why);

@@ -1,5 +1,7 @@
 #include "modem.h"
 
+#include "pdu.h"
+
 #include <QTimer>
 
 namespace {
@@ -14,18 +16,48 @@ QByteArray info(const QByteArray &line) { return framed(line) + ok(); }
 QByteArray cms(int code) { return framed("+CMS ERROR: " + QByteArray::number(code)); }
 QByteArray quoted(const QString &s) { return '"' + s.toLatin1() + '"'; }
 
-// The wire is Latin-1; a line break inside a text goes out as CR LF.
-QByteArray wireText(const QString &text)
+// "yy/MM/dd,hh:mm:ss+zz"; empty when the PDU holds no readable stamp.
+QByteArray stampOf(const QDateTime &t, int quarters)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    t.replace('\r', '\n');
-    return t.toLatin1().replace("\n", "\r\n");
+    if (!t.isValid())
+        return {};
+    const QByteArray zone = QByteArray(quarters < 0 ? "-" : "+")
+                            + QByteArray::number(qAbs(quarters)).rightJustified(2, '0');
+    return t.toString(QStringLiteral("yy/MM/dd,HH:mm:ss")).toLatin1() + zone;
 }
 
-QByteArray stamp(const StoredSms &m)
+QByteArray stamp(const pdu::SmsPdu &m)
 {
-    return m.time.toString(QStringLiteral("yy/MM/dd,HH:mm:ss")).toLatin1() + m.zone.toLatin1();
+    return stampOf(m.orario, m.quartiOra);
+}
+
+int typeOfCentre(const pdu::SmsPdu &m)
+{
+    return m.centro.startsWith('+') ? 145 : 129;
+}
+
+// <length> of a stored PDU: the octets after the service centre address.
+int tpduLength(const StoredSms &m)
+{
+    if (m.length >= 0)
+        return m.length;
+    if (!m.pdu.isEmpty() && 1 + quint8(m.pdu[0]) <= m.pdu.size())
+        return int(m.pdu.size()) - 1 - quint8(m.pdu[0]);
+    return int(m.pdu.size());
+}
+
+QString partText(const std::optional<pdu::Concatenazione> &p)
+{
+    if (!p)
+        return {};
+    return QStringLiteral("%1/%2/%3%4").arg(p->riferimento).arg(p->totale).arg(p->numero)
+        .arg(p->riferimento16 ? QStringLiteral("w") : QString());
+}
+
+QString encodingName(pdu::Codifica c)
+{
+    return c == pdu::Codifica::Ucs2 ? QStringLiteral("ucs2")
+           : c == pdu::Codifica::Bit8 ? QStringLiteral("8bit") : QStringLiteral("gsm7");
 }
 
 // Splits "a,"b,c",d" on commas outside quotes and unquotes the pieces.
@@ -57,6 +89,7 @@ bool toInt(const QByteArray &s, int *v)
     return ok;
 }
 
+// In <stat> order: PDU mode lists them as 0-3.
 const QStringList kStatuses = {QStringLiteral("REC UNREAD"), QStringLiteral("REC READ"),
                                QStringLiteral("STO UNSENT"), QStringLiteral("STO SENT")};
 
@@ -65,6 +98,8 @@ const QStringList kStatuses = {QStringLiteral("REC UNREAD"), QStringLiteral("REC
 Modem::Modem(const ModemConfig &config, QObject *parent)
     : QObject(parent), m_cfg(config)
 {
+    m_echo = !m_cfg.echoOff;
+    m_textMode = m_cfg.pduRefused;
     if (m_cfg.pukLocked)
         m_sim = Sim::Puk;
     else if (!m_cfg.pin.isEmpty())
@@ -73,6 +108,8 @@ Modem::Modem(const ModemConfig &config, QObject *parent)
 
 void Modem::receive(const QByteArray &bytes)
 {
+    if (m_hung)
+        return;
     m_in.append(bytes);
     pump();
 }
@@ -88,7 +125,7 @@ void Modem::resetLine()
 
 void Modem::pump()
 {
-    while (!m_busy && !m_in.isEmpty()) {
+    while (!m_busy && !m_hung && !m_in.isEmpty()) {
         if (m_collecting) {
             int end = -1;
             for (int i = 0; i < m_in.size() && end < 0; ++i) {
@@ -161,6 +198,8 @@ void Modem::emitReply(const Reply &r)
     const int delay = m_cfg.replyDelayMs + r.extraDelayMs;
     auto send = [this, r] {
         emit output(r.data);
+        if (r.unplugAfter)
+            emit unplug();
         if (!r.followUp.isEmpty()) {
             QTimer::singleShot(m_cfg.ussdDelayMs, this, [this, f = r.followUp] { emit output(f); });
         }
@@ -183,11 +222,33 @@ Modem::Reply Modem::dispatch(const QByteArray &line)
     for (FaultRule &rule : m_cfg.rules) {
         if (rule.matches(upper) && rule.hit()) {
             emit trace(QStringLiteral("rule fired for %1").arg(QString::fromLatin1(line)));
-            if (rule.action() == FaultRule::Action::Silent)
+            switch (rule.action()) {
+            case FaultRule::Action::Silent:
                 return {{}, true};
-            return {framed(rule.reply())};
+            case FaultRule::Action::Hang:
+                m_hung = true;
+                return {{}, true};
+            case FaultRule::Action::Unplug:
+                m_hung = true;
+                emit unplug();
+                return {{}, true};
+            case FaultRule::Action::UnplugAfter: {
+                Reply r = answer(line, upper);
+                m_hung = true;
+                r.unplugAfter = true;
+                r.silent = false;
+                return r;
+            }
+            case FaultRule::Action::Reply:
+                return {framed(rule.reply())};
+            }
         }
     }
+    return answer(line, upper);
+}
+
+Modem::Reply Modem::answer(const QByteArray &line, const QByteArray &upper)
+{
 
     if (!upper.startsWith("AT"))
         return {framed("ERROR")};
@@ -206,7 +267,7 @@ Modem::Reply Modem::dispatch(const QByteArray &line)
         return {ok()};
     }
     if (rest == "Z" || rest == "&F") {
-        m_echo = true;
+        m_echo = !m_cfg.echoOff;
         m_cmee = 1;
         return {ok()};
     }
@@ -261,12 +322,14 @@ Modem::Reply Modem::extended(const QByteArray &name, const QByteArray &tail, con
     }
     if (name == "+CSCS") {
         if (read)
-            return {info("+CSCS: \"8859-1\"")};
+            return {info("+CSCS: " + quoted(QString::fromLatin1(m_cscs)))};
         if (test)
-            return {info("+CSCS: (\"GSM\",\"IRA\",\"8859-1\")")};
-        // The wire stays Latin-1 whatever is chosen; UCS2 is not offered.
-        if (set && args.size() == 1 && QByteArrayList{"GSM", "IRA", "8859-1"}.contains(args[0].toUpper()))
+            return {info("+CSCS: (\"GSM\",\"IRA\",\"8859-1\",\"UCS2\")")};
+        // The text-mode character set of SMS texts; commands stay ASCII.
+        if (set && args.size() == 1 && QByteArrayList{"GSM", "IRA", "8859-1", "UCS2"}.contains(args[0].toUpper())) {
+            m_cscs = args[0].toUpper();
             return {ok()};
+        }
         return error;
     }
     if (name == "+CMGF") {
@@ -274,9 +337,12 @@ Modem::Reply Modem::extended(const QByteArray &name, const QByteArray &tail, con
         if (read)
             return {info("+CMGF: " + QByteArray(m_textMode ? "1" : "0"))};
         if (test)
-            return {info("+CMGF: (0,1)")};
+            return {info(m_cfg.pduRefused ? "+CMGF: (1)" : "+CMGF: (0,1)")};
         if (set && args.size() == 1 && toInt(args[0], &v) && (v == 0 || v == 1)) {
+            if (v == 0 && m_cfg.pduRefused)
+                return {cms(303)};
             m_textMode = v == 1;
+            m_modeChosen = true;
             return {ok()};
         }
         return error;
@@ -302,8 +368,15 @@ Modem::Reply Modem::extended(const QByteArray &name, const QByteArray &tail, con
     if (name == "+CSMP" || name == "+CSCA")
         return read && name == "+CSCA" ? Reply{info("+CSCA: \"+390000000000\",145")} : Reply{ok()};
     if (name == "+CSDH") {
-        // Only the short text-mode headers are produced.
-        return set && args.value(0) == "0" ? Reply{ok()} : read ? Reply{info("+CSDH: 0")} : error;
+        if (read)
+            return {info("+CSDH: " + QByteArray(m_csdh ? "1" : "0"))};
+        if (test)
+            return {info("+CSDH: (0,1)")};
+        if (set && args.size() == 1 && (args[0] == "0" || args[0] == "1")) {
+            m_csdh = args[0] == "1";
+            return {ok()};
+        }
+        return error;
     }
     if (name == "+CPMS") {
         if (const Reply gate = simGate(); !gate.data.isEmpty())
@@ -327,6 +400,8 @@ Modem::Reply Modem::extended(const QByteArray &name, const QByteArray &tail, con
         }
         return set ? cpms(args) : error;
     }
+    if (name == "+CMGL" && test && !m_textMode)
+        return {info("+CMGL: (0-4)")};
     if (name == "+CMGL")
         return test ? Reply{info("+CMGL: (\"REC UNREAD\",\"REC READ\",\"STO UNSENT\",\"STO SENT\",\"ALL\")")}
                : tail.isEmpty() ? cmgl({}) : set ? cmgl(args) : error;
@@ -442,29 +517,146 @@ Modem::Reply Modem::cpms(const QList<QByteArray> &args)
     return {info(s)};
 }
 
+// An SMS text in the terminal's character set (AT+CSCS). Without the long
+// headers a line break goes out as CR LF, as it always did here; with
+// AT+CSDH=1 every character is one octet as it is, so <length> counts them.
+QByteArray Modem::teText(const QString &text) const
+{
+    if (m_cscs == "UCS2") {
+        QByteArray out;
+        for (const QChar c : text)
+            out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+        return out;
+    }
+    if (m_cscs == "GSM")
+        return pdu::inSeptetti(text);
+    QString t = text;
+    if (m_cscs == "IRA") {
+        for (QChar &c : t) {
+            if (c.unicode() > 127)
+                c = QLatin1Char('?');
+        }
+    }
+    if (m_csdh)
+        return t.toLatin1();
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace('\r', '\n');
+    return t.toLatin1().replace("\n", "\r\n");
+}
+
+namespace {
+
+// Text-mode <data>: the text, or the user data in hexadecimal when it is
+// 8-bit, UCS2 or carries a header (27.005).
+bool hexBody(const pdu::SmsPdu &m)
+{
+    return (m.primoOttetto & 0x40) || m.codifica != pdu::Codifica::Gsm7;
+}
+
+QByteArray num(int v) { return QByteArray::number(v); }
+
+} // namespace
+
+// One listed entry, header line and text line(s); marks it read.
+QByteArray Modem::listEntry(StoredSms &m)
+{
+    const int statIndex = int(kStatuses.indexOf(m.status));
+    if (m.status == QLatin1String("REC UNREAD"))
+        m.status = QStringLiteral("REC READ");
+    const QByteArray head = "+CMGL: " + num(m.index) + ',';
+    if (!m_textMode)
+        return head + num(statIndex) + ",," + num(tpduLength(m)) + "\r\n" + m.pdu.toHex().toUpper() + "\r\n";
+
+    QByteArray stat = kStatuses.value(statIndex).toLatin1();
+    ++m_listed;
+    if (m_cfg.garble != ModemConfig::Garble::None && m_cfg.garbleWhen.contains(m_listed)) {
+        if (m_cfg.garble == ModemConfig::Garble::Lower)
+            stat = stat.toLower();
+        else
+            stat.remove(2, 1); // "REC UNREAD" -> "RE UNREAD"
+    }
+    const pdu::SmsPdu d = pdu::decodifica(m.pdu, m.length);
+    if (d.valido && d.tipo == pdu::Tipo::RapportoStato) {
+        return head + '"' + stat + "\"," + num(d.primoOttetto) + ',' + num(d.mr) + ',' + quoted(d.indirizzo) + ','
+               + num(d.tipoIndirizzo) + ",\"" + stamp(d) + "\",\"" + stampOf(d.consegna, d.quartiOra) + "\","
+               + num(d.stato) + "\r\n";
+    }
+    QByteArray line = head + '"' + stat + "\"," + quoted(d.indirizzo) + ",,";
+    if (d.tipo == pdu::Tipo::Deliver && !stamp(d).isEmpty())
+        line += '"' + stamp(d) + '"';
+    const QByteArray body = hexBody(d) ? d.datiUtente.toHex().toUpper() : teText(d.testo);
+    if (m_csdh)
+        line += ',' + num(d.tipoIndirizzo) + ',' + num(int(body.size()));
+    return line + "\r\n" + body + "\r\n";
+}
+
+// A delivered SMS (+CMT), without the leading line break.
+QByteArray Modem::deliveryLines(const QByteArray &pdu) const
+{
+    const pdu::SmsPdu d = pdu::decodifica(pdu);
+    // Before any AT+CMGF the text form, which gateways that set the mode
+    // late rely on; real terminals would already use the PDU form.
+    if (!m_textMode && (m_modeChosen || m_cfg.strictCmt)) {
+        return "+CMT: ," + num(d.lunghezzaTpdu) + "\r\n" + pdu.toHex().toUpper() + "\r\n";
+    }
+    QByteArray head = "+CMT: " + quoted(d.indirizzo) + ",,";
+    if (!stamp(d).isEmpty())
+        head += '"' + stamp(d) + '"';
+    const QByteArray body = hexBody(d) ? d.datiUtente.toHex().toUpper() : teText(d.testo);
+    if (m_csdh) {
+        head += ',' + num(d.tipoIndirizzo) + ',' + num(d.primoOttetto) + ',' + num(d.pid) + ',' + num(d.dcs) + ','
+                + quoted(d.centro) + ',' + num(typeOfCentre(d)) + ',' + num(int(body.size()));
+    }
+    return head + "\r\n" + body + "\r\n";
+}
+
+// What a faulty terminal slips into a listing after its first entry.
+QByteArray Modem::listingInserts() const
+{
+    QByteArray out;
+    for (const QString &l : m_cfg.listingUrcs)
+        out += framed(l.toLatin1());
+    for (const auto &[from, text] : m_cfg.listingCmts) {
+        pdu::Deliver d;
+        d.mittente = from;
+        d.testo = text;
+        d.orario = QDateTime::currentDateTime();
+        d.quartiOra = 4;
+        const pdu::Codificato c = pdu::codificaDeliver(d);
+        if (c.ok)
+            out += "\r\n" + deliveryLines(c.ottetti);
+    }
+    return out;
+}
+
 Modem::Reply Modem::cmgl(const QList<QByteArray> &args)
 {
     if (const Reply gate = simGate(); !gate.data.isEmpty())
         return gate;
-    if (!m_textMode)
-        return {cms(303)}; // PDU listings are not simulated
     if (args.size() > 1)
         return {framed("ERROR")};
-    const QString stat = args.isEmpty() ? QStringLiteral("REC UNREAD") : QString::fromLatin1(args[0]).toUpper();
-    if (stat != QLatin1String("ALL") && !kStatuses.contains(stat))
-        return {framed("ERROR")};
+    QString stat;
+    if (m_textMode) {
+        stat = args.isEmpty() ? QStringLiteral("REC UNREAD") : QString::fromLatin1(args[0]).toUpper();
+        if (stat != QLatin1String("ALL") && !kStatuses.contains(stat))
+            return {framed("ERROR")};
+    } else {
+        // PDU mode takes the numeric <stat>: 0-3, 4 for all.
+        int n = 0;
+        if (!args.isEmpty() && (!toInt(args[0], &n) || n < 0 || n > 4))
+            return {framed("ERROR")};
+        stat = n == 4 ? QStringLiteral("ALL") : kStatuses[n];
+    }
 
     QByteArray body;
+    bool first = true;
     for (StoredSms &m : m_messages) {
         if (!inView(m) || (stat != QLatin1String("ALL") && m.status != stat))
             continue;
-        body += "+CMGL: " + QByteArray::number(m.index) + ',' + quoted(m.status) + ',' + quoted(m.number)
-                + ",,";
-        if (m.time.isValid())
-            body += '"' + stamp(m) + '"';
-        body += "\r\n" + wireText(m.text) + "\r\n";
-        if (m.status == QLatin1String("REC UNREAD"))
-            m.status = QStringLiteral("REC READ");
+        body += listEntry(m);
+        if (first)
+            body += listingInserts();
+        first = false;
     }
     return {body.isEmpty() ? ok() : "\r\n" + body + ok()};
 }
@@ -473,20 +665,36 @@ Modem::Reply Modem::cmgr(const QList<QByteArray> &args)
 {
     if (const Reply gate = simGate(); !gate.data.isEmpty())
         return gate;
-    if (!m_textMode)
-        return {cms(303)};
     int index = 0;
     if (args.size() != 1 || !toInt(args[0], &index))
         return {framed("ERROR")};
     auto it = m_messages.find(index);
     if (it == m_messages.end() || !inView(*it))
         return {cms(321)};
-    QByteArray head = "+CMGR: " + quoted(it->status) + ',' + quoted(it->number) + ",,";
-    if (it->time.isValid())
-        head += '"' + stamp(*it) + '"';
+    const QByteArray stat = it->status.toLatin1();
     if (it->status == QLatin1String("REC UNREAD"))
         it->status = QStringLiteral("REC READ");
-    return {"\r\n" + head + "\r\n" + wireText(it->text) + "\r\n" + ok()};
+    if (!m_textMode) {
+        return {"\r\n+CMGR: " + num(int(kStatuses.indexOf(QString::fromLatin1(stat)))) + ",," + num(tpduLength(*it))
+                + "\r\n" + it->pdu.toHex().toUpper() + "\r\n" + ok()};
+    }
+    const pdu::SmsPdu d = pdu::decodifica(it->pdu, it->length);
+    if (d.valido && d.tipo == pdu::Tipo::RapportoStato) {
+        return {"\r\n+CMGR: \"" + stat + "\"," + num(d.primoOttetto) + ',' + num(d.mr) + ',' + quoted(d.indirizzo) + ','
+                + num(d.tipoIndirizzo) + ",\"" + stamp(d) + "\",\"" + stampOf(d.consegna, d.quartiOra) + "\","
+                + num(d.stato) + "\r\n" + ok()};
+    }
+    QByteArray head = "+CMGR: \"" + stat + "\"," + quoted(d.indirizzo) + ",,";
+    if (d.tipo == pdu::Tipo::Deliver && !stamp(d).isEmpty())
+        head += '"' + stamp(d) + '"';
+    const QByteArray body = hexBody(d) ? d.datiUtente.toHex().toUpper() : teText(d.testo);
+    if (m_csdh) {
+        head += ',' + num(d.tipoIndirizzo) + ',' + num(d.primoOttetto) + ',' + num(d.pid) + ',' + num(d.dcs) + ',';
+        if (d.tipo == pdu::Tipo::Submit)
+            head += (d.validitaMinuti >= 0 ? num(d.validitaMinuti) : QByteArray()) + ',';
+        head += quoted(d.centro) + ',' + num(typeOfCentre(d)) + ',' + num(int(body.size()));
+    }
+    return {"\r\n" + head + "\r\n" + body + "\r\n" + ok()};
 }
 
 Modem::Reply Modem::cmgd(const QList<QByteArray> &args)
@@ -529,32 +737,87 @@ Modem::Reply Modem::cmgs(const QList<QByteArray> &args)
 {
     if (const Reply gate = simGate(); !gate.data.isEmpty())
         return gate;
-    if (!m_textMode)
-        return {cms(303)};
     if (args.isEmpty() || args.size() > 2 || args[0].isEmpty())
         return {framed("ERROR")};
+    if (!m_textMode) {
+        // PDU mode: AT+CMGS=<length of the TPDU in octets>
+        if (args.size() != 1 || !toInt(args[0], &m_sendLength) || m_sendLength < 1 || m_sendLength > 255)
+            return {framed("ERROR")};
+        m_sendTo.clear();
+    } else {
+        m_sendTo = QString::fromLatin1(args[0]);
+    }
     m_collecting = true;
-    m_sendTo = QString::fromLatin1(args[0]);
+    m_collectingPdu = !m_textMode;
     m_sendText.clear();
-    return {"\r\n> "};
+    return {m_cfg.promptNoSpace ? QByteArray("\r\n>") : QByteArray("\r\n> ")};
+}
+
+Submission Modem::textSubmission(const QByteArray &typed, int *error) const
+{
+    Submission s;
+    s.to = m_sendTo;
+    if (m_cscs == "UCS2") {
+        const QByteArray h = typed.trimmed();
+        if (h.size() % 4 || QByteArray::fromHex(h).toHex().toUpper() != h.toUpper()) {
+            *error = 305;
+            return s;
+        }
+        const QByteArray b = QByteArray::fromHex(h);
+        for (qsizetype i = 0; i + 1 < b.size(); i += 2)
+            s.text += QChar(char16_t((quint8(b[i]) << 8) | quint8(b[i + 1])));
+    } else if (m_cscs == "GSM") {
+        s.text = pdu::daSeptetti(typed);
+    } else {
+        s.text = QString::fromLatin1(typed);
+    }
+    return s;
+}
+
+Submission Modem::pduSubmission(const QByteArray &typed, int *error)
+{
+    Submission s;
+    s.pduMode = true;
+    s.pduHex = typed.trimmed();
+    const pdu::SmsPdu d = pdu::decodificaEsadecimale(s.pduHex, m_sendLength);
+    if (!d.valido || d.tipo != pdu::Tipo::Submit) {
+        emit trace(QStringLiteral("bad PDU submitted: %1")
+                       .arg(d.valido ? QStringLiteral("not an SMS-SUBMIT") : d.errore));
+        *error = 304;
+        return s;
+    }
+    s.to = d.indirizzo;
+    s.text = d.testo;
+    s.encoding = encodingName(d.codifica);
+    s.part = partText(d.parte);
+    s.validityMinutes = d.validitaMinuti;
+    return s;
 }
 
 Modem::Reply Modem::finishSubmission(char terminator)
 {
     m_collecting = false;
-    const QString text = QString::fromLatin1(m_sendText);
+    const QByteArray typed = m_sendText;
     m_sendText.clear();
     if (terminator == kEsc) {
         emit trace(QStringLiteral("submission to %1 aborted").arg(m_sendTo));
         return {ok()};
     }
     ++m_submissions;
-    if (m_cfg.failSend && m_cfg.failSendWhen.contains(m_submissions)) {
-        emit smsSubmitted(m_sendTo, text, -1, false, m_cfg.sendErrorCode);
-        return {cms(m_cfg.sendErrorCode), false, m_cfg.sendDelayMs};
+    int error = 0;
+    Submission s = m_collectingPdu ? pduSubmission(typed, &error) : textSubmission(typed, &error);
+    if (error == 0 && m_cfg.failSend && m_cfg.failSendWhen.contains(m_submissions))
+        error = m_cfg.sendErrorCode;
+    if (error != 0) {
+        s.ok = false;
+        s.errorCode = error;
+        emit smsSubmitted(s);
+        return {cms(error), false, m_cfg.sendDelayMs};
     }
     m_mr = (m_mr + 1) % 256;
-    emit smsSubmitted(m_sendTo, text, m_mr, true, 0);
+    s.ok = true;
+    s.mr = m_mr;
+    emit smsSubmitted(s);
     return {framed("+CMGS: " + QByteArray::number(m_mr)) + ok(), false, m_cfg.sendDelayMs};
 }
 
@@ -611,12 +874,10 @@ int Modem::store(StoredSms sms, QString *error)
         return -1;
     }
     const bool incoming = sms.status.startsWith(QLatin1String("REC"));
-    // Direct delivery (+CNMI mt 2/3) hands the message over without storing it.
-    if (incoming && m_cnmiMode > 0 && m_cnmiMt >= 2) {
-        QByteArray head = "+CMT: " + quoted(sms.number) + ",,";
-        if (sms.time.isValid())
-            head += '"' + stamp(sms) + '"';
-        emit output("\r\n" + head + "\r\n" + wireText(sms.text) + "\r\n");
+    // Direct delivery (+CNMI mt 2/3) hands an SMS over without storing it.
+    if (incoming && m_cnmiMode > 0 && m_cnmiMt >= 2
+        && pdu::decodifica(sms.pdu, sms.length).tipo == pdu::Tipo::Deliver) {
+        emit output("\r\n" + deliveryLines(sms.pdu));
         return 0;
     }
     if (used(sms.memory) >= total(sms.memory)) {

@@ -10,16 +10,30 @@
 #include <QString>
 #include <QStringList>
 
-// One message in the simulated storage.
+// One message in the simulated storage. The PDU is what the SIM holds; the
+// text-mode views are read from it.
 struct StoredSms
 {
     int index = 0;
     QString memory = QStringLiteral("SM");        // "SM" or "ME"
     QString status = QStringLiteral("REC UNREAD"); // 27.005 text-mode <stat>
-    QString number;                                // <oa> for received, <da> for stored outgoing
-    QDateTime time;                                // invalid: no time stamp (outgoing entries)
-    QString zone = QStringLiteral("+04");          // quarter hours, signed, as shown on the line
-    QString text;                                  // lines separated by '\n'
+    QByteArray pdu;                                // service centre address + TPDU
+    int length = -1;                               // <length> shown in PDU mode; -1: the TPDU's
+};
+
+// What a submission (AT+CMGS) carried, for the sent journal.
+struct Submission
+{
+    QString to;
+    QString text;
+    int mr = -1;
+    bool ok = false;
+    int errorCode = 0;
+    bool pduMode = false;
+    QByteArray pduHex;   // PDU mode: the hexadecimal PDU as typed
+    QString encoding;    // PDU mode: "gsm7", "ucs2", "8bit"
+    QString part;        // PDU mode: "ref/total/number", 16-bit reference with a trailing "w"
+    int validityMinutes = -1;
 };
 
 struct ModemConfig
@@ -45,6 +59,16 @@ struct ModemConfig
     bool strictDelete = false;         // AT+CMGD of a free index -> +CMS ERROR: 321
     QString ussdText = QStringLiteral("Il tuo credito e' 5.16 Euro");
     int ussdDelayMs = 300;
+
+    bool pduRefused = false;           // AT+CMGF=0 is refused; starts in text mode
+    bool echoOff = false;              // echo off at power-on and after ATZ
+    bool promptNoSpace = false;        // "\r\n>" instead of "\r\n> "
+    bool strictCmt = false;            // +CMT in PDU form also before any AT+CMGF
+    QStringList listingUrcs;           // lines put after the first entry of a listing
+    QList<QPair<QString, QString>> listingCmts; // (sender, text) delivered there as +CMT
+    enum class Garble { None, Lower, DropByte };
+    Garble garble = Garble::None;      // how text-mode <stat> of listed entries is damaged
+    Occurrences garbleWhen;            // which listed entries, counted from 1
 };
 
 // The AT command interpreter. Bytes from the line go in through receive(),
@@ -70,7 +94,9 @@ public:
 signals:
     void output(const QByteArray &bytes);
     void commandReceived(const QString &line);
-    void smsSubmitted(const QString &to, const QString &text, int mr, bool ok, int errorCode);
+    void smsSubmitted(const Submission &s);
+    // The line is to be cut here: everything emitted before goes out first.
+    void unplug();
     void dialled(const QString &number, const QString &result);
     void ussdRequested(const QString &code, const QString &via);
     void messageDeleted(int index, const QString &memory);
@@ -83,12 +109,14 @@ private:
         bool silent = false;
         int extraDelayMs = 0;
         QByteArray followUp; // sent ussdDelay after data
+        bool unplugAfter = false;
     };
     enum class Sim { Ready, Pin, Puk };
 
     void pump();
     void emitReply(const Reply &r);
     Reply dispatch(const QByteArray &line);
+    Reply answer(const QByteArray &line, const QByteArray &upper);
     Reply extended(const QByteArray &name, const QByteArray &upper, const QByteArray &line);
     Reply dial(const QByteArray &number);
     Reply cpin(const QList<QByteArray> &args);
@@ -99,6 +127,13 @@ private:
     Reply cmgs(const QList<QByteArray> &args);
     Reply cusd(const QList<QByteArray> &args);
     Reply finishSubmission(char terminator);
+    Submission textSubmission(const QByteArray &typed, int *error) const;
+    Submission pduSubmission(const QByteArray &typed, int *error);
+    // Views of a stored message.
+    QByteArray listEntry(StoredSms &m);
+    QByteArray deliveryLines(const QByteArray &pdu) const;
+    QByteArray teText(const QString &text) const;
+    QByteArray listingInserts() const;
     Reply cme(int code) const;
     Reply simGate() const; // non-empty data when SMS commands are refused
     QByteArray ussdLine() const;
@@ -116,6 +151,11 @@ private:
     bool m_echo = true;
     int m_cmee = 1;
     bool m_textMode = false;
+    bool m_modeChosen = false; // an AT+CMGF=<mode> came
+    bool m_csdh = false;
+    QByteArray m_cscs = "8859-1";
+    bool m_hung = false;   // stopped answering for good
+    int m_listed = 0;      // entries listed, for the garble rule
     int m_cnmiMode = 0;
     int m_cnmiMt = 0;
     int m_cusdN = 0;
@@ -125,7 +165,9 @@ private:
     QMap<int, StoredSms> m_messages;
 
     bool m_collecting = false; // inside AT+CMGS, waiting for Ctrl-Z
+    bool m_collectingPdu = false;
     QString m_sendTo;
+    int m_sendLength = 0;  // PDU mode: the announced TPDU length
     QByteArray m_sendText;
     int m_submissions = 0;
     int m_mr = 0;

@@ -91,6 +91,19 @@ void PtyPort::setAttached(bool on)
     emit attachedChanged(on);
 }
 
+void PtyPort::close()
+{
+    if (m_master < 0)
+        return;
+    m_readNotifier->setEnabled(false);
+    m_writeNotifier->setEnabled(false);
+    m_hangupPoll->stop();
+    m_out.clear();
+    ::close(m_master);
+    m_master = -1;
+    m_attached = false;
+}
+
 void PtyPort::readMaster()
 {
     char buf[4096];
@@ -112,7 +125,7 @@ void PtyPort::readMaster()
 
 void PtyPort::write(const QByteArray &bytes)
 {
-    if (!m_attached)
+    if (!m_attached || m_master < 0)
         return;
     m_out.append(bytes);
     flush();

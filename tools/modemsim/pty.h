@@ -23,6 +23,9 @@ public:
     QString slavePath() const { return m_slavePath; }
     bool attached() const { return m_attached; }
     void write(const QByteArray &bytes);
+    // Pulls the plug: the master goes away, the slave path with it, and a
+    // terminal holding the slave gets hang-up and errors from then on.
+    void close();
 
 signals:
     void received(const QByteArray &bytes);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QThread>
 
@@ -114,14 +115,52 @@ bool SimControl::drop(const QJsonObject &o, int timeoutMs)
     return true;
 }
 
-bool SimControl::inject(const QString &from, const QString &text, const Incoming &how, int timeoutMs)
+QJsonObject SimControl::describe(const Incoming &how)
 {
-    QJsonObject o{{"from", from}, {"text", text}, {"memory", how.memory}, {"status", how.status},
-                  {"zone", how.zone}};
+    QJsonObject o{{"memory", how.memory}, {"status", how.status}, {"zone", how.zone}};
     if (how.time.isValid())
         o.insert("time", how.time.toString(Qt::ISODate));
     if (how.index > 0)
         o.insert("index", how.index);
+    if (!how.encoding.isEmpty())
+        o.insert("encoding", how.encoding);
+    if (how.ref >= 0)
+        o.insert("ref", how.ref);
+    if (how.ref16)
+        o.insert("ref16", true);
+    if (!how.parts.isEmpty()) {
+        QJsonArray parts;
+        for (int n : how.parts)
+            parts.append(n);
+        o.insert("parts", parts);
+    }
+    return o;
+}
+
+bool SimControl::inject(const QString &from, const QString &text, const Incoming &how, int timeoutMs)
+{
+    QJsonObject o = describe(how);
+    o.insert("from", from);
+    o.insert("text", text);
+    return drop(o, timeoutMs);
+}
+
+bool SimControl::injectPdu(const QString &hex, const Incoming &how, int length, int timeoutMs)
+{
+    QJsonObject o = describe(how);
+    o.insert("pdu", hex);
+    if (length >= 0)
+        o.insert("length", length);
+    return drop(o, timeoutMs);
+}
+
+bool SimControl::injectReport(const QString &about, int mr, int status, const Incoming &how, int timeoutMs)
+{
+    QJsonObject o = describe(how);
+    o.insert("report", true);
+    o.insert("from", about);
+    o.insert("mr", mr);
+    o.insert("st", status);
     return drop(o, timeoutMs);
 }
 
@@ -135,7 +174,8 @@ QList<SimControl::Sent> SimControl::sent() const
     QList<Sent> out;
     for (const QJsonObject &o : StateDir::readJsonLines(QDir(m_dir).filePath(QStringLiteral("sent.jsonl")))) {
         out.append({o.value("to").toString(), o.value("text").toString(), o.value("mr").toInt(-1),
-                    o.value("ok").toBool(), o.value("error").toInt()});
+                    o.value("ok").toBool(), o.value("error").toInt(), o.value("pdu").toString(),
+                    o.value("encoding").toString(), o.value("part").toString()});
     }
     return out;
 }
@@ -157,6 +197,12 @@ int SimControl::closures() const
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     return int(f.readAll().count("detached"));
+}
+
+bool SimControl::unplugged() const
+{
+    QFile f(QDir(m_dir).filePath(QStringLiteral("line.log")));
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains("unplugged");
 }
 
 QList<SimControl::Call> SimControl::calls() const

@@ -30,16 +30,24 @@ struct SimIncoming
     QDateTime time;                                // invalid: now (none for STO entries)
     QString zone = QStringLiteral("+04");          // quarter hours: "+04", "-08"
     int index = 0;                                 // 0: lowest free index
+    QString encoding;                              // "gsm7", "ucs2", "8bit" (text as Latin-1); "": GSM when it fits, else UCS2
+    // A text too long for one SMS is stored as parts of a concatenated SMS:
+    int ref = -1;                                  // its reference (-1: the simulator's next)
+    bool ref16 = false;                            // 16-bit reference
+    QList<int> parts;                              // which parts, in this order (empty: all in order)
 };
 
 // One submission seen by the simulator (AT+CMGS ... Ctrl-Z).
 struct SimSent
 {
     QString to;
-    QString text;    // decoded from Latin-1
+    QString text;    // decoded from Latin-1 (text mode) or from the PDU
     int mr = -1;     // message reference, -1 when it failed
     bool ok = false;
     int error = 0;   // +CMS ERROR code when !ok
+    QString pdu;     // PDU mode: the PDU as typed; empty in text mode
+    QString encoding; // PDU mode: "gsm7", "ucs2", "8bit"
+    QString part;    // PDU mode, concatenated: "ref/total/number", "w" after a 16-bit reference
 };
 
 // A dial (type "dial", result "OK"/"NO CARRIER") or a USSD request
@@ -79,6 +87,11 @@ public:
     // Drops the message into the inbox and waits until the simulator stored
     // it (false on timeout or when the simulator rejected it).
     bool inject(const QString &from, const QString &text, const Incoming &how = {}, int timeoutMs = 5000);
+    // Stores a PDU (hexadecimal, service centre address first) as it is;
+    // length is the <length> listed for it (-1: its TPDU's).
+    bool injectPdu(const QString &hex, const Incoming &how = {}, int length = -1, int timeoutMs = 5000);
+    // Stores a status report for message reference mr about a number.
+    bool injectReport(const QString &about, int mr, int status = 0, const Incoming &how = {}, int timeoutMs = 5000);
     // Makes the simulator emit "\r\n<line>\r\n", e.g. "RING".
     bool unsolicited(const QString &line, int timeoutMs = 5000);
 
@@ -88,9 +101,12 @@ public:
     // How many times a terminal closed the port, as the simulator noticed.
     // A close and reopen within a few ms can go unnoticed (like a DTR blip).
     int closures() const;
+    // The simulator cut the line (--unplug, --unplug-after).
+    bool unplugged() const;
 
 private:
     bool drop(const class QJsonObject &o, int timeoutMs);
+    static class QJsonObject describe(const Incoming &how);
 
     QStringList m_options;
     std::unique_ptr<QTemporaryDir> m_tmp;
