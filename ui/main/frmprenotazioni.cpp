@@ -324,6 +324,11 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
         raise();
         activateWindow();
     });
+    // While the gateway works the first panel says what it does; the
+    // countdown comes back when it has done.
+    impostaAvanzamentoScambio([this](const QString& t) {
+        pannelli_[0]->setText(t.isEmpty() ? ciclo_->testoContoRovescia() : t);
+    });
     impostaGiornoCalendario([this] { return giornoSelezionato(); });
     impostaNotificaAutomatico([this](bool acceso) { impostaPulsanteAuto(acceso); });
 
@@ -334,6 +339,7 @@ frmPrenotazioni::~frmPrenotazioni()
 {
     impostaAbilitazioneScambio({});
     impostaPortaInPrimoPiano({});
+    impostaAvanzamentoScambio({});
     impostaGiornoCalendario({});
     impostaNotificaAutomatico({});
 }
@@ -641,12 +647,12 @@ int frmPrenotazioni::areaSelezionata() const
 
 void frmPrenotazioni::fermaTimerInviaRicevi()
 {
-    ciclo_->TimerInviaRicevi->stop();
+    ciclo_->sospendi();
 }
 
 void frmPrenotazioni::avviaTimerInviaRicevi()
 {
-    ciclo_->TimerInviaRicevi->start();
+    ciclo_->riprendi();
 }
 
 QLabel* frmPrenotazioni::pannello(int n) const
@@ -1164,11 +1170,13 @@ bool frmPrenotazioni::eventFilter(QObject* oggetto, QEvent* evento)
             menuOperatore_->eliminaScartati(LvSMSko);
         return true;
     }
+    // A move over an area is used up there: passed on to Frame1 below it, it
+    // would put the area back to rest at once.
     for (int i = 0; i < 5; ++i) {
         if (oggetto == testo[i]) {
             if (tipo == QEvent::MouseMove) {
                 evidenziaArea(i);
-                return false;
+                return true;
             }
             if (tipo == QEvent::MouseButtonPress) {
                 premiArea(i);
@@ -1182,7 +1190,7 @@ bool frmPrenotazioni::eventFilter(QObject* oggetto, QEvent* evento)
         }
         if (oggetto == Area[i] && tipo == QEvent::MouseMove) {
             evidenziaArea(i);
-            return false;
+            return true;
         }
     }
     if (tipo == QEvent::MouseMove) {
@@ -1240,9 +1248,7 @@ void frmPrenotazioni::ButtonClick(int indice)
             }
             inviaRicevi(QStringLiteral("ON"));
         }
-        inviaRicevi(QStringLiteral("IN"));
-        pannelli_[1]->setText(Ricevi());
-        inviaRicevi(QStringLiteral("OUT"));
+        ciclo_->riceviEInvia();
         break;
     case 12:
         tipoStatistica = 1;
