@@ -1,5 +1,6 @@
 #include "ciclo.h"
 #include "database.h"
+#include "frmprenman.h"
 #include "frmprenotazioni.h"
 #include "globali.h"
 #include "icone.h"
@@ -22,6 +23,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -338,6 +340,137 @@ private slots:
         // Any day, any meal.
         w->Calendario_DateClick(kOggi.addDays(40));
         QCOMPARE(ko->topLevelItemCount(), 2);
+    }
+
+    void elenchiVuoti()
+    {
+        // An empty list takes no clicks but does not look broken: it keeps
+        // its colours and says in its middle that there is nothing.
+        carica();
+        const QStringList righe = {"Nessuna prenotazione in attesa", "Nessuna prenotazione accettata",
+                                   "Nessun SMS di conferma", "Nessuna prenotazione cancellata", "Nessun SMS scartato"};
+        for (int area = 0; area < 5; ++area) {
+            w->testo_MouseUp(area);
+            auto* l = qobject_cast<Elenco*>(w->listaCorrente());
+            QVERIFY(l);
+            QVERIFY(!l->isEnabled());
+            QCOMPARE(l->testoVuoto(), righe[area]);
+            for (auto ruolo : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::Base, QPalette::Button})
+                QCOMPARE(l->palette().color(QPalette::Disabled, ruolo), l->palette().color(QPalette::Active, ruolo));
+        }
+        auto* l = trova<QTreeWidget>("lvListaCanc");
+        eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora, "
+                                  "zona, pasto, stato, id_smsout_rif) values ('2026-05-19 10:00:00', ?, 'Rossi', 2, "
+                                  "'2026-05-20', '2030', 'F', 'C', 'C', 0)"),
+                   {mittente("3330000001", "Rossi")});
+        w->testo_MouseUp(3);
+        QVERIFY(l->isEnabled());
+        QCOMPARE(l->topLevelItemCount(), 1);
+    }
+
+    void colonneSecondoIlContenuto()
+    {
+        // Columns keep their design width and grow to show dates, names and
+        // reasons whole; a long SMS text stops at twice its width so that
+        // the reason after it stays in view, and is read in full as a tooltip.
+        mittente("3330000001", "Bartolomeo Mastrangelo Della Rovere");
+        const QString lungo = QString(QStringLiteral("pren.Bartolomeo.2.sab.2030 ")).repeated(6);
+        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, stato, msg_scarto) values "
+                                  "('3330000001', ?, '2026-12-12 22:59:59', 9, "
+                                  "'LA DATA SI RIFERISCE AD UN GIORNO PASSATO: 11/08/2004'), "
+                                  "('3339999999', 'boh', '2026-12-12 22:58:00', 9, 'FORMATO ERRATO')"),
+                   {lungo});
+        carica();
+        w->testo_MouseUp(4);
+        auto* l = trova<QTreeWidget>("LvSMSko");
+        QTreeWidgetItem* r = l->topLevelItem(1);
+        QCOMPARE(r->text(1), QStringLiteral("2026-12-12 22:59:59"));
+        const QFontMetrics fm(l->font());
+        for (int c : {1, 2, 4})
+            QVERIFY2(l->columnWidth(c) > fm.horizontalAdvance(r->text(c)), qPrintable(r->text(c)));
+        const int disegno[5] = {350, 1850, 1440, 5000, 1440};
+        for (int c = 0; c < 5; ++c)
+            QVERIFY(l->columnWidth(c) * 15 >= disegno[c] - 15);
+        QVERIFY(l->columnWidth(3) * 15 <= 2 * disegno[3] + 15);
+        QCOMPARE(r->toolTip(3), lungo.trimmed());
+
+        // A column the operator widened by hand keeps its width at the next refresh.
+        l->setColumnWidth(2, l->columnWidth(2) + 80);
+        const int allargata = l->columnWidth(2);
+        w->CreaVista();
+        QCOMPARE(l->columnWidth(2), allargata);
+    }
+
+    void calendari()
+    {
+        // The main calendar and the booking dialog's: the same Italian day
+        // names, only Sunday in red, today marked whatever day is chosen.
+        carica();
+        idBookSel = 0;
+        modoCorreggi = false;
+        frmPRENman dialogo(w);
+        const QList<QCalendarWidget*> calendari = {trova<QCalendarWidget>("Calendario"),
+                                                   dialogo.findChild<QCalendarWidget*>("mvGiorno")};
+        for (QCalendarWidget* c : calendari) {
+            QVERIFY(c);
+            QCOMPARE(c->horizontalHeaderFormat(), QCalendarWidget::ShortDayNames);
+            QCOMPARE(c->firstDayOfWeek(), Qt::Monday);
+            QStringList nomi;
+            for (int g = 1; g <= 7; ++g)
+                nomi << c->locale().dayName(g, QLocale::ShortFormat);
+            QCOMPARE(nomi, (QStringList{"lun", "mar", "mer", "gio", "ven", "sab", "dom"}));
+            for (int g = Qt::Monday; g <= Qt::Saturday; ++g)
+                QVERIFY(c->weekdayTextFormat(Qt::DayOfWeek(g)).foreground().color() != QColor(Qt::red));
+            QCOMPARE(c->weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(Qt::red));
+            c->setSelectedDate(kOggi.addDays(3));
+            QCOMPARE(c->dateTextFormat(kOggi).fontWeight(), int(QFont::Bold));
+            QVERIFY(c->dateTextFormat(kOggi).background().style() != Qt::NoBrush);
+            QVERIFY(!c->dateTextFormat(kOggi.addDays(3)).hasProperty(QTextFormat::FontWeight));
+        }
+        // Past midnight the mark moves to the new day at the next refresh.
+        impostaAdesso(QDateTime(kOggi.addDays(1), QTime(0, 5)));
+        w->CreaVista();
+        auto* c = calendari.first();
+        QVERIFY(!c->dateTextFormat(kOggi).hasProperty(QTextFormat::FontWeight));
+        QCOMPARE(c->dateTextFormat(kOggi.addDays(1)).fontWeight(), int(QFont::Bold));
+    }
+
+    void finestraPiccola_data()
+    {
+        QTest::addColumn<bool>("minima");
+        QTest::newRow("1024 x 600") << false;
+        QTest::newRow("dimensione minima") << true;
+    }
+    void finestraPiccola()
+    {
+        // Nothing is cut off down to a 1024 x 600 screen, nor at the least
+        // size the window allows, which itself fits such a screen with a
+        // title bar.
+        QFETCH(bool, minima);
+        const int m = mittente("3330000001", "Rossi");
+        for (int g = 0; g < 7; ++g)
+            prenota(m, kOggi.addDays(g), "L", 2);
+        carica();
+        w->showNormal();
+        const QSize piu_piccola = w->minimumSizeHint().expandedTo(w->minimumSize());
+        QVERIFY(piu_piccola.height() <= 600 - 30);
+        QVERIFY(piu_piccola.width() <= 1024);
+        const QSize dimensione = minima ? piu_piccola : QSize(1024, 600);
+        w->resize(dimensione);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->size(), dimensione);
+        QWidget* centro = w->centralWidget();
+        auto riquadro = [&](QWidget* c) { return QRect(c->mapTo(centro, QPoint(0, 0)), c->size()); };
+        for (const char* nome : {"Calendario", "Frame1", "Frame2", "grSettimana", "sfondoTitolo", "lNodoSel",
+                                 "lGiorno", "lvListaCanc", "FrameProgressF", "FrameProgressN"})
+            QVERIFY2(centro->rect().contains(riquadro(trova<QWidget>(nome))), nome);
+        // One under the other, in the design's order, none over another.
+        QVERIFY(riquadro(trova<QWidget>("Calendario")).bottom() < riquadro(trova<QWidget>("Frame1")).top());
+        QVERIFY(riquadro(trova<QWidget>("Frame1")).bottom() < riquadro(trova<QWidget>("Frame2")).top());
+        QVERIFY(riquadro(trova<QWidget>("lvListaCanc")).bottom() < riquadro(trova<QWidget>("FrameProgressF")).top());
+        // The week grid still shows two days; the rest scrolls.
+        auto* g = trova<QTableWidget>("grSettimana");
+        QVERIFY(g->viewport()->height() >= 2 * g->rowHeight(0));
     }
 
     // ---- Week grid -----------------------------------------------------------
