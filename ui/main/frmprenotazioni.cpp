@@ -278,7 +278,8 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     gruppoPasto_->setExclusive(true);
     const char* const didascalie[2] = {"Pranzo", "Cena"};
     const QColor soli[2] = {QColor(250, 210, 0), QColor(150, 70, 200)};
-    // The chosen meal is seen at a glance: filled with the colour of its sun.
+    // The chosen meal is seen at a glance: bold, tinted and framed in the
+    // colour of its sun; the other one stays plain and grey.
     const QString stili[2] = {
         QStringLiteral("QToolButton:checked { background: rgb(255, 232, 140); font-weight: bold;"
                        " border: 3px solid rgb(220, 150, 0); }"),
@@ -406,16 +407,6 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     impostaNotificaAutomatico([this](bool acceso) { impostaPulsanteAuto(acceso); });
 
     menuOperatore_ = new MenuOperatore(this);
-}
-
-void frmPrenotazioni::impostaMisuraMinima()
-{
-    // Narrower than the design the lists would be cut; lower, the left
-    // column shrinks (disponiColonnaSinistra) as far as it usefully can.
-    const int minCal = std::min(px(2520), Calendario->minimumSizeHint().height());
-    const int sinistra = px(7200 - kAltoToolbar) - (px(2520) - minCal) + altezzaMinimaSettimana() + px(30);
-    const int destra = px(6000 + 2055 - kAltoToolbar) + px(60);
-    centralWidget()->setMinimumSize(px(12495), std::max(sinistra, destra));
 }
 
 frmPrenotazioni::~frmPrenotazioni()
@@ -1193,6 +1184,16 @@ int frmPrenotazioni::altezzaMinimaSettimana() const
     const int griglia = grSettimana->horizontalHeader()->sizeHint().height()
         + 2 * grSettimana->verticalHeader()->defaultSectionSize() + 2 * grSettimana->frameWidth();
     return px(360) + griglia + px(60);
+}
+
+void frmPrenotazioni::impostaMisuraMinima()
+{
+    // Narrower than the design the lists would be cut; lower, the left
+    // column shrinks (disponiColonnaSinistra) as far as it usefully can.
+    const int minCal = std::min(px(2520), Calendario->minimumSizeHint().height());
+    const int sinistra = px(7200 - kAltoToolbar) - (px(2520) - minCal) + altezzaMinimaSettimana() + px(30);
+    const int destra = px(6000 + 2055 - kAltoToolbar) + px(60);
+    centralWidget()->setMinimumSize(px(12495), std::max(sinistra, destra));
 }
 
 void frmPrenotazioni::disponiColonnaSinistra()
