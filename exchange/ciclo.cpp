@@ -2,10 +2,12 @@
 
 #include "motore.h"
 #include "opzioni.h"
+#include "orologio.h"
 #include "runner.h"
 #include "scambio.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 CicloScambio::CicloScambio(QObject* parent)
     : QObject(parent)
@@ -16,6 +18,8 @@ CicloScambio::CicloScambio(QObject* parent)
     TimerInviaRicevi->setObjectName(QStringLiteral("TimerInviaRicevi"));
     TimerFirstTime->setInterval(primoMs_);
     TimerInviaRicevi->setInterval(minutoMs_);
+    // Whole minutes by the clock, not up to 5 % either way.
+    TimerInviaRicevi->setTimerType(Qt::PreciseTimer);
     connect(TimerFirstTime, &QTimer::timeout, this, &CicloScambio::TimerFirstTime_Timer);
     connect(TimerInviaRicevi, &QTimer::timeout, this, &CicloScambio::TimerInviaRicevi_Timer);
 }
@@ -39,6 +43,8 @@ void CicloScambio::azzera()
     minutiTrascorsi = 0;
     accensioneFatta = false;
     creditoChiesto = false;
+    fineMinuto_ = QDateTime();
+    inScambio_ = false;
 }
 
 void CicloScambio::avvia()
@@ -46,13 +52,62 @@ void CicloScambio::avvia()
     TimerFirstTime->start();
 }
 
+void CicloScambio::nuovoMinuto()
+{
+    fineMinuto_ = adesso().addMSecs(minutoMs_);
+    TimerInviaRicevi->start(minutoMs_);
+}
+
+void CicloScambio::armaResto()
+{
+    const QDateTime ora = adesso();
+    qint64 resto = ora.msecsTo(fineMinuto_);
+    if (resto > minutoMs_) {
+        // The clock was put back: a fresh minute from now, not a long wait.
+        fineMinuto_ = ora.addMSecs(minutoMs_);
+        resto = minutoMs_;
+    }
+    TimerInviaRicevi->start(int(std::max<qint64>(resto, 0)));
+}
+
+void CicloScambio::sospendi()
+{
+    TimerInviaRicevi->stop();
+}
+
+void CicloScambio::riprendi()
+{
+    // The automatic exchange arms the timer itself when it ends; a command
+    // run while it waits for the gateway must not arm it in the middle.
+    if (inScambio_)
+        return;
+    if (fineMinuto_.isValid())
+        armaResto();
+    else
+        nuovoMinuto();
+}
+
+int CicloScambio::minutiCompiuti()
+{
+    const QDateTime ora = adesso();
+    if (!fineMinuto_.isValid())
+        fineMinuto_ = ora;
+    qint64 compiuti = 1;
+    const qint64 oltre = fineMinuto_.msecsTo(ora);
+    if (oltre > 0)
+        compiuti += oltre / minutoMs_;
+    fineMinuto_ = fineMinuto_.addMSecs(compiuti * minutoMs_);
+    return int(std::min<qint64>(compiuti, 1 << 20));
+}
+
 QString CicloScambio::testoContoRovescia()
 {
     const qint64 n = comeIntero(opzioni().OPZ_INOUT);
     if (minutiTrascorsi > n)
         minutiTrascorsi = int(n - 1);
-    return QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra ")
-        + QString::number(n - minutiTrascorsi) + QStringLiteral(" minuti");
+    const qint64 resto = n - minutiTrascorsi;
+    return QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra ") + QString::number(resto)
+        + (resto == 1 ? QStringLiteral(" minuto") : QStringLiteral(" minuti"));
 }
 
 void CicloScambio::TimerFirstTime_Timer()
@@ -65,7 +120,7 @@ void CicloScambio::TimerFirstTime_Timer()
         accensioneFatta = true;
         TimerFirstTime->setInterval(minutoMs_);
         TimerFirstTime->start();
-        TimerInviaRicevi->start();
+        nuovoMinuto();
     } else if (!creditoChiesto) {
         inviaRicevi(QStringLiteral("CRE"));
         creditoChiesto = true;
@@ -74,7 +129,15 @@ void CicloScambio::TimerFirstTime_Timer()
 
 void CicloScambio::TimerInviaRicevi_Timer()
 {
-    ++minutiTrascorsi;
+    // Minutes that ended while a command held the timer are counted now,
+    // but no further than the exchange they make due.
+    const qint64 compiuti = minutiCompiuti();
+    const qint64 dovuti = comeIntero(opzioni().OPZ_INOUT);
+    minutiTrascorsi = int(std::max<qint64>(minutiTrascorsi + 1, std::min<qint64>(minutiTrascorsi + compiuti, dovuti)));
+    // On to the end of the next minute at once: a timer resumed late has an
+    // interval of zero, which must not tick again in the event processing.
+    if (TimerInviaRicevi->isActive())
+        armaResto();
     const QString testo = testoContoRovescia();
     if (scriviPannello1)
         scriviPannello1(testo);
@@ -88,21 +151,31 @@ void CicloScambio::TimerInviaRicevi_Timer()
 
     minutiTrascorsi = 0;
     TimerInviaRicevi->stop();
+    inScambio_ = true;
     scambioAutomatico();
-    TimerInviaRicevi->start();
+    inScambio_ = false;
+    nuovoMinuto();
 }
 
 void CicloScambio::scambioAutomatico()
 {
     if (opzioni().SEM_NOLINE)
         inviaRicevi(QStringLiteral("ON"));
+    riceviEInvia();
+    if (CreaVista)
+        CreaVista();
+}
+
+void CicloScambio::riceviEInvia()
+{
     inviaRicevi(QStringLiteral("IN"));
+    if (scriviPannello1)
+        scriviPannello1(QStringLiteral("Elaborazione degli SMS ricevuti in corso..."));
     const QString esito = Ricevi();
     if (scriviPannello2)
         scriviPannello2(esito);
+    // The new bookings are shown before the sending, which may take long.
     if (CreaVista)
         CreaVista();
     inviaRicevi(QStringLiteral("OUT"));
-    if (CreaVista)
-        CreaVista();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -37,19 +38,43 @@ public:
     // Arms TimerFirstTime: the last action of the window's load.
     void avvia();
 
-    // "Prossimo 'Invia / Ricevi' automatico tra N minuti"; first brings the
-    // counter back under a lowered OPZ_INOUT.
+    // A command, a menu action or a dialog holds the automatic exchange off
+    // while it runs. The minutes go on counting by the clock meanwhile: on
+    // resuming, the minute in progress goes on where it was, and one that
+    // ended during the command ticks at once, so the staff's work never
+    // pushes the exchange back.
+    void sospendi();
+    void riprendi();
+    // When the minute in progress ends (by adesso()); invalid before the
+    // first arming.
+    QDateTime fineMinuto() const { return fineMinuto_; }
+
+    // "Prossimo 'Invia / Ricevi' automatico tra N minuti" ("tra 1 minuto");
+    // first brings the counter back under a lowered OPZ_INOUT.
     QString testoContoRovescia();
 
     // The automatic exchange: ON when the terminal was unreachable, IN,
     // processing, refresh, OUT, refresh.
     void scambioAutomatico();
+    // IN, processing and refresh, OUT: the part shared with the toolbar's
+    // "Invia / Ricevi", which refreshes once more at its end.
+    void riceviEInvia();
 
 public slots:
     void TimerFirstTime_Timer();
     void TimerInviaRicevi_Timer();
 
 private:
+    // Starts a fresh minute and arms the timer for it.
+    void nuovoMinuto();
+    // Arms the timer for what is left of the minute in progress.
+    void armaResto();
+    // Whole minutes ended by now, at least one (a tick may come a little
+    // early); the minute in progress moves on by as many.
+    int minutiCompiuti();
+
     int primoMs_ = 2000;
     int minutoMs_ = 60000;
+    QDateTime fineMinuto_;
+    bool inScambio_ = false;
 };

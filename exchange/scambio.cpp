@@ -15,6 +15,7 @@ Lanciatore lanciatore;
 QString percorsoImpostato;
 std::function<void(bool)> abilitaScambio;
 std::function<void()> portaInPrimoPiano;
+std::function<void(const QString&)> avvisoAvanzamento;
 int intervalloLettura = 500;
 int silenzioMassimo = 5 * 60;
 bool inAttesa = false;
@@ -32,6 +33,29 @@ void abilita(bool si)
     if (abilitaScambio)
         abilitaScambio(si);
 }
+
+void avanzamento(const QString& testo)
+{
+    if (avvisoAvanzamento)
+        avvisoAvanzamento(testo);
+}
+
+// The button and the status bar while one exchange is under way.
+class Attesa {
+public:
+    explicit Attesa(const QString& modo)
+    {
+        abilita(false);
+        avanzamento(testoAvanzamento(modo));
+    }
+    ~Attesa()
+    {
+        abilita(true);
+        avanzamento(QString());
+    }
+    Attesa(const Attesa&) = delete;
+    Attesa& operator=(const Attesa&) = delete;
+};
 
 void primoPiano()
 {
@@ -111,6 +135,26 @@ void impostaAbilitazioneScambio(std::function<void(bool)> f)
     abilitaScambio = std::move(f);
 }
 
+void impostaAvanzamentoScambio(std::function<void(const QString&)> avviso)
+{
+    avvisoAvanzamento = std::move(avviso);
+}
+
+QString testoAvanzamento(const QString& modo)
+{
+    if (modo == QLatin1String("ON"))
+        return QStringLiteral("Connessione al terminale in corso...");
+    if (modo == QLatin1String("IN"))
+        return QStringLiteral("Ricezione degli SMS in corso...");
+    if (modo == QLatin1String("OUT"))
+        return QStringLiteral("Invio degli SMS in corso...");
+    if (modo == QLatin1String("ADM"))
+        return QStringLiteral("Invio degli avvisi agli amministratori in corso...");
+    if (modo == QLatin1String("CRE"))
+        return QStringLiteral("Richiesta del credito residuo in corso...");
+    return QStringLiteral("Comunicazione con il terminale in corso...");
+}
+
 void impostaPortaInPrimoPiano(std::function<void()> f)
 {
     portaInPrimoPiano = std::move(f);
@@ -149,21 +193,19 @@ void inviaRicevi(const QString& modo)
     if ((modo == QLatin1String("OUT") || modo == QLatin1String("ADM")) && !ciSonoSMSDaInviare(modo))
         return;
 
-    abilita(false);
+    Attesa attesa(modo);
 
     const QString programma = percorsoTelvara();
     if (!QFileInfo(programma).isFile()) {
         prompter().messaggio(QStringLiteral("Errore di sistema! Il programma telvara.exe non esiste!"),
                              QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
-        abilita(true);
         return;
     }
 
-    if (!avvia(programma, {QStringLiteral("|") + modo}, QDir::currentPath())) {
-        // Nothing will ever write STOP: waiting would only hang the window.
-        abilita(true);
+    // Nothing will ever write STOP when the start fails: waiting would only
+    // hang the window.
+    if (!avvia(programma, {QStringLiteral("|") + modo}, QDir::currentPath()))
         return;
-    }
 
     inAttesa = true;
     QDateTime ultimoSegnale = adesso();
@@ -171,7 +213,6 @@ void inviaRicevi(const QString& modo)
         lasciaLavorare(intervalloLettura);
         const QString valore = leggiWorkSmsg();
         if (valore == QLatin1String("STOP")) {
-            abilita(true);
             primoPiano();
             break;
         }
@@ -179,22 +220,17 @@ void inviaRicevi(const QString& modo)
             // Between the gateway's delete and insert of a heartbeat, or
             // before it wrote anything; a gateway that never writes is given
             // up like one whose heartbeat went stale.
-            if (ultimoSegnale.secsTo(adesso()) > silenzioMassimo) {
-                abilita(true);
+            if (ultimoSegnale.secsTo(adesso()) > silenzioMassimo)
                 break;
-            }
             continue;
         }
         const auto battito = leggiDataOra(valore);
         if (!battito) {
-            abilita(true);
             primoPiano();
             break;
         }
-        if (battitoAbbandonato(*battito, adesso())) {
-            abilita(true);
+        if (battitoAbbandonato(*battito, adesso()))
             break;
-        }
         ultimoSegnale = adesso();
     }
     inAttesa = false;

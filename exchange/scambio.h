@@ -33,6 +33,11 @@ void impostaPercorsoTelvara(const QString& percorso); // empty: the default
 
 // The toolbar's "Invia / Ricevi" button: disabled while an exchange waits.
 void impostaAbilitazioneScambio(std::function<void(bool)> abilita);
+// What an exchange is doing, for the status bar: the text of the mode when
+// the gateway starts, an empty text when the wait is over.
+void impostaAvanzamentoScambio(std::function<void(const QString&)> avviso);
+// "Ricezione degli SMS in corso..." and the like, one per mode.
+QString testoAvanzamento(const QString& modo);
 // Brings the main window to the front when the gateway has ended.
 void impostaPortaInPrimoPiano(std::function<void()> primoPiano);
 

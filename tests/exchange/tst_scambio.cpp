@@ -21,6 +21,7 @@ class TestScambio : public QObject {
     QStringList lanci;        // "|MODE" of every start
     QStringList cartelleLancio;
     QList<bool> pulsante;     // every change of the send/receive button
+    QStringList avanzamento;  // every progress text for the status bar
     bool rispondeStop = true; // the fake gateway writes STOP at once
     bool lancioRiesce = true;
 
@@ -63,6 +64,8 @@ private slots:
         impostaPercorsoTelvara(f.fileName());
         impostaAttesaScambio(10, 300);
         impostaAbilitazioneScambio([this](bool si) { pulsante << si; });
+        avanzamento.clear();
+        impostaAvanzamentoScambio([this](const QString& t) { avanzamento << t; });
         impostaLanciatore([this](const QString&, const QStringList& arg, const QString& dir) {
             lanci << arg.join(QLatin1Char(' '));
             cartelleLancio << dir;
@@ -75,6 +78,7 @@ private slots:
     {
         impostaLanciatore({});
         impostaAbilitazioneScambio({});
+        impostaAvanzamentoScambio({});
         impostaPercorsoTelvara({});
         impostaPrompter(nullptr);
         chiudiDatabase();
@@ -134,12 +138,14 @@ private slots:
         inviaRicevi(modo);
         if (avviato) {
             QCOMPARE(lanci, QStringList{QStringLiteral("|") + modo});
+            QCOMPARE(avanzamento, (QStringList{testoAvanzamento(modo), QString()}));
             QCOMPARE(cartelleLancio, QStringList{QDir::currentPath()});
             QCOMPARE(pulsante, (QList<bool>{false, true}));
             QCOMPARE(work(), QStringLiteral("STOP"));
         } else {
             QVERIFY(lanci.isEmpty());
             QVERIFY(pulsante.isEmpty()); // the button is not touched
+            QVERIFY(avanzamento.isEmpty());
         }
         QVERIFY(domande.richieste.isEmpty());
     }
@@ -249,10 +255,11 @@ private slots:
         QTest::addColumn<QString>("testo");
         QTest::addColumn<int>("minutiDopo");
         QTest::addColumn<bool>("scambio");
-        QTest::newRow("primo minuto") << "20" << 0 << "19" << 1 << false;
-        QTest::newRow("ultimo minuto") << "20" << 19 << "0" << 0 << true;
-        QTest::newRow("intervallo ridotto") << "5" << 12 << "1" << 4 << false;
-        QTest::newRow("dopo la riduzione") << "5" << 4 << "0" << 0 << true;
+        QTest::newRow("primo minuto") << "20" << 0 << "19 minuti" << 1 << false;
+        QTest::newRow("penultimo minuto") << "20" << 18 << "1 minuto" << 19 << false;
+        QTest::newRow("ultimo minuto") << "20" << 19 << "0 minuti" << 0 << true;
+        QTest::newRow("intervallo ridotto") << "5" << 12 << "1 minuto" << 4 << false;
+        QTest::newRow("dopo la riduzione") << "5" << 4 << "0 minuti" << 0 << true;
     }
     void contoRovescia()
     {
@@ -272,11 +279,85 @@ private slots:
         c.minutiTrascorsi = minuti;
         c.TimerInviaRicevi->start();
         c.TimerInviaRicevi_Timer();
-        QCOMPARE(pannello, QStringList{QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra ") + testo
-                                       + QStringLiteral(" minuti")});
+        QCOMPARE(pannello.first(), QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra ") + testo);
         QCOMPARE(c.minutiTrascorsi, minutiDopo);
         QCOMPARE(lanci, scambio ? QStringList{QStringLiteral("|IN")} : QStringList{});
         QCOMPARE(viste, scambio ? 2 : 0);
+        QVERIFY(c.TimerInviaRicevi->isActive());
+    }
+
+    void sospensione_nonAzzeraIlMinuto()
+    {
+        // A command holds the minute timer; the minute goes on by the clock.
+        scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("20"));
+        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
+        leggiOpzioni();
+        CicloScambio c;
+        QString pannello;
+        c.scriviPannello1 = [&](const QString& t) { pannello = t; };
+        auto avanti = [](int secondi) { impostaAdesso(adesso().addSecs(secondi)); };
+        // The minute timer may be a coarse one: 5 % either way.
+        auto resto = [&] { return c.TimerInviaRicevi->remainingTime(); };
+        auto circa = [&](int ms) { return resto() >= ms * 95 / 100 && resto() <= ms * 105 / 100; };
+
+        c.riprendi(); // the first arming starts a whole minute
+        QVERIFY(c.TimerInviaRicevi->isActive());
+        QVERIFY(circa(60000));
+
+        avanti(40);
+        c.sospendi();
+        QVERIFY(!c.TimerInviaRicevi->isActive());
+        c.riprendi();
+        QVERIFY2(circa(20000), qPrintable(QString::number(resto())));
+
+        // Held across five whole minutes: the tick comes at once and counts them.
+        c.sospendi();
+        avanti(5 * 60);
+        c.riprendi();
+        QCOMPARE(resto(), 0);
+        c.TimerInviaRicevi_Timer();
+        QCOMPARE(c.minutiTrascorsi, 5);
+        QCOMPARE(pannello, QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra 15 minuti"));
+        QVERIFY(circa(20000)); // back on the same minute
+        QVERIFY(lanci.isEmpty());
+
+        // Held far beyond the interval: one exchange, not one per missed turn.
+        c.sospendi();
+        avanti(60 * 60);
+        c.riprendi();
+        c.TimerInviaRicevi_Timer();
+        QCOMPARE(lanci, QStringList{QStringLiteral("|IN")});
+        QCOMPARE(c.minutiTrascorsi, 0);
+        QVERIFY(circa(60000)); // a fresh count from the exchange
+
+        // The clock put back an hour does not stall the timer for an hour.
+        c.sospendi();
+        avanti(-60 * 60);
+        c.riprendi();
+        QVERIFY(circa(60000));
+    }
+
+    void comandoDuranteLoScambio_nonRiarma()
+    {
+        // A toolbar command run while the automatic exchange waits for the
+        // gateway leaves the timer to the exchange, which arms it at its end.
+        scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("1"));
+        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
+        leggiOpzioni();
+        CicloScambio c;
+        bool attivoDopoIlComando = true;
+        impostaLanciatore([&](const QString&, const QStringList& arg, const QString&) {
+            lanci << arg.join(QLatin1Char(' '));
+            c.sospendi();
+            c.riprendi();
+            attivoDopoIlComando = c.TimerInviaRicevi->isActive();
+            scriviWork(QStringLiteral("STOP"));
+            return true;
+        });
+        c.riprendi();
+        c.TimerInviaRicevi_Timer();
+        QCOMPARE(lanci, QStringList{QStringLiteral("|IN")});
+        QVERIFY(!attivoDopoIlComando);
         QVERIFY(c.TimerInviaRicevi->isActive());
     }
 

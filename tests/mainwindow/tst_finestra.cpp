@@ -1,5 +1,6 @@
 #include "ciclo.h"
 #include "database.h"
+#include "frmprenman.h"
 #include "frmprenotazioni.h"
 #include "globali.h"
 #include "icone.h"
@@ -25,6 +26,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCharFormat>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -74,6 +77,29 @@ class TestFinestra : public QObject {
         QVERIFY(w->Form_Load());
         w->ciclo()->TimerFirstTime->stop();
         w->ciclo()->TimerInviaRicevi->stop();
+    }
+
+    // Lets `secondi` pass on the injectable clock; whenever the armed minute
+    // timer would have run out meanwhile, the clock stops there and the
+    // timer's handler runs, as the real timer would have made it.
+    void passa(int secondi)
+    {
+        const QDateTime fine = adesso().addSecs(secondi);
+        QTimer* t = w->ciclo()->TimerInviaRicevi;
+        while (t->isActive()) {
+            const QDateTime scatto = adesso().addMSecs(t->remainingTime());
+            if (scatto > fine)
+                break;
+            impostaAdesso(scatto);
+            w->ciclo()->TimerInviaRicevi_Timer();
+        }
+        impostaAdesso(fine);
+    }
+    static QString conto(int minuti)
+    {
+        return QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra %1 %2")
+            .arg(minuti)
+            .arg(minuti == 1 ? QStringLiteral("minuto") : QStringLiteral("minuti"));
     }
 
 private slots:
@@ -195,7 +221,7 @@ private slots:
         w->ciclo()->minutiTrascorsi = 25;
         w->CreaVista();
         QCOMPARE(w->ciclo()->minutiTrascorsi, 19);
-        QCOMPARE(w->pannello(1)->text(), QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra 1 minuti"));
+        QCOMPARE(w->pannello(1)->text(), QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra 1 minuto"));
     }
 
     // ---- Lists ---------------------------------------------------------------
@@ -319,6 +345,137 @@ private slots:
         QCOMPARE(ko->topLevelItemCount(), 2);
     }
 
+    void elenchiVuoti()
+    {
+        // An empty list takes no clicks but does not look broken: it keeps
+        // its colours and says in its middle that there is nothing.
+        carica();
+        const QStringList righe = {"Nessuna prenotazione in attesa", "Nessuna prenotazione accettata",
+                                   "Nessun SMS di conferma", "Nessuna prenotazione cancellata", "Nessun SMS scartato"};
+        for (int area = 0; area < 5; ++area) {
+            w->testo_MouseUp(area);
+            auto* l = qobject_cast<Elenco*>(w->listaCorrente());
+            QVERIFY(l);
+            QVERIFY(!l->isEnabled());
+            QCOMPARE(l->testoVuoto(), righe[area]);
+            for (auto ruolo : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::Base, QPalette::Button})
+                QCOMPARE(l->palette().color(QPalette::Disabled, ruolo), l->palette().color(QPalette::Active, ruolo));
+        }
+        auto* l = trova<QTreeWidget>("lvListaCanc");
+        eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora, "
+                                  "zona, pasto, stato, id_smsout_rif) values ('2026-05-19 10:00:00', ?, 'Rossi', 2, "
+                                  "'2026-05-20', '2030', 'F', 'C', 'C', 0)"),
+                   {mittente("3330000001", "Rossi")});
+        w->testo_MouseUp(3);
+        QVERIFY(l->isEnabled());
+        QCOMPARE(l->topLevelItemCount(), 1);
+    }
+
+    void colonneSecondoIlContenuto()
+    {
+        // Columns keep their design width and grow to show dates, names and
+        // reasons whole; a long SMS text stops at twice its width so that
+        // the reason after it stays in view, and is read in full as a tooltip.
+        mittente("3330000001", "Bartolomeo Mastrangelo Della Rovere");
+        const QString lungo = QString(QStringLiteral("pren.Bartolomeo.2.sab.2030 ")).repeated(6);
+        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, stato, msg_scarto) values "
+                                  "('3330000001', ?, '2026-12-12 22:59:59', 9, "
+                                  "'LA DATA SI RIFERISCE AD UN GIORNO PASSATO: 11/08/2004'), "
+                                  "('3339999999', 'boh', '2026-12-12 22:58:00', 9, 'FORMATO ERRATO')"),
+                   {lungo});
+        carica();
+        w->testo_MouseUp(4);
+        auto* l = trova<QTreeWidget>("LvSMSko");
+        QTreeWidgetItem* r = l->topLevelItem(1);
+        QCOMPARE(r->text(1), QStringLiteral("2026-12-12 22:59:59"));
+        const QFontMetrics fm(l->font());
+        for (int c : {1, 2, 4})
+            QVERIFY2(l->columnWidth(c) > fm.horizontalAdvance(r->text(c)), qPrintable(r->text(c)));
+        const int disegno[5] = {350, 1850, 1440, 5000, 1440};
+        for (int c = 0; c < 5; ++c)
+            QVERIFY(l->columnWidth(c) * 15 >= disegno[c] - 15);
+        QVERIFY(l->columnWidth(3) * 15 <= 2 * disegno[3] + 15);
+        QCOMPARE(r->toolTip(3), lungo.trimmed());
+
+        // A column the operator widened by hand keeps its width at the next refresh.
+        l->setColumnWidth(2, l->columnWidth(2) + 80);
+        const int allargata = l->columnWidth(2);
+        w->CreaVista();
+        QCOMPARE(l->columnWidth(2), allargata);
+    }
+
+    void calendari()
+    {
+        // The main calendar and the booking dialog's: the same Italian day
+        // names, only Sunday in red, today marked whatever day is chosen.
+        carica();
+        idBookSel = 0;
+        modoCorreggi = false;
+        frmPRENman dialogo(w);
+        const QList<QCalendarWidget*> calendari = {trova<QCalendarWidget>("Calendario"),
+                                                   dialogo.findChild<QCalendarWidget*>("mvGiorno")};
+        for (QCalendarWidget* c : calendari) {
+            QVERIFY(c);
+            QCOMPARE(c->horizontalHeaderFormat(), QCalendarWidget::ShortDayNames);
+            QCOMPARE(c->firstDayOfWeek(), Qt::Monday);
+            QStringList nomi;
+            for (int g = 1; g <= 7; ++g)
+                nomi << c->locale().dayName(g, QLocale::ShortFormat);
+            QCOMPARE(nomi, (QStringList{"lun", "mar", "mer", "gio", "ven", "sab", "dom"}));
+            for (int g = Qt::Monday; g <= Qt::Saturday; ++g)
+                QVERIFY(c->weekdayTextFormat(Qt::DayOfWeek(g)).foreground().color() != QColor(Qt::red));
+            QCOMPARE(c->weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(Qt::red));
+            c->setSelectedDate(kOggi.addDays(3));
+            QCOMPARE(c->dateTextFormat(kOggi).fontWeight(), int(QFont::Bold));
+            QVERIFY(c->dateTextFormat(kOggi).background().style() != Qt::NoBrush);
+            QVERIFY(!c->dateTextFormat(kOggi.addDays(3)).hasProperty(QTextFormat::FontWeight));
+        }
+        // Past midnight the mark moves to the new day at the next refresh.
+        impostaAdesso(QDateTime(kOggi.addDays(1), QTime(0, 5)));
+        w->CreaVista();
+        auto* c = calendari.first();
+        QVERIFY(!c->dateTextFormat(kOggi).hasProperty(QTextFormat::FontWeight));
+        QCOMPARE(c->dateTextFormat(kOggi.addDays(1)).fontWeight(), int(QFont::Bold));
+    }
+
+    void finestraPiccola_data()
+    {
+        QTest::addColumn<bool>("minima");
+        QTest::newRow("1024 x 600") << false;
+        QTest::newRow("dimensione minima") << true;
+    }
+    void finestraPiccola()
+    {
+        // Nothing is cut off down to a 1024 x 600 screen, nor at the least
+        // size the window allows, which itself fits such a screen with a
+        // title bar.
+        QFETCH(bool, minima);
+        const int m = mittente("3330000001", "Rossi");
+        for (int g = 0; g < 7; ++g)
+            prenota(m, kOggi.addDays(g), "L", 2);
+        carica();
+        w->showNormal();
+        const QSize piu_piccola = w->minimumSizeHint().expandedTo(w->minimumSize());
+        QVERIFY(piu_piccola.height() <= 600 - 30);
+        QVERIFY(piu_piccola.width() <= 1024);
+        const QSize dimensione = minima ? piu_piccola : QSize(1024, 600);
+        w->resize(dimensione);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->size(), dimensione);
+        QWidget* centro = w->centralWidget();
+        auto riquadro = [&](QWidget* c) { return QRect(c->mapTo(centro, QPoint(0, 0)), c->size()); };
+        for (const char* nome : {"Calendario", "Frame1", "Frame2", "grSettimana", "sfondoTitolo", "lNodoSel",
+                                 "lGiorno", "lvListaCanc", "FrameProgressF", "FrameProgressN"})
+            QVERIFY2(centro->rect().contains(riquadro(trova<QWidget>(nome))), nome);
+        // One under the other, in the design's order, none over another.
+        QVERIFY(riquadro(trova<QWidget>("Calendario")).bottom() < riquadro(trova<QWidget>("Frame1")).top());
+        QVERIFY(riquadro(trova<QWidget>("Frame1")).bottom() < riquadro(trova<QWidget>("Frame2")).top());
+        QVERIFY(riquadro(trova<QWidget>("lvListaCanc")).bottom() < riquadro(trova<QWidget>("FrameProgressF")).top());
+        // The week grid still shows two days; the rest scrolls.
+        auto* g = trova<QTableWidget>("grSettimana");
+        QVERIFY(g->viewport()->height() >= 2 * g->rowHeight(0));
+    }
+
     // ---- Week grid -----------------------------------------------------------
 
     void grigliaSettimana()
@@ -362,29 +519,67 @@ private slots:
 
     void evidenziaEPremi()
     {
+        // Synthetic mouse moves on the real window, delivered as the window
+        // system would: to the control under the pointer, then its parents.
         carica();
-        auto* s0 = trova<Rettangolo>("sfondo0");
-        auto* s2 = trova<Rettangolo>("sfondo2");
+        auto* frame1 = trova<QWidget>("Frame1");
         const QColor riposo = w->palette().color(QPalette::Window);
-        w->evidenziaArea(2);
-        QCOMPARE(s2->riempimento(), QColor(Qt::white));
-        QCOMPARE(s2->bordo(), QColor(Qt::black));
-        QCOMPARE(s0->riempimento(), riposo); // the selected one at rest too
-        QVERIFY(trova<QLabel>("testo0")->font().bold());
-        w->spegniOpzioniSX();
-        QCOMPARE(s2->riempimento(), riposo);
-        QCOMPARE(s2->bordo(), QColor(150, 150, 150));
+        auto stato = [&](int i) {
+            auto* r = trova<Rettangolo>(QStringLiteral("sfondo%1").arg(i));
+            if (r->riempimento() == QColor(Qt::white) && r->bordo() == QColor(Qt::black))
+                return QStringLiteral("evidenziata");
+            if (r->riempimento() == riposo && r->bordo() == QColor(150, 150, 150))
+                return QStringLiteral("riposo");
+            return r->riempimento().name() + r->bordo().name();
+        };
+        auto stati = [&] {
+            QStringList t;
+            for (int i = 0; i < 5; ++i)
+                t << stato(i);
+            return t;
+        };
+        const QString R = QStringLiteral("riposo");
+        const QString E = QStringLiteral("evidenziata");
+
+        QTest::mouseMove(trova<QLabel>("testo2"));
+        QCOMPARE(stati(), (QStringList{R, R, E, R, R}));
+        QCOMPARE(trova<QLabel>("testo2")->palette().color(QPalette::WindowText), QColor(Qt::black));
+        // The corner of an area, away from its caption, counter and icon.
+        QTest::mouseMove(trova<QWidget>("Area1"), QPoint(3, 3));
+        QCOMPARE(stati(), (QStringList{R, E, R, R, R}));
+        // The gap between two areas is the frame's own surface.
+        const QWidget* a0 = trova<QWidget>("Area0");
+        const QPoint traLeAree(a0->x() + 10, (a0->geometry().bottom() + trova<QWidget>("Area1")->y()) / 2);
+        QCOMPARE(frame1->childAt(traLeAree), nullptr);
+        QTest::mouseMove(frame1, traLeAree);
+        QCOMPARE(stati(), (QStringList{R, R, R, R, R}));
+
+        // Choosing area 3 leaves it filled; the surface does not undo that,
+        // another area does, and only the bold caption then marks it.
+        QTest::mouseMove(trova<QLabel>("testo3"));
+        QTest::mousePress(trova<QLabel>("testo3"), Qt::LeftButton);
+        QTest::mouseRelease(trova<QLabel>("testo3"), Qt::LeftButton);
+        QTest::mouseMove(frame1, traLeAree);
+        QCOMPARE(trova<Rettangolo>("sfondo3")->riempimento(), QColor(Qt::white));
+        QTest::mouseMove(trova<QLabel>("testo4"));
+        QCOMPARE(stati(), (QStringList{R, R, R, R, E}));
+        QVERIFY(trova<QLabel>("testo3")->font().bold());
+        auto* lista = trova<QTreeWidget>("lvListaCanc");
+        QVERIFY(lista->isVisible());
+        QTest::mouseMove(lista->viewport());
+        QCOMPARE(stati(), (QStringList{R, R, R, R, R}));
 
         auto* t4 = trova<QLabel>("testo4");
         const QPoint prima = t4->pos();
         QTest::mousePress(t4, Qt::LeftButton);
         QCOMPARE(trova<Rettangolo>("sfondo4")->riempimento(), QColor(128, 128, 128));
         QCOMPARE(t4->palette().color(QPalette::WindowText), QColor(Qt::white));
+        QCOMPARE(trova<QLabel>("labCont4")->palette().color(QPalette::WindowText), QColor(Qt::white));
         QCOMPARE(t4->pos(), prima + QPoint(1, 1));
         QTest::mouseRelease(t4, Qt::LeftButton);
         QCOMPARE(t4->pos(), prima);
         QCOMPARE(w->areaSelezionata(), 4);
-        QVERIFY(!trova<QLabel>("testo0")->font().bold());
+        QVERIFY(!trova<QLabel>("testo3")->font().bold());
         QVERIFY(trova<QLabel>("labCont4")->font().bold());
         QCOMPARE(testo("lNodoSel"), QStringLiteral("SMS scartati"));
         QCOMPARE(w->listaCorrente(), trova<QTreeWidget>("LvSMSko"));
@@ -483,11 +678,92 @@ private slots:
         scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
         eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values ('3330000001', 'x', 0, 1)"));
         carica();
+        // What the window shows while each gateway run waits.
+        QStringList pannelloDurante;
+        int righeDurante = -1;
+        impostaLanciatore([&](const QString&, const QStringList& a, const QString&) {
+            lanci << a.join(QLatin1Char(' '));
+            pannelloDurante << w->pannello(1)->text();
+            if (a.first() == QLatin1String("|IN")) {
+                eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                                          "values ('+393331112222', 'pren.Neri.2.20/05/2026.2030', ?, ?, 0)"),
+                           {dataOraISO(adesso()), dataOraISO(adesso())});
+            } else {
+                righeDurante = trova<QTreeWidget>("lvListaCanc")->topLevelItemCount();
+            }
+            eseguiSQL3(QStringLiteral("delete from param where chiave = 'WORK_SMSG'"));
+            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            return true;
+        });
         w->ButtonClick(4);
         QCOMPARE(lanci, (QStringList{"|IN", "|OUT"}));
+        QCOMPARE(pannelloDurante, (QStringList{"Ricezione degli SMS in corso...", "Invio degli SMS in corso..."}));
+        // The new booking is listed before the sending starts.
+        QCOMPARE(righeDurante, 1);
         QVERIFY(domande.richieste.isEmpty());
-        QCOMPARE(w->pannello(2)->text(), QStringLiteral("Nessuna nuova prenotazione"));
+        QCOMPARE(w->pannello(2)->text(), QStringLiteral("Nuove prenotazioni in arrivo: 1"));
+        QCOMPARE(w->pannello(1)->text(), conto(20));
         QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());
+    }
+
+    void scambioAutomatico_nonSiFermaColLavoro()
+    {
+        // The staff use the toolbar every 30 seconds for 25 minutes: the
+        // exchange still runs once, 20 minutes after the cycle started.
+        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
+        scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("20"));
+        carica();
+        QList<QDateTime> scambi;
+        impostaLanciatore([&](const QString&, const QStringList& a, const QString&) {
+            lanci << a.join(QLatin1Char(' '));
+            scambi << adesso();
+            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            return true;
+        });
+        w->ciclo()->TimerFirstTime_Timer(); // the terminal switched on, the minutes start
+        w->ciclo()->TimerFirstTime->stop(); // (the credit request is not the subject here)
+        const QDateTime inizio = adesso();
+        lanci.clear();
+        scambi.clear();
+
+        passa(15);
+        for (int k = 0; k < 50; ++k) {
+            w->ButtonClick(14);
+            const qint64 s = inizio.secsTo(adesso()); // 15, 45, 75, ...
+            const int attesi = s < 20 * 60 ? int(s / 60) : int((s - 20 * 60) / 60);
+            QCOMPARE(w->pannello(1)->text(), conto(20 - attesi));
+            passa(30);
+        }
+        QCOMPARE(dialoghiAperti.size(), 50);
+        QCOMPARE(lanci, QStringList{"|IN"});
+        const qint64 quando = inizio.msecsTo(scambi.first());
+        QVERIFY2(quando > 20 * 60000 - 1000 && quando < 20 * 60000 + 5000, qPrintable(QString::number(quando)));
+    }
+
+    void dialogoApertoOltreLaScadenza()
+    {
+        // A dialog open when the exchange falls due holds it off; it runs
+        // as soon as the dialog closes.
+        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
+        scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("20"));
+        carica();
+        w->ciclo()->TimerFirstTime_Timer();
+        w->ciclo()->TimerFirstTime->stop();
+        lanci.clear();
+        passa(19 * 60 + 30);
+        QCOMPARE(w->pannello(1)->text(), conto(1));
+
+        bool fermoDurante = false;
+        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog&) {
+            fermoDurante = !w->ciclo()->TimerInviaRicevi->isActive();
+            impostaAdesso(adesso().addSecs(3 * 60)); // the staff take their time
+        });
+        w->ButtonClick(14);
+        QVERIFY(fermoDurante);
+        QVERIFY(lanci.isEmpty());
+        // No waiting for another minute: the overdue tick comes at once.
+        QTRY_COMPARE_WITH_TIMEOUT(lanci, QStringList{"|IN"}, 2000);
+        QCOMPARE(w->pannello(1)->text(), conto(20));
     }
 
     void creditoSenzaOperatore()

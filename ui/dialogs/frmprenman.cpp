@@ -1,5 +1,6 @@
 #include "frmprenman.h"
 
+#include "calendario.h"
 #include "filtri.h"
 #include "globali.h"
 #include "italiano.h"
@@ -156,9 +157,7 @@ void frmPRENman::costruisci()
 
     mvGiorno = new QCalendarWidget(this);
     mvGiorno->setObjectName(QStringLiteral("mvGiorno"));
-    mvGiorno->setLocale(localeItaliano());
-    mvGiorno->setFirstDayOfWeek(Qt::Monday);
-    mvGiorno->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    impostaCalendario(mvGiorno);
 
     labGiorno = new QLabel(this);
     labGiorno->setObjectName(QStringLiteral("labGiorno"));

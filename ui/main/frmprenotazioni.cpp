@@ -1,6 +1,7 @@
 #include "frmprenotazioni.h"
 
 #include "avvio.h"
+#include "calendario.h"
 #include "ciclo.h"
 #include "database.h"
 #include "globali.h"
@@ -47,6 +48,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -150,6 +152,71 @@ void Rettangolo::paintEvent(QPaintEvent*)
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+// ---- Elenco -------------------------------------------------------------------
+
+Elenco::Elenco(QWidget* genitore)
+    : QTreeWidget(genitore)
+{
+    // Disabled only so that an empty list takes no clicks: it must not look
+    // greyed out and broken.
+    QPalette p = palette();
+    for (int r = 0; r < QPalette::NColorRoles; ++r) {
+        const auto ruolo = QPalette::ColorRole(r);
+        p.setColor(QPalette::Disabled, ruolo, p.color(QPalette::Active, ruolo));
+    }
+    setPalette(p);
+}
+
+void Elenco::impostaTestoVuoto(const QString& testo)
+{
+    testoVuoto_ = testo;
+    viewport()->update();
+}
+
+void Elenco::impostaLarghezze(const QList<int>& minime, const QList<int>& massime)
+{
+    minime_ = minime;
+    massime_ = massime;
+    for (int c = 0; c < minime_.size(); ++c)
+        setColumnWidth(c, minime_[c]);
+}
+
+void Elenco::adattaColonne()
+{
+    QStyleOptionViewItem opzione;
+    initViewItemOption(&opzione);
+    const int ultima = columnCount() - 1;
+    for (int c = 0; c < columnCount() && c < minime_.size(); ++c) {
+        int contenuto = header()->sectionSizeHint(c);
+        for (int r = 0; r < topLevelItemCount(); ++r) {
+            const QModelIndex i = indexFromItem(topLevelItem(r), c);
+            contenuto = std::max(contenuto, itemDelegateForIndex(i)->sizeHint(opzione, i).width());
+        }
+        const int massimo = c < massime_.size() ? massime_[c] : 0;
+        if (massimo > 0 && contenuto > massimo) {
+            contenuto = massimo;
+            // What does not fit is read in the tooltip.
+            for (int r = 0; r < topLevelItemCount(); ++r)
+                topLevelItem(r)->setToolTip(c, topLevelItem(r)->text(c));
+        }
+        int larghezza = std::max(minime_[c], contenuto);
+        // The last column stretches to the list's edge: its width is not a choice.
+        if (c < ultima)
+            larghezza = std::max(larghezza, columnWidth(c));
+        setColumnWidth(c, larghezza);
+    }
+}
+
+void Elenco::paintEvent(QPaintEvent* evento)
+{
+    QTreeWidget::paintEvent(evento);
+    if (topLevelItemCount() > 0 || testoVuoto_.isEmpty())
+        return;
+    QPainter p(viewport());
+    p.setPen(palette().color(QPalette::Active, QPalette::PlaceholderText));
+    p.drawText(viewport()->rect(), Qt::AlignCenter, testoVuoto_);
+}
+
 bool RigaLista::operator<(const QTreeWidgetItem& altra) const
 {
     const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
@@ -181,12 +248,8 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     auto metti_ = [](QWidget* w, int l, int t, int larg, int alt) { metti(w, l, t - kAltoToolbar, larg, alt); };
 
     Calendario = new QCalendarWidget(centro);
-    // Three-letter day names do not fit the calendar's width.
-    Calendario->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     Calendario->setObjectName(QStringLiteral("Calendario"));
-    Calendario->setLocale(localeItaliano());
-    Calendario->setFirstDayOfWeek(Qt::Monday);
-    Calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    impostaCalendario(Calendario);
     metti_(Calendario, 120, 840, 3120, 2520);
     connect(Calendario, &QCalendarWidget::clicked, this, &frmPrenotazioni::Calendario_DateClick);
     connect(Calendario, &QCalendarWidget::activated, this, &frmPrenotazioni::Calendario_DateClick);
@@ -219,6 +282,14 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     gruppoPasto_->setExclusive(true);
     const char* const didascalie[2] = {"Pranzo", "Cena"};
     const QColor soli[2] = {QColor(250, 210, 0), QColor(150, 70, 200)};
+    // The chosen meal is seen at a glance: bold, tinted and framed in the
+    // colour of its sun; the other one stays plain and grey.
+    const QString stili[2] = {
+        QStringLiteral("QToolButton:checked { background: rgb(255, 232, 140); font-weight: bold;"
+                       " border: 3px solid rgb(220, 150, 0); }"),
+        QStringLiteral("QToolButton:checked { background: rgb(228, 208, 248); font-weight: bold;"
+                       " border: 3px solid rgb(120, 50, 170); }"),
+    };
     for (int i = 0; i < 2; ++i) {
         auto* b = new QToolButton(Frame1);
         b->setText(QString::fromLatin1(didascalie[i]));
@@ -228,6 +299,9 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
         b->setIcon(iconaSole(soli[i]));
         b->setIconSize(QSize(28, 28));
         b->setFont(carattere("Verdana", 8.25));
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid rgb(150, 150, 150); border-radius: 3px;"
+                                        " background: palette(button); color: rgb(90, 90, 90); }")
+                         + stili[i]);
         metti(b, 2280, 960 + i * 960, 735, 855);
         gruppoPasto_->addButton(b, i);
         ckPasto[i] = b;
@@ -328,6 +402,11 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
         raise();
         activateWindow();
     });
+    // While the gateway works the first panel says what it does; the
+    // countdown comes back when it has done.
+    impostaAvanzamentoScambio([this](const QString& t) {
+        pannelli_[0]->setText(t.isEmpty() ? ciclo_->testoContoRovescia() : t);
+    });
     impostaGiornoCalendario([this] { return giornoSelezionato(); });
     impostaNotificaAutomatico([this](bool acceso) { impostaPulsanteAuto(acceso); });
 
@@ -338,6 +417,7 @@ frmPrenotazioni::~frmPrenotazioni()
 {
     impostaAbilitazioneScambio({});
     impostaPortaInPrimoPiano({});
+    impostaAvanzamentoScambio({});
     impostaGiornoCalendario({});
     impostaNotificaAutomatico({});
 }
@@ -506,10 +586,10 @@ void frmPrenotazioni::disponiZona(QGroupBox* g, const QString& z)
     metti(g->findChild<QProgressBar*>(QStringLiteral("progDisponibilita") + z), 120, 1710, fw - 240, 210);
 }
 
-QTreeWidget* frmPrenotazioni::creaLista(QWidget* genitore, const QString& nome,
-                                        const QList<std::tuple<QString, int, Qt::Alignment>>& colonne)
+Elenco* frmPrenotazioni::creaLista(QWidget* genitore, const QString& nome,
+                                   const QList<std::tuple<QString, int, Qt::Alignment>>& colonne)
 {
-    auto* l = new QTreeWidget(genitore);
+    auto* l = new Elenco(genitore);
     l->setObjectName(nome);
     l->setRootIsDecorated(false);
     l->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -519,10 +599,16 @@ QTreeWidget* frmPrenotazioni::creaLista(QWidget* genitore, const QString& nome,
     for (const auto& c : colonne)
         titoli << std::get<0>(c);
     l->setHeaderLabels(titoli);
+    QList<int> minime;
+    QList<int> massime;
     for (int i = 0; i < colonne.size(); ++i) {
-        l->setColumnWidth(i, px(std::get<1>(colonne[i])));
+        const QString& titolo = std::get<0>(colonne[i]);
+        minime << px(std::get<1>(colonne[i]));
+        // A long SMS text must not push the reason of a discarded SMS out of sight.
+        massime << (titolo == QLatin1String("Messaggio") && i < colonne.size() - 1 ? 2 * minime.last() : 0);
         l->headerItem()->setTextAlignment(i, std::get<2>(colonne[i]) | Qt::AlignVCenter);
     }
+    l->impostaLarghezze(minime, massime);
     l->setProperty("colonnaOrdine", 0);
     l->setProperty("ordine", int(Qt::AscendingOrder));
     l->setProperty("ordinata", false);
@@ -549,6 +635,7 @@ bool frmPrenotazioni::Form_Load()
         return false;
     }
     impostaGriglia();
+    impostaMisuraMinima();
     leggiOpzioni(QString());
     avvisaCreditoBasso();
 
@@ -669,12 +756,12 @@ int frmPrenotazioni::areaSelezionata() const
 
 void frmPrenotazioni::fermaTimerInviaRicevi()
 {
-    ciclo_->TimerInviaRicevi->stop();
+    ciclo_->sospendi();
 }
 
 void frmPrenotazioni::avviaTimerInviaRicevi()
 {
-    ciclo_->TimerInviaRicevi->start();
+    ciclo_->riprendi();
 }
 
 QLabel* frmPrenotazioni::pannello(int n) const
@@ -725,6 +812,7 @@ void frmPrenotazioni::CreaVista()
         default: break;
         }
         statusOggi(false, QString(), dataISO(giornoSelezionato()), QString());
+        segnaOggi(Calendario);
         setEnabled(true);
     } while (daRifare_);
     aggiornando_ = false;
@@ -821,6 +909,8 @@ void frmPrenotazioni::listPren_Acc_Conf(const QString& stato)
         r->setText(6, rs.testoCampo(QStringLiteral("nota")));
         respiro.forse();
     }
+    lvAccConf->impostaTestoVuoto(QStringLiteral("Nessuna prenotazione accettata"));
+    lvAccConf->adattaColonne();
     riordina(lvAccConf);
     lvAccConf->update();
 }
@@ -844,6 +934,9 @@ void frmPrenotazioni::listPren_In_Canc(const QString& stato)
         r->setText(6, rs.testoCampo(cancellate ? QStringLiteral("msg_scarto") : QStringLiteral("nota")));
         respiro.forse();
     }
+    lvListaCanc->impostaTestoVuoto(cancellate ? QStringLiteral("Nessuna prenotazione cancellata")
+                                              : QStringLiteral("Nessuna prenotazione in attesa"));
+    lvListaCanc->adattaColonne();
     riordina(lvListaCanc);
     lvListaCanc->update();
 }
@@ -877,6 +970,8 @@ void frmPrenotazioni::listSMSok()
         r->setTextAlignment(2, Qt::AlignCenter);
         respiro.forse();
     }
+    lvSMSok->impostaTestoVuoto(QStringLiteral("Nessun SMS di conferma"));
+    lvSMSok->adattaColonne();
     riordina(lvSMSok);
     lvSMSok->update();
 }
@@ -904,6 +999,8 @@ void frmPrenotazioni::listSMSko()
         r->setTextAlignment(2, Qt::AlignCenter);
         respiro.forse();
     }
+    LvSMSko->impostaTestoVuoto(QStringLiteral("Nessun SMS scartato"));
+    LvSMSko->adattaColonne();
     riordina(LvSMSko);
     LvSMSko->update();
 }
@@ -1106,6 +1203,49 @@ void frmPrenotazioni::Form_Resize()
     }
     disponiZona(FrameProgressF, QStringLiteral("F"));
     disponiZona(FrameProgressN, QStringLiteral("N"));
+    disponiColonnaSinistra();
+}
+
+int frmPrenotazioni::altezzaMinimaSettimana() const
+{
+    // The frame's caption, the grid's header and two days; the rest scrolls.
+    const int griglia = grSettimana->horizontalHeader()->sizeHint().height()
+        + 2 * grSettimana->verticalHeader()->defaultSectionSize() + 2 * grSettimana->frameWidth();
+    return px(360) + griglia + px(60);
+}
+
+void frmPrenotazioni::impostaMisuraMinima()
+{
+    // Narrower than the design the lists would be cut; lower, the left
+    // column shrinks (disponiColonnaSinistra) as far as it usefully can.
+    const int minCal = std::min(px(2520), Calendario->minimumSizeHint().height());
+    const int sinistra = px(7200 - kAltoToolbar) - (px(2520) - minCal) + altezzaMinimaSettimana() + px(30);
+    const int destra = px(6000 + 2055 - kAltoToolbar) + px(60);
+    centralWidget()->setMinimumSize(px(12495), std::max(sinistra, destra));
+}
+
+void frmPrenotazioni::disponiColonnaSinistra()
+{
+    // Where the design's left column does not fit the window's height, the
+    // week grid gives up its room first and the calendar next, down to
+    // their least useful sizes; everything else keeps its place and size.
+    if (!Frame2 || !grSettimana)
+        return;
+    const int altCal = px(2520);
+    const int altSett = px(2895);
+    const int cimaSett = px(7200 - kAltoToolbar);
+    const int minCal = std::min(altCal, Calendario->minimumSizeHint().height());
+    const int minSett = std::min(altSett, altezzaMinimaSettimana());
+    int manca = cimaSett + altSett + px(30) - centralWidget()->height();
+    const int menoSett = std::clamp(manca, 0, altSett - minSett);
+    manca -= menoSett;
+    const int menoCal = std::clamp(manca, 0, altCal - minCal);
+
+    Calendario->resize(Calendario->width(), altCal - menoCal);
+    Frame1->move(Frame1->x(), px(3480 - kAltoToolbar) - menoCal);
+    Frame2->setGeometry(Frame2->x(), cimaSett - menoCal, Frame2->width(), altSett - menoSett);
+    const int margineSotto = menoSett > 0 ? px(60) : px(240);
+    grSettimana->resize(grSettimana->width(), Frame2->height() - px(360) - margineSotto);
 }
 
 // ---- Areas and navigation ----------------------------------------------------
@@ -1192,11 +1332,13 @@ bool frmPrenotazioni::eventFilter(QObject* oggetto, QEvent* evento)
             menuOperatore_->eliminaScartati(LvSMSko);
         return true;
     }
+    // A move over an area is used up there: passed on to Frame1 below it, it
+    // would put the area back to rest at once.
     for (int i = 0; i < 5; ++i) {
         if (oggetto == testo[i]) {
             if (tipo == QEvent::MouseMove) {
                 evidenziaArea(i);
-                return false;
+                return true;
             }
             if (tipo == QEvent::MouseButtonPress) {
                 premiArea(i);
@@ -1210,7 +1352,7 @@ bool frmPrenotazioni::eventFilter(QObject* oggetto, QEvent* evento)
         }
         if (oggetto == Area[i] && tipo == QEvent::MouseMove) {
             evidenziaArea(i);
-            return false;
+            return true;
         }
     }
     if (tipo == QEvent::MouseMove) {
@@ -1268,9 +1410,7 @@ void frmPrenotazioni::ButtonClick(int indice)
             }
             inviaRicevi(QStringLiteral("ON"));
         }
-        inviaRicevi(QStringLiteral("IN"));
-        pannelli_[1]->setText(Ricevi());
-        inviaRicevi(QStringLiteral("OUT"));
+        ciclo_->riceviEInvia();
         break;
     case 6:
         stampaSegnaposto();

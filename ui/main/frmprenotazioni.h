@@ -47,6 +47,31 @@ public:
     bool operator<(const QTreeWidgetItem& altra) const override;
 };
 
+// A list of the main window. While it has no rows it shows one line in its
+// middle saying so; disabled (an empty list takes no clicks) it looks the
+// same as enabled. Its columns keep at least their design widths and grow
+// to show their content in the fonts of the platform.
+class Elenco : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit Elenco(QWidget* genitore);
+    void impostaTestoVuoto(const QString& testo);
+    QString testoVuoto() const { return testoVuoto_; }
+    // Design widths in pixels; `massimi` caps a column's growth (0: none).
+    void impostaLarghezze(const QList<int>& minime, const QList<int>& massime);
+    // Widens the columns to their content; never narrower than the design,
+    // nor than a width the operator gave a column by dragging.
+    void adattaColonne();
+
+protected:
+    void paintEvent(QPaintEvent* evento) override;
+
+private:
+    QString testoVuoto_;
+    QList<int> minime_;
+    QList<int> massime_;
+};
+
 // The booking manager's main window.
 class frmPrenotazioni : public QMainWindow, public FinestraPrenotazioni {
     Q_OBJECT
@@ -120,7 +145,10 @@ private:
     void creaAree(QWidget* frame1);
     QGroupBox* creaZona(QWidget* genitore, const QString& lettera, const QString& titolo);
     void disponiZona(QGroupBox* zona, const QString& lettera);
-    QTreeWidget* creaLista(QWidget* genitore, const QString& nome,
+    void disponiColonnaSinistra();
+    void impostaMisuraMinima();
+    int altezzaMinimaSettimana() const;
+    Elenco* creaLista(QWidget* genitore, const QString& nome,
                            const QList<std::tuple<QString, int, Qt::Alignment>>& colonne);
     void mostraLista(QTreeWidget* lista);
     void ordinaColonna(QTreeWidget* lista, int colonna);
@@ -153,10 +181,10 @@ private:
     QLabel* sfondoTitolo = nullptr;
     QLabel* lNodoSel = nullptr;
     QLabel* lGiorno = nullptr;
-    QTreeWidget* lvAccConf = nullptr;
-    QTreeWidget* lvListaCanc = nullptr;
-    QTreeWidget* lvSMSok = nullptr;
-    QTreeWidget* LvSMSko = nullptr;
+    Elenco* lvAccConf = nullptr;
+    Elenco* lvListaCanc = nullptr;
+    Elenco* lvSMSok = nullptr;
+    Elenco* LvSMSko = nullptr;
     QTreeWidget* listaCorrente_ = nullptr;
     QGroupBox* FrameProgressF = nullptr;
     QGroupBox* FrameProgressN = nullptr;
