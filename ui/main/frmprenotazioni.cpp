@@ -15,6 +15,7 @@
 
 #include "frmopzioni.h"
 #include "frmprenman.h"
+#include "frmstatsms.h"
 #include "menuoperatore.h"
 
 #include <QApplication>
@@ -1245,7 +1246,8 @@ void frmPrenotazioni::ButtonClick(int indice)
         inviaRicevi(QStringLiteral("OUT"));
         break;
     case 12:
-        tipoStatistica = 1;
+        tipoStatistica = kPerGiorno;
+        mostraModale<frmStatSMS>();
         break;
     case 14:
         mostraModale<frmOpzioni>();
@@ -1302,5 +1304,6 @@ void frmPrenotazioni::ButtonMenuClick(int pulsante, int voce)
         inviaRicevi(modo);
     } else if (pulsante == 12 && (voce == 1 || voce == 2)) {
         tipoStatistica = voce;
+        mostraModale<frmStatSMS>();
     }
 }
