@@ -65,17 +65,13 @@ private slots:
         QTest::addColumn<qint64>("massimoSerie");
         QTest::addColumn<qint64>("massimo");
         QTest::addColumn<qint64>("passo");
-        QTest::addColumn<qint64>("lineePerEtichetta");
-        QTest::newRow("giorno vuoto") << kPerGiorno << qint64(0) << qint64(100) << qint64(50) << qint64(1);
-        QTest::newRow("giorno 300") << kPerGiorno << qint64(300) << qint64(400) << qint64(50) << qint64(1);
-        QTest::newRow("giorno 301") << kPerGiorno << qint64(301) << qint64(400) << qint64(50) << qint64(1);
-        QTest::newRow("giorno 499") << kPerGiorno << qint64(499) << qint64(500) << qint64(50) << qint64(1);
-        QTest::newRow("giorno 500") << kPerGiorno << qint64(500) << qint64(600) << qint64(50) << qint64(2);
-        QTest::newRow("giorno 214000") << kPerGiorno << qint64(214000) << qint64(214100) << qint64(50) << qint64(500);
-        QTest::newRow("mese vuoto") << kPerMese << qint64(0) << qint64(100) << qint64(100) << qint64(1);
-        QTest::newRow("mese 300") << kPerMese << qint64(300) << qint64(400) << qint64(100) << qint64(1);
-        QTest::newRow("mese 301") << kPerMese << qint64(301) << qint64(400) << qint64(100) << qint64(1);
-        QTest::newRow("mese 1250") << kPerMese << qint64(1250) << qint64(1300) << qint64(100) << qint64(2);
+        QTest::newRow("giorno vuoto") << kPerGiorno << qint64(0) << qint64(100) << qint64(50);
+        QTest::newRow("giorno 300") << kPerGiorno << qint64(300) << qint64(400) << qint64(50);
+        QTest::newRow("giorno 301") << kPerGiorno << qint64(301) << qint64(400) << qint64(50);
+        QTest::newRow("giorno 399") << kPerGiorno << qint64(399) << qint64(400) << qint64(50);
+        QTest::newRow("mese vuoto") << kPerMese << qint64(0) << qint64(100) << qint64(100);
+        QTest::newRow("mese 300") << kPerMese << qint64(300) << qint64(400) << qint64(100);
+        QTest::newRow("mese 301") << kPerMese << qint64(301) << qint64(400) << qint64(100);
     }
     void asse()
     {
@@ -83,12 +79,32 @@ private slots:
         QFETCH(qint64, massimoSerie);
         QFETCH(qint64, massimo);
         QFETCH(qint64, passo);
-        QFETCH(qint64, lineePerEtichetta);
         const AsseValori a = asseValori(massimoSerie, tipo);
         QCOMPARE(a.massimo, massimo);
         QCOMPARE(a.passo, passo);
-        QCOMPARE(a.lineePerEtichetta, lineePerEtichetta);
-        QVERIFY(a.massimo / (a.passo * a.lineePerEtichetta) <= 10);
+    }
+
+    void etichette_data()
+    {
+        QTest::addColumn<qint64>("massimo");
+        QTest::addColumn<qint64>("passo");
+        QTest::addColumn<qint64>("intervalli");
+        QTest::addColumn<qint64>("linee");
+        QTest::newRow("ogni linea") << qint64(400) << qint64(50) << qint64(10) << qint64(1);
+        QTest::newRow("proprio dieci") << qint64(500) << qint64(50) << qint64(10) << qint64(1);
+        QTest::newRow("una in piu") << qint64(600) << qint64(50) << qint64(10) << qint64(2);
+        QTest::newRow("mese 1300") << qint64(1300) << qint64(100) << qint64(10) << qint64(2);
+        QTest::newRow("asse basso") << qint64(400) << qint64(50) << qint64(3) << qint64(5);
+        QTest::newRow("nessuno spazio") << qint64(400) << qint64(50) << qint64(0) << qint64(5);
+        QTest::newRow("un milione") << qint64(214100) << qint64(50) << qint64(10) << qint64(500);
+    }
+    void etichette()
+    {
+        QFETCH(qint64, massimo);
+        QFETCH(qint64, passo);
+        QFETCH(qint64, intervalli);
+        QFETCH(qint64, linee);
+        QCOMPARE(lineePerEtichetta({massimo, passo}, intervalli), linee);
     }
 
     void altezze()

@@ -11,6 +11,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QValueAxis>
@@ -31,6 +32,10 @@ constexpr int kAltoGrafico = 120;
 constexpr int kLargoDettaglio = 1575;
 constexpr int kLargoChiudi = 1005;
 constexpr int kAltoPulsanti = 375;
+// Pixels between two grid lines below which they merge into a grey band.
+constexpr qreal kMinimoTraLinee = 3;
+// Label heights from one label to the next, at least.
+constexpr qreal kRigheTraEtichette = 1.5;
 } // namespace
 
 frmStatSMS::frmStatSMS(QWidget* parent) : QDialog(parent), totali_(calcolaTotali(tipoStatistica))
@@ -73,10 +78,23 @@ frmStatSMS::frmStatSMS(QWidget* parent) : QDialog(parent), totali_(calcolaTotali
     coperti->setLabelFormat(QStringLiteral("%d"));
     coperti->setTickType(QValueAxis::TicksDynamic);
     coperti->setTickAnchor(0);
-    coperti->setTickInterval(qreal(a.passo * a.lineePerEtichetta));
-    coperti->setMinorTickCount(int(a.lineePerEtichetta - 1));
+    coperti->setTickInterval(qreal(a.passo * lineePerEtichetta(a, 10)));
     grafico->addAxis(coperti, Qt::AlignLeft);
     serie->attachAxis(coperti);
+
+    // As many labels as the axis' height holds without cutting them; the
+    // grid lines between them only where they can be told apart: on a tall
+    // axis thousands of lines would fill the chart grey and take seconds to
+    // draw.
+    connect(grafico, &QChart::plotAreaChanged, this, [coperti, a](const QRectF& area) {
+        const qreal rigaEtichetta = QFontMetricsF(coperti->labelsFont()).height() * kRigheTraEtichette;
+        const qint64 k = lineePerEtichetta(a, qint64(area.height() / rigaEtichetta));
+        const int minori = area.height() * qreal(a.passo) / qreal(a.massimo) >= kMinimoTraLinee ? int(k - 1) : 0;
+        if (coperti->tickInterval() != qreal(a.passo * k))
+            coperti->setTickInterval(qreal(a.passo * k));
+        if (coperti->minorTickCount() != minori)
+            coperti->setMinorTickCount(minori);
+    });
 
     grafSMS = new QChartView(grafico, this);
     grafSMS->setObjectName(QStringLiteral("grafSMS"));

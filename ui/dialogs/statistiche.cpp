@@ -178,15 +178,19 @@ AsseValori asseValori(qint64 massimoSerie, int tipo)
     AsseValori a;
     a.massimo = massimoSerie - massimoSerie % 100 + 100;
     a.passo = perMese(tipo) ? 100 : 50;
-    const qint64 linee = a.massimo / a.passo;
-    for (qint64 decina = 1; linee / a.lineePerEtichetta > 10; decina *= 10) {
+    return a;
+}
+
+qint64 lineePerEtichetta(const AsseValori& asse, qint64 intervalli)
+{
+    const qint64 linee = asse.massimo / asse.passo;
+    intervalli = std::max<qint64>(intervalli, 1);
+    for (qint64 decina = 1;; decina *= 10) {
         for (qint64 k : {1, 2, 5}) {
-            a.lineePerEtichetta = k * decina;
-            if (linee / a.lineePerEtichetta <= 10)
-                break;
+            if (linee / (k * decina) <= intervalli)
+                return k * decina;
         }
     }
-    return a;
 }
 
 int altezzaBarra(qint64 coperti, qint64 massimo)

@@ -46,14 +46,16 @@ TotaliStatistica calcolaTotali(int tipo);
 // The value axis: from 0 to `massimo`, the next multiple of 100 above the
 // largest value; a grid line every `passo` covers (50 per weekday, 100 per
 // month).
-// Above ten grid lines the labels would crowd: a label stands then on every
-// `lineePerEtichetta`-th line (2, 5, 10, 20, 50 ...), the lines between stay.
 struct AsseValori {
     qint64 massimo = 100;
     qint64 passo = 50;
-    qint64 lineePerEtichetta = 1;
 };
 AsseValori asseValori(qint64 massimoSerie, int tipo);
+
+// Where a label on every grid line would crowd the axis: a label on every
+// 1st, 2nd, 5th, 10th, 20th ... line, the fewest that leaves at most
+// `intervalli` spaces between labels.
+qint64 lineePerEtichetta(const AsseValori& asse, qint64 intervalli);
 
 // Height in pixels of a report bar for `coperti` when the chart's tallest
 // value is `massimo`: 1 to 101.
