@@ -122,7 +122,7 @@ private slots:
     void grigliaFitta()
     {
         // 4100 covers on the axis: a grid line every 50 covers where the lines
-        // stand at least 3 pixels apart, labels on as many as fit uncut.
+        // stand at least 5 pixels apart, labels on as many as fit uncut.
         BancoDialoghi b;
         prenotaStat("2026-12-14", "P", "N", 4000, "A");
         frmStatSMS d;
@@ -134,12 +134,12 @@ private slots:
         QTRY_VERIFY(a->minorTickCount() > 0);
         qreal alto = d.grafSMS->chart()->plotArea().height();
         QCOMPARE(a->tickInterval(), 50.0 * (a->minorTickCount() + 1));
-        QVERIFY(alto * 50 / 4100 >= 3);
+        QVERIFY(alto * 50 / 4100 >= 5);
         QVERIFY(alto * a->tickInterval() / 4100 >= riga);
         d.resize(700, 300);
         QTRY_COMPARE(a->minorTickCount(), 0);
         alto = d.grafSMS->chart()->plotArea().height();
-        QVERIFY(alto * 50 / 4100 < 3);
+        QVERIFY(alto * 50 / 4100 < 5);
         QVERIFY(alto * a->tickInterval() / 4100 >= riga);
         QVERIFY(qint64(a->tickInterval()) % 50 == 0);
     }

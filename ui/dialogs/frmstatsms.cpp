@@ -33,7 +33,7 @@ constexpr int kLargoDettaglio = 1575;
 constexpr int kLargoChiudi = 1005;
 constexpr int kAltoPulsanti = 375;
 // Pixels between two grid lines below which they merge into a grey band.
-constexpr qreal kMinimoTraLinee = 3;
+constexpr qreal kMinimoTraLinee = 5;
 // Label heights from one label to the next, at least.
 constexpr qreal kRigheTraEtichette = 1.5;
 } // namespace
