@@ -7,6 +7,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 // The pictures are in "img" beside "stat": referred to from the page's own
 // folder, so the page shows them wherever the program folder lies.
