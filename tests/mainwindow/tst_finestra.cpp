@@ -2,6 +2,7 @@
 #include "database.h"
 #include "frmprenman.h"
 #include "frmprenotazioni.h"
+#include "frmstatsms.h"
 #include "globali.h"
 #include "icone.h"
 #include "italiano.h"
@@ -827,6 +828,27 @@ private slots:
         QVERIFY(!timerAttivo);
         QCOMPARE(trova<QTreeWidget>("lvListaCanc")->topLevelItemCount(), 1);
         QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());
+    }
+
+    void statisticheDallaToolbar()
+    {
+        carica();
+        w->ciclo()->TimerFirstTime_Timer(); // enables the toolbar
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi, "A", 3, "N", "P"); // a Wednesday in May, lunch
+        prenota(m, kOggi, "C", 8, "N", "P");
+        QStringList aperti;
+        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog& d) {
+            const auto* s = qobject_cast<frmStatSMS*>(&d);
+            QVERIFY(s);
+            const int periodo = s->totali().tipo == 1 ? 3 : 5;
+            aperti << QStringLiteral("%1:%2").arg(s->totali().tipo).arg(s->totali().pranzo(periodo));
+        });
+        w->pulsante(12)->click();
+        const QList<QAction*> voci = w->pulsante(12)->menu()->actions();
+        voci[1]->trigger(); // "mensili"
+        voci[0]->trigger(); // "giornaliere"
+        QCOMPARE(aperti, (QStringList{"1:3", "2:3", "1:3"}));
     }
 
     void autoSenzaMassimi()

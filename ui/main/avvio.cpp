@@ -4,6 +4,7 @@
 
 #include "database.h"
 #include "errorlog.h"
+#include "immagini.h"
 #include "italiano.h"
 #include "opzioni.h"
 #include "orologio.h"
@@ -103,6 +104,10 @@ void checkDIR()
     QDir qui = QDir::current();
     for (const char* cartella : {"img", "stat", "bak", "liste"})
         qui.mkpath(QString::fromLatin1(cartella));
+    // The pictures the pages need are there even on a fresh machine; a
+    // picture of the same name in the program folder (the restaurant's own
+    // logo) is copied over them below.
+    esportaImmagini(QStringLiteral("img"));
     const QStringList immagini = qui.entryList({QStringLiteral("*.jpg")}, QDir::Files);
     for (const QString& f : immagini) {
         const QString dest = QStringLiteral("img/") + f;

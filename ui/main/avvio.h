@@ -4,8 +4,8 @@
 
 // Start-up work of the booking manager that needs no window.
 
-// Creates "img", "stat", "bak", "liste" where missing and copies every .jpg
-// of the program folder into "img".
+// Creates "img", "stat", "bak", "liste" where missing, writes the shipped
+// pictures into "img", then copies every .jpg of the program folder there.
 void checkDIR();
 
 // Compacts the database into "RistavoTMP.db", keeps the daily copy

@@ -17,6 +17,7 @@
 #include "frmopzioni.h"
 #include "frmprenman.h"
 #include "frmspot.h"
+#include "frmstatsms.h"
 #include "liste.h"
 #include "menuoperatore.h"
 #include "segnaposto.h"
@@ -1419,7 +1420,8 @@ void frmPrenotazioni::ButtonClick(int indice)
         mostraModale<frmSpot>();
         break;
     case 12:
-        tipoStatistica = 1;
+        tipoStatistica = kPerGiorno;
+        mostraModale<frmStatSMS>();
         break;
     case 14:
         mostraModale<frmOpzioni>();
@@ -1486,6 +1488,7 @@ void frmPrenotazioni::ButtonMenuClick(int pulsante, int voce)
         StampaListaOk();
     } else if (pulsante == 12 && (voce == 1 || voce == 2)) {
         tipoStatistica = voce;
+        mostraModale<frmStatSMS>();
     }
 }
 
