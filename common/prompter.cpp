@@ -44,10 +44,19 @@ void QtPrompter::messaggio(const QString& testo, const QString& titolo, Icona ic
     box.exec();
 }
 
+bool Prompter::domandaConIcona(const QString& testo, const QString& titolo, Icona)
+{
+    return domanda(testo, titolo);
+}
+
 bool QtPrompter::domanda(const QString& testo, const QString& titolo)
 {
-    QMessageBox box(QMessageBox::Question, titolo, testo, QMessageBox::Yes | QMessageBox::No,
-                    genitore());
+    return domandaConIcona(testo, titolo, Icona::Domanda);
+}
+
+bool QtPrompter::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
+{
+    QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Yes | QMessageBox::No, genitore());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
@@ -74,7 +83,12 @@ void PrompterScriptato::messaggio(const QString& testo, const QString& titolo, I
 
 bool PrompterScriptato::domanda(const QString& testo, const QString& titolo)
 {
-    richieste.append({Tipo::Domanda, testo, titolo, Icona::Domanda, {}});
+    return domandaConIcona(testo, titolo, Icona::Domanda);
+}
+
+bool PrompterScriptato::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
+{
+    richieste.append({Tipo::Domanda, testo, titolo, icona, {}});
     if (stampaRichieste) {
         std::printf("DOMANDA|%s|%s\n", qPrintable(titolo), qPrintable(testo));
         std::fflush(stdout);

@@ -17,6 +17,9 @@ public:
     virtual void messaggio(const QString& testo, const QString& titolo, Icona icona) = 0;
     // Yes/No with the question icon; true for Yes.
     virtual bool domanda(const QString& testo, const QString& titolo) = 0;
+    // Yes/No with another icon, such as the error icon of a question before
+    // deleting data. By default the plain question.
+    virtual bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona);
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                             const QString& predefinito) = 0;
@@ -31,6 +34,7 @@ class QtPrompter : public Prompter {
 public:
     void messaggio(const QString& testo, const QString& titolo, Icona icona) override;
     bool domanda(const QString& testo, const QString& titolo) override;
+    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
 };
@@ -55,6 +59,7 @@ public:
 
     void messaggio(const QString& testo, const QString& titolo, Icona icona) override;
     bool domanda(const QString& testo, const QString& titolo) override;
+    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
 

@@ -15,6 +15,7 @@
 
 #include "frmopzioni.h"
 #include "frmprenman.h"
+#include "frmstatclienti.h"
 #include "menuoperatore.h"
 
 #include <QApplication>
@@ -1244,6 +1245,9 @@ void frmPrenotazioni::ButtonClick(int indice)
         pannelli_[1]->setText(Ricevi());
         inviaRicevi(QStringLiteral("OUT"));
         break;
+    case 8:
+        mostraModale<frmStatClienti>();
+        break;
     case 12:
         tipoStatistica = 1;
         break;
@@ -1272,7 +1276,7 @@ void frmPrenotazioni::ButtonClick(int indice)
         close();
         break;
     default:
-        // 6 printing, 8 customers, 10 promotional SMS: their windows are
+        // 6 printing, 10 promotional SMS: their windows are
         // not part of the program yet.
         break;
     }
