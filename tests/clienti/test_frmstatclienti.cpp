@@ -110,7 +110,7 @@ private slots:
         QCOMPARE(modello(d)->index(2, 0).data(Qt::UserRole + 1).toLongLong(), bianchi);
         QCOMPARE(modello(d)->index(2, 0).data(Qt::UserRole + 2).toInt(), 2);
         QCOMPARE(modello(d)->index(0, 0).data(Qt::UserRole + 2).toInt(), 0);
-        QVERIFY(modello(d)->index(0, 0).data(Qt::DecorationRole).isNull());
+
 
         const int larghezze[] = {3000, 1000, 1000, 1000, 1000, 1750};
         const char* titoli[] = {"Cliente", "PREN", "Coperti", "CANC", "MODI", "Ultima PREN"};

@@ -36,8 +36,20 @@ QString dueCifre(const QVariant& v)
     if (v.isNull())
         return {};
     const qint64 n = v.toLongLong();
-    const QString cifre = QStringLiteral("%1").arg(n < 0 ? -n : n, 2, 10, QLatin1Char('0'));
-    return n < 0 ? QLatin1Char('-') + cifre : cifre;
+    if (n >= 0 && n < 10)
+        return QLatin1Char('0') + QString(QChar(char16_t(u'0' + n)));
+    if (n > -10 && n < 0)
+        return QStringLiteral("-0") + QChar(char16_t(u'0' - n));
+    return QString::number(n);
+}
+
+// A day as yyyy-mm-dd; the stored text is that already, as a rule.
+QString giornoISO(const QString& testo)
+{
+    if (testo.size() == 10 && testo.at(4) == QLatin1Char('-') && testo.at(7) == QLatin1Char('-'))
+        return testo;
+    const auto giorno = leggiData(testo);
+    return giorno ? dataISO(*giorno) : testo;
 }
 
 QString testo(const QVariant& v)
@@ -72,9 +84,7 @@ RigaCliente rigaCliente(const ComandoSQL& rs)
     r.testi[0] = testo(rs.campo(1));
     for (int c = 1; c <= 4; ++c)
         r.testi[c] = dueCifre(rs.campo(c + 2));
-    const QString ultima = testo(rs.campo(7));
-    const auto giorno = leggiData(ultima);
-    r.testi[5] = giorno ? dataISO(*giorno) : ultima;
+    r.testi[5] = giornoISO(testo(rs.campo(7)));
     return r;
 }
 

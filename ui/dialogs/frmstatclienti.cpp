@@ -58,7 +58,7 @@ public:
         case Qt::TextAlignmentRole:
             return allineamento(i.column());
         case Qt::DecorationRole:
-            return i.column() == 0 && r.icona ? icona(r.icona) : QVariant();
+            return i.column() == 0 ? icona(r.icona) : QVariant();
         default:
             break;
         }
@@ -114,10 +114,15 @@ public:
         if (colonna < 0 || colonna >= kColonneClienti)
             return;
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        // Texts compare without regard to case; folded once, not per comparison.
+        QList<QString> chiavi;
+        chiavi.reserve(righe_.size());
+        for (const RigaCliente& r : righe_)
+            chiavi.append(r.testi[colonna].toCaseFolded());
         QList<int> ordineNuovo(righe_.size());
         std::iota(ordineNuovo.begin(), ordineNuovo.end(), 0);
         std::stable_sort(ordineNuovo.begin(), ordineNuovo.end(), [&](int a, int b) {
-            const int c = righe_.at(a).testi[colonna].compare(righe_.at(b).testi[colonna], Qt::CaseInsensitive);
+            const int c = chiavi.at(a).compare(chiavi.at(b));
             return ordine == Qt::AscendingOrder ? c < 0 : c > 0;
         });
         QList<int> nuovaPosizione(righe_.size());
@@ -142,11 +147,13 @@ private:
     {
         return int(colonna == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     }
+    // A blank picture for ordinary customers keeps all names in one column.
     static QIcon icona(int indice)
     {
         static const QIcon vip = iconaLista(6);
         static const QIcon nera = iconaLista(2);
-        return indice == 6 ? vip : nera;
+        static const QIcon nessuna(immagineLista(0));
+        return indice == 6 ? vip : (indice == 2 ? nera : nessuna);
     }
 
     QList<RigaCliente> righe_;
