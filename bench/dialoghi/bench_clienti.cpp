@@ -5,6 +5,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_clienti [--grab clienti.png]
 
+#include "../banco_bench.h"
 #include "archivioclienti.h"
 #include "database.h"
 #include "frmstatclienti.h"
@@ -52,12 +53,6 @@ double cpuMs()
     return std::clock() * 1000.0 / CLOCKS_PER_SEC;
 }
 
-double mediana(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Runs the event loop until the list holds `righe` rows and is no longer
 // filling; returns the longest gap between two turns of the event loop.
 double attendiLista(frmStatClienti& d, int righe)
@@ -82,14 +77,7 @@ double attendiLista(frmStatClienti& d, int righe)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    impostaProgramma(Programma::Ristavo);
-    const QStringList arg = app.arguments();
-    const int iGrab = int(arg.indexOf(QStringLiteral("--grab")));
-
-    QTemporaryDir cartella;
-    QDir::setCurrent(cartella.path());
-    creaDatabase(QStringLiteral("Ristavo.db"));
-    apriDatabase();
+    BancoBench banco(app.arguments());
     QElapsedTimer t;
     t.start();
     riempi();
@@ -140,8 +128,8 @@ int main(int argc, char** argv)
         ordina << c.nsecsElapsed() / 1e6;
         ordinaCpu << cpuMs() - cpu;
 
-        if (i == 0 && iGrab > 0 && iGrab + 1 < arg.size())
-            d.grab().save(arg[iGrab + 1]);
+        if (i == 0 && !banco.fileImmagine.isEmpty())
+            d.grab().save(banco.fileImmagine);
     }
     std::printf("open with range A - G (%d rows): median %.1f ms (processor %.1f ms)\n", inAG, mediana(apertura),
                 mediana(aperturaCpu));
@@ -150,6 +138,5 @@ int main(int argc, char** argv)
     std::printf("sort by Cliente (%d rows): median %.1f ms (processor %.1f ms)\n", kClienti, mediana(ordina),
                 mediana(ordinaCpu));
     std::printf("longest time without handling events while filling: %.1f ms\n", pausaMassima);
-    chiudiDatabase();
     return 0;
 }

@@ -111,7 +111,6 @@ private slots:
         QCOMPARE(modello(d)->index(2, 0).data(Qt::UserRole + 2).toInt(), 2);
         QCOMPARE(modello(d)->index(0, 0).data(Qt::UserRole + 2).toInt(), 0);
 
-
         const int larghezze[] = {3000, 1000, 1000, 1000, 1000, 1750};
         const char* titoli[] = {"Cliente", "PREN", "Coperti", "CANC", "MODI", "Ultima PREN"};
         for (int c = 0; c < 6; ++c) {

@@ -25,13 +25,17 @@ int px(int twips)
 
 constexpr int kAltezzaRigaSMS = 500;
 
-QLabel* casella(QWidget* genitore, const char* nome)
+// A caption with its bordered, centred box below it.
+QLabel* casella(QGridLayout* g, int riga, int colonna, const QString& didascalia, const char* nome)
 {
+    QWidget* genitore = g->parentWidget();
+    g->addWidget(new QLabel(didascalia, genitore), riga, colonna);
     auto* l = new QLabel(genitore);
     l->setObjectName(QLatin1String(nome));
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setAlignment(Qt::AlignCenter);
     l->setTextFormat(Qt::PlainText);
+    g->addWidget(l, riga + 1, colonna);
     return l;
 }
 
@@ -61,18 +65,10 @@ void frmSkCliente::costruisci()
     // No key filter: the name goes into its statement as a bound value, so
     // an apostrophe is harmless and "D'Amico" is stored as typed.
     g->addWidget(labCliente, 1, 0, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Ultima prenotazione"), riquadro), 2, 0);
-    g->addWidget(new QLabel(QStringLiteral("Totale PREN"), riquadro), 2, 1);
-    labUltimaPren = casella(riquadro, "labUltimaPren");
-    labTotPren = casella(riquadro, "labTotPren");
-    g->addWidget(labUltimaPren, 3, 0);
-    g->addWidget(labTotPren, 3, 1);
-    g->addWidget(new QLabel(QStringLiteral("Totale CANC"), riquadro), 4, 0);
-    g->addWidget(new QLabel(QStringLiteral("Totale MODI"), riquadro), 4, 1);
-    labTotCanc = casella(riquadro, "labTotCanc");
-    labTotModi = casella(riquadro, "labTotModi");
-    g->addWidget(labTotCanc, 5, 0);
-    g->addWidget(labTotModi, 5, 1);
+    labUltimaPren = casella(g, 2, 0, QStringLiteral("Ultima prenotazione"), "labUltimaPren");
+    labTotPren = casella(g, 2, 1, QStringLiteral("Totale PREN"), "labTotPren");
+    labTotCanc = casella(g, 4, 0, QStringLiteral("Totale CANC"), "labTotCanc");
+    labTotModi = casella(g, 4, 1, QStringLiteral("Totale MODI"), "labTotModi");
     g->setColumnStretch(0, 1);
     g->setColumnStretch(1, 1);
 
