@@ -86,7 +86,7 @@ private slots:
         QCOMPARE(d.gridSMS->columnCount(), 2);
         QCOMPARE(d.gridSMS->horizontalHeaderItem(0)->text(), QStringLiteral("Data/ora ricezione"));
         QCOMPARE(d.gridSMS->horizontalHeaderItem(1)->text(), QStringLiteral("Messaggio"));
-        QCOMPARE(d.gridSMS->columnWidth(0), px(1800));
+        QVERIFY(d.gridSMS->columnWidth(0) >= px(1800));
         QCOMPARE(d.gridSMS->columnWidth(1), px(4500));
         QCOMPARE(d.gridSMS->rowCount(), 3);
         const QStringList attese[] = {{"mar, 15-dic 08:00", "annulla ven"},

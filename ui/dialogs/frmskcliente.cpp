@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,6 +47,11 @@ frmSkCliente::frmSkCliente(QWidget* parent) : QDialog(parent), idCliente_(idClie
     costruisci();
     if (idCliente_ != 0)
         carica();
+    // The columns grow to show their texts whole; the grid keeps them side
+    // by side with room for the scroll bar of a long history.
+    gridSMS->setMinimumWidth(gridSMS->columnWidth(0) + gridSMS->columnWidth(1) + 2 * gridSMS->frameWidth()
+                             + gridSMS->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    setFixedSize(QSize(px(6855), px(6600)).expandedTo(sizeHint()));
 }
 
 void frmSkCliente::costruisci()
@@ -116,9 +122,6 @@ void frmSkCliente::costruisci()
     l->addWidget(gridSMS, 1);
     l->addLayout(rigaCategoria);
     l->addLayout(bottoni);
-
-    const QSize progetto(px(6855), px(6600));
-    setFixedSize(progetto.expandedTo(sizeHint()));
 }
 
 void frmSkCliente::impostaGriglia()
@@ -160,6 +163,9 @@ void frmSkCliente::carica()
         gridSMS->setItem(r, 1, testo);
         gridSMS->setRowHeight(r, px(kAltezzaRigaSMS));
     }
+    // A day or month name wider than the design's column stays on one line.
+    gridSMS->resizeColumnToContents(0);
+    gridSMS->setColumnWidth(0, qMax(gridSMS->columnWidth(0), px(1800)));
 }
 
 QString frmSkCliente::telefono() const
