@@ -44,19 +44,10 @@ void QtPrompter::messaggio(const QString& testo, const QString& titolo, Icona ic
     box.exec();
 }
 
-bool Prompter::domandaConIcona(const QString& testo, const QString& titolo, Icona)
-{
-    return domanda(testo, titolo);
-}
-
 bool QtPrompter::domanda(const QString& testo, const QString& titolo)
 {
-    return domandaConIcona(testo, titolo, Icona::Domanda);
-}
-
-bool QtPrompter::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
-{
-    QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Yes | QMessageBox::No, genitore());
+    QMessageBox box(QMessageBox::Question, titolo, testo, QMessageBox::Yes | QMessageBox::No,
+                    genitore());
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
@@ -83,12 +74,7 @@ void PrompterScriptato::messaggio(const QString& testo, const QString& titolo, I
 
 bool PrompterScriptato::domanda(const QString& testo, const QString& titolo)
 {
-    return domandaConIcona(testo, titolo, Icona::Domanda);
-}
-
-bool PrompterScriptato::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
-{
-    richieste.append({Tipo::Domanda, testo, titolo, icona, {}});
+    richieste.append({Tipo::Domanda, testo, titolo, Icona::Domanda, {}});
     if (stampaRichieste) {
         std::printf("DOMANDA|%s|%s\n", qPrintable(titolo), qPrintable(testo));
         std::fflush(stdout);
@@ -113,4 +99,23 @@ QStringList PrompterScriptato::testi() const
     for (const auto& r : richieste)
         out << r.testo;
     return out;
+}
+
+bool Prompter::domandaConIcona(const QString& testo, const QString& titolo, Icona, bool)
+{
+    return domanda(testo, titolo);
+}
+
+bool QtPrompter::domandaConIcona(const QString& testo, const QString& titolo, Icona icona, bool predefinitaNo)
+{
+    QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Yes | QMessageBox::No, genitore());
+    box.setDefaultButton(predefinitaNo ? QMessageBox::No : QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool PrompterScriptato::domandaConIcona(const QString& testo, const QString& titolo, Icona icona, bool)
+{
+    const bool risposta = domanda(testo, titolo);
+    richieste.last().icona = icona;
+    return risposta;
 }

@@ -17,12 +17,14 @@ public:
     virtual void messaggio(const QString& testo, const QString& titolo, Icona icona) = 0;
     // Yes/No with the question icon; true for Yes.
     virtual bool domanda(const QString& testo, const QString& titolo) = 0;
-    // Yes/No with another icon, such as the error icon of a question before
-    // deleting data. By default the plain question.
-    virtual bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona);
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                             const QString& predefinito) = 0;
+    // Yes/No with another icon, such as the error icon of a question before
+    // deleting data, and optionally No as the default button. By default the
+    // plain question.
+    virtual bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona,
+                                 bool predefinitaNo = false);
 };
 
 Prompter& prompter();
@@ -34,9 +36,10 @@ class QtPrompter : public Prompter {
 public:
     void messaggio(const QString& testo, const QString& titolo, Icona icona) override;
     bool domanda(const QString& testo, const QString& titolo) override;
-    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
+    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona,
+                         bool predefinitaNo = false) override;
 };
 
 // Answers from queues and records every request; for tests.
@@ -59,9 +62,11 @@ public:
 
     void messaggio(const QString& testo, const QString& titolo, Icona icona) override;
     bool domanda(const QString& testo, const QString& titolo) override;
-    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
+    // Answered and recorded as a question, with its icon.
+    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona,
+                         bool predefinitaNo = false) override;
 
     QStringList testi() const;
     void svuota() { richieste.clear(); }

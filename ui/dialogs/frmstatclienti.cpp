@@ -3,7 +3,7 @@
 #include "archivioclienti.h"
 #include "frmskcliente.h"
 #include "globali.h"
-#include "icone.h"
+#include "iconelista.h"
 #include "prompter.h"
 
 #include <QAbstractTableModel>
@@ -417,6 +417,7 @@ void frmStatClienti::mnuSkCliente_Click()
     popolaListaCliente();
 }
 
+// Both questions answer No on a stray Enter: the removal cannot be undone.
 void frmStatClienti::mnuDelCliente_Click()
 {
     const QList<qint64> ids = idSelezionati();
@@ -424,11 +425,11 @@ void frmStatClienti::mnuDelCliente_Click()
         return;
     if (!prompter().domandaConIcona(
             QStringLiteral("Sicuro di voler eliminare tutti i dati dall'archivio dei clienti selezionati?"), kTitolo,
-            Prompter::Icona::Errore))
+            Prompter::Icona::Errore, true))
         return;
     if (!prompter().domandaConIcona(
             QStringLiteral("Verranno eliminate anche tutte le prenotazioni passate e future! Vuoi continuare?"),
-            kTitolo, Prompter::Icona::Errore))
+            kTitolo, Prompter::Icona::Errore, true))
         return;
     eliminaClienti(ids);
     popolaListaCliente();
