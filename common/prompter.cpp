@@ -101,19 +101,19 @@ QStringList PrompterScriptato::testi() const
     return out;
 }
 
-bool Prompter::domandaConIcona(const QString& testo, const QString& titolo, Icona, bool)
+bool Prompter::domandaConIcona(const QString& testo, const QString& titolo, Icona)
 {
     return domanda(testo, titolo);
 }
 
-bool QtPrompter::domandaConIcona(const QString& testo, const QString& titolo, Icona icona, bool predefinitaNo)
+bool QtPrompter::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
 {
     QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Yes | QMessageBox::No, genitore());
-    box.setDefaultButton(predefinitaNo ? QMessageBox::No : QMessageBox::Yes);
+    box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
 }
 
-bool PrompterScriptato::domandaConIcona(const QString& testo, const QString& titolo, Icona icona, bool)
+bool PrompterScriptato::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
 {
     const bool risposta = domanda(testo, titolo);
     richieste.last().icona = icona;

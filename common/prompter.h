@@ -20,11 +20,9 @@ public:
     // An input box; nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                             const QString& predefinito) = 0;
-    // Yes/No with another icon, such as the error icon of a question before
-    // deleting data, and optionally No as the default button. By default the
-    // plain question.
-    virtual bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona,
-                                 bool predefinitaNo = false);
+    // Yes/No with another icon than the question mark; true for Yes. By
+    // default the plain question.
+    virtual bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona);
 };
 
 Prompter& prompter();
@@ -38,8 +36,7 @@ public:
     bool domanda(const QString& testo, const QString& titolo) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
-    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona,
-                         bool predefinitaNo = false) override;
+    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
 };
 
 // Answers from queues and records every request; for tests.
@@ -64,9 +61,7 @@ public:
     bool domanda(const QString& testo, const QString& titolo) override;
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
-    // Answered and recorded as a question, with its icon.
-    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona,
-                         bool predefinitaNo = false) override;
+    bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
 
     QStringList testi() const;
     void svuota() { richieste.clear(); }

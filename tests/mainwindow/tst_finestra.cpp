@@ -494,6 +494,37 @@ private slots:
         QCOMPARE(w->pannello(2)->text(), QStringLiteral("Nuove prenotazioni in arrivo: 1"));
     }
 
+    void autoSenzaMassimi()
+    {
+        carica();
+        QVERIFY(!w->pulsante(16)->isChecked());
+        w->ButtonClick(16);
+        QCOMPARE(opzioni().OPZ_COPAUTO, QStringLiteral("1"));
+        QVERIFY(w->pulsante(16)->isChecked());
+        QCOMPARE(w->pulsante(16)->property("tag").toInt(), 1);
+        QCOMPARE(domande.testi(), QStringList{"Indicare il numero massimo di coperti accettabili "
+                                              "in automatico nelle pannello di controllo delle Opzioni!"});
+        QCOMPARE(dialoghiAperti, QStringList{"frmOpzioni"});
+        w->ButtonClick(16);
+        QVERIFY(!w->pulsante(16)->isChecked());
+        QCOMPARE(valoreSQL(QStringLiteral("select valore from param where chiave = 'OPZ_COPAUTO'")), QStringLiteral("0"));
+    }
+
+    void chiusura()
+    {
+        carica();
+        domande.risposteDomanda = {false};
+        w->ButtonClick(18);
+        QCOMPARE(uscite, 0);
+        QCOMPARE(domande.richieste.last().testo, QStringLiteral("Confermi l'uscita dal programma?"));
+        QCOMPARE(domande.richieste.last().titolo, QStringLiteral("Ristavo"));
+        domande.risposteDomanda = {true};
+        w->close();
+        QCOMPARE(uscite, 1);
+    }
+
+    // ---- Start ----------------------------------------------------------------
+
     // "Clienti" opens the customers window with the exchange timer stopped;
     // what it changed shows in the main list afterwards.
     void clientiDallaToolbar()
@@ -525,37 +556,6 @@ private slots:
         QCOMPARE(l->topLevelItem(0)->data(2, Qt::UserRole + 2).toInt(), 6);
         QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());
     }
-
-    void autoSenzaMassimi()
-    {
-        carica();
-        QVERIFY(!w->pulsante(16)->isChecked());
-        w->ButtonClick(16);
-        QCOMPARE(opzioni().OPZ_COPAUTO, QStringLiteral("1"));
-        QVERIFY(w->pulsante(16)->isChecked());
-        QCOMPARE(w->pulsante(16)->property("tag").toInt(), 1);
-        QCOMPARE(domande.testi(), QStringList{"Indicare il numero massimo di coperti accettabili "
-                                              "in automatico nelle pannello di controllo delle Opzioni!"});
-        QCOMPARE(dialoghiAperti, QStringList{"frmOpzioni"});
-        w->ButtonClick(16);
-        QVERIFY(!w->pulsante(16)->isChecked());
-        QCOMPARE(valoreSQL(QStringLiteral("select valore from param where chiave = 'OPZ_COPAUTO'")), QStringLiteral("0"));
-    }
-
-    void chiusura()
-    {
-        carica();
-        domande.risposteDomanda = {false};
-        w->ButtonClick(18);
-        QCOMPARE(uscite, 0);
-        QCOMPARE(domande.richieste.last().testo, QStringLiteral("Confermi l'uscita dal programma?"));
-        QCOMPARE(domande.richieste.last().titolo, QStringLiteral("Ristavo"));
-        domande.risposteDomanda = {true};
-        w->close();
-        QCOMPARE(uscite, 1);
-    }
-
-    // ---- Start ----------------------------------------------------------------
 
     void primoAvvioConEsempi()
     {

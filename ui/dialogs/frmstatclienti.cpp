@@ -417,7 +417,6 @@ void frmStatClienti::mnuSkCliente_Click()
     popolaListaCliente();
 }
 
-// Both questions answer No on a stray Enter: the removal cannot be undone.
 void frmStatClienti::mnuDelCliente_Click()
 {
     const QList<qint64> ids = idSelezionati();
@@ -425,11 +424,11 @@ void frmStatClienti::mnuDelCliente_Click()
         return;
     if (!prompter().domandaConIcona(
             QStringLiteral("Sicuro di voler eliminare tutti i dati dall'archivio dei clienti selezionati?"), kTitolo,
-            Prompter::Icona::Errore, true))
+            Prompter::Icona::Errore))
         return;
     if (!prompter().domandaConIcona(
             QStringLiteral("Verranno eliminate anche tutte le prenotazioni passate e future! Vuoi continuare?"),
-            kTitolo, Prompter::Icona::Errore, true))
+            kTitolo, Prompter::Icona::Errore))
         return;
     eliminaClienti(ids);
     popolaListaCliente();
