@@ -38,18 +38,30 @@ void impostaPrompter(Prompter* p)
     corrente = p;
 }
 
+bool Prompter::domandaConIcona(const QString& testo, const QString& titolo, Icona)
+{
+    return domanda(testo, titolo);
+}
+
 void QtPrompter::messaggio(const QString& testo, const QString& titolo, Icona icona)
 {
     QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Ok, genitore());
     box.exec();
 }
 
+namespace {
+bool chiedi(const QString& testo, const QString& titolo, Prompter::Icona icona,
+            QMessageBox::StandardButton predefinito)
+{
+    QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Yes | QMessageBox::No, genitore());
+    box.setDefaultButton(predefinito);
+    return box.exec() == QMessageBox::Yes;
+}
+} // namespace
+
 bool QtPrompter::domanda(const QString& testo, const QString& titolo)
 {
-    QMessageBox box(QMessageBox::Question, titolo, testo, QMessageBox::Yes | QMessageBox::No,
-                    genitore());
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
+    return chiedi(testo, titolo, Icona::Domanda, QMessageBox::Yes);
 }
 
 std::optional<QString> QtPrompter::inputBox(const QString& testo, const QString& titolo,
@@ -63,6 +75,11 @@ std::optional<QString> QtPrompter::inputBox(const QString& testo, const QString&
     return r;
 }
 
+bool QtPrompter::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
+{
+    return chiedi(testo, titolo, icona, QMessageBox::Yes);
+}
+
 void PrompterScriptato::messaggio(const QString& testo, const QString& titolo, Icona icona)
 {
     richieste.append({Tipo::Messaggio, testo, titolo, icona, {}});
@@ -74,14 +91,7 @@ void PrompterScriptato::messaggio(const QString& testo, const QString& titolo, I
 
 bool PrompterScriptato::domanda(const QString& testo, const QString& titolo)
 {
-    richieste.append({Tipo::Domanda, testo, titolo, Icona::Domanda, {}});
-    if (stampaRichieste) {
-        std::printf("DOMANDA|%s|%s\n", qPrintable(titolo), qPrintable(testo));
-        std::fflush(stdout);
-    }
-    if (risposteDomanda.isEmpty())
-        return rispostaDomandaPredefinita;
-    return risposteDomanda.takeFirst();
+    return PrompterScriptato::domandaConIcona(testo, titolo, Icona::Domanda);
 }
 
 std::optional<QString> PrompterScriptato::inputBox(const QString& testo, const QString& titolo,
@@ -93,29 +103,22 @@ std::optional<QString> PrompterScriptato::inputBox(const QString& testo, const Q
     return risposteInput.takeFirst();
 }
 
+bool PrompterScriptato::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
+{
+    richieste.append({Tipo::Domanda, testo, titolo, icona, {}});
+    if (stampaRichieste) {
+        std::printf("DOMANDA|%s|%s\n", qPrintable(titolo), qPrintable(testo));
+        std::fflush(stdout);
+    }
+    if (risposteDomanda.isEmpty())
+        return rispostaDomandaPredefinita;
+    return risposteDomanda.takeFirst();
+}
+
 QStringList PrompterScriptato::testi() const
 {
     QStringList out;
     for (const auto& r : richieste)
         out << r.testo;
     return out;
-}
-
-bool Prompter::domandaConIcona(const QString& testo, const QString& titolo, Icona)
-{
-    return domanda(testo, titolo);
-}
-
-bool QtPrompter::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
-{
-    QMessageBox box(iconaQt(icona), titolo, testo, QMessageBox::Yes | QMessageBox::No, genitore());
-    box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes;
-}
-
-bool PrompterScriptato::domandaConIcona(const QString& testo, const QString& titolo, Icona icona)
-{
-    const bool risposta = domanda(testo, titolo);
-    richieste.last().icona = icona;
-    return risposta;
 }
