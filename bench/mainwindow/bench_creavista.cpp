@@ -3,6 +3,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_creavista [--grab finestra.png]
 
+#include "../banco_bench.h"
 #include "ciclo.h"
 #include "database.h"
 #include "frmprenotazioni.h"
@@ -41,25 +42,12 @@ void riempi()
     q.exec(QStringLiteral("commit"));
     q.exec(QStringLiteral("analyze"));
 }
-
-double mediana(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    impostaProgramma(Programma::Ristavo);
-    const QStringList arg = app.arguments();
-    const int iGrab = int(arg.indexOf(QStringLiteral("--grab")));
-
-    QTemporaryDir cartella;
-    QDir::setCurrent(cartella.path());
-    creaDatabase(QStringLiteral("Ristavo.db"));
-    apriDatabase();
+    BancoBench banco(app.arguments());
     QElapsedTimer t;
     t.start();
     riempi();
@@ -88,10 +76,9 @@ int main(int argc, char** argv)
                     w.listaCorrente()->topLevelItemCount(), mediana(tempi));
     }
 
-    if (iGrab > 0 && iGrab + 1 < arg.size()) {
+    if (!banco.fileImmagine.isEmpty()) {
         w.testo_MouseUp(1);
-        w.grab().save(arg[iGrab + 1]);
+        w.grab().save(banco.fileImmagine);
     }
-    chiudiDatabase();
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "database.h"
 #include "frmprenman.h"
 #include "frmprenotazioni.h"
+#include "frmstatclienti.h"
 #include "frmstatsms.h"
 #include "globali.h"
 #include "icone.h"
@@ -30,6 +31,7 @@
 #include <QTextCharFormat>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 
 // The main window on a real database in a temporary folder, offscreen, with
@@ -881,6 +883,38 @@ private slots:
     }
 
     // ---- Start ----------------------------------------------------------------
+
+    // "Clienti" opens the customers window with the exchange timer stopped;
+    // what it changed shows in the main list afterwards.
+    void clientiDallaToolbar()
+    {
+        const int m = mittente("3330000001", "Bianchi");
+        eseguiSQL3(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren) values (?, 1)"), {m});
+        prenota(m, kOggi, "L", 2);
+        carica();
+        auto* l = trova<QTreeWidget>("lvListaCanc");
+        QCOMPARE(l->topLevelItem(0)->data(2, Qt::UserRole + 2).toInt(), 0);
+        bool timerFermo = false;
+        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog& d) {
+            dialoghiAperti << d.metaObject()->className();
+            timerFermo = !w->ciclo()->TimerInviaRicevi->isActive();
+            auto* c = qobject_cast<frmStatClienti*>(&d);
+            if (!c)
+                return;
+            c->popolaListaCliente();
+            c->lvStatClienti->setCurrentIndex(c->lvStatClienti->model()->index(0, 0));
+            if (c->preparaMenu())
+                c->mnuVIPlist_Click();
+        });
+        domande.risposteDomanda = {true};
+        w->ButtonClick(8);
+        QCOMPARE(dialoghiAperti, QStringList{"frmStatClienti"});
+        QVERIFY(timerFermo);
+        QCOMPARE(domande.testi(),
+                 QStringList{"Sicuro di voler inserire i clienti selezionati nella lista dei V.I.P.?"});
+        QCOMPARE(l->topLevelItem(0)->data(2, Qt::UserRole + 2).toInt(), 6);
+        QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());
+    }
 
     void primoAvvioConEsempi()
     {

@@ -1,6 +1,7 @@
 #include "../dialoghi/banco_dialoghi.h"
 #include "frmasstavolo.h"
 #include "frmprenman.h"
+#include "frmskcliente.h"
 #include "menuoperatore.h"
 #include "motore.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -649,6 +651,38 @@ private slots:
         QCOMPARE(idBookSel, 0);
         QCOMPARE(f.viste, 2);
         QCOMPARE(f.LvSMSko->topLevelItemCount(), 0);
+    }
+
+    void schedaCliente()
+    {
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        ::nuovaPrenotazione({.cliente = nuovoCliente("+393330000001", "BIANCHI")});
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI");
+        ::nuovaPrenotazione({.cliente = c});
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {1}), 0));
+        bool aperta = false;
+        m.eseguiDialogo = [&](QDialog& d) {
+            aperta = true;
+            auto* s = qobject_cast<frmSkCliente*>(&d);
+            [&] {
+                QVERIFY(s);
+                QCOMPARE(idClienteSel, int(c));
+                QVERIFY(!f.timerAttivo);
+                QCOMPARE(s->labCliente->text(), QStringLiteral("ROSSI"));
+            }();
+            s->optVip->setChecked(true);
+            s->Command1_Click();
+            return s->result();
+        };
+        m.esegui(m.mnuSkCliente);
+        QVERIFY(aperta);
+        QCOMPARE(val("select tipo from mittenti where id_mittente = ?", {c}), QStringLiteral("V"));
+        QCOMPARE(idClienteSel, 0);
+        QVERIFY(f.timerAttivo);
+        QCOMPARE(f.viste, 1);
+        QCOMPARE(f.lvListaCanc->topLevelItem(1)->data(2, Qt::UserRole + 2).toInt(), 6);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "frmopzioni.h"
 
+#include "archivioclienti.h"
 #include "filtri.h"
 #include "italiano.h"
 #include "motore.h"
@@ -245,18 +246,6 @@ void selezionaTesto(QComboBox* lista, const QString& testo)
         lista->setCurrentIndex(i);
 }
 
-// Letter ranges of the category lists, compared with the database's text
-// order: "Garda" is above "G" and so only shows under "Tutti".
-QString condizioneIntervallo(int indice, QVariantList& valori)
-{
-    static const char* const limiti[3][2] = {{"A", "G"}, {"H", "P"}, {"Q", "Z"}};
-    if (indice < 0 || indice > 2)
-        return {};
-    valori << QString::fromLatin1(limiti[indice][0]) << QString::fromLatin1(limiti[indice][1]);
-    // Names compare without regard to case: "rossi" belongs with "Rossi".
-    return QStringLiteral(" and nominativo >= ? collate nocase and nominativo <= ? collate nocase");
-}
-
 qint64 idVoce(const QListWidgetItem* voce)
 {
     return voce->data(Qt::UserRole).toLongLong();
@@ -481,9 +470,8 @@ QButtonGroup* pannelloCategoria(QVBoxLayout* l, QWidget* pagina, QListWidget* re
     auto* gruppo = new QButtonGroup(pagina);
     gruppo->setExclusive(true);
     auto* riga = new QHBoxLayout;
-    const char* const didascalie[] = {"A - G", "H - P", "Q - Z", "Tutti"};
-    for (int i = 0; i < 4; ++i) {
-        auto* b = nuovoPulsante(prefissoIntervallo + QString::number(i), QString::fromLatin1(didascalie[i]));
+    for (int i = 0; i < kNumeroIntervalli; ++i) {
+        auto* b = nuovoPulsante(prefissoIntervallo + QString::number(i), didascaliaIntervallo(i));
         b->setCheckable(true);
         gruppo->addButton(b, i);
         riga->addWidget(b);

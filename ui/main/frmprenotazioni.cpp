@@ -17,6 +17,7 @@
 #include "frmopzioni.h"
 #include "frmprenman.h"
 #include "frmspot.h"
+#include "frmstatclienti.h"
 #include "frmstatsms.h"
 #include "liste.h"
 #include "menuoperatore.h"
@@ -1416,6 +1417,9 @@ void frmPrenotazioni::ButtonClick(int indice)
     case 6:
         stampaSegnaposto();
         break;
+    case 8:
+        mostraModale<frmStatClienti>();
+        break;
     case 10:
         mostraModale<frmSpot>();
         break;
@@ -1448,7 +1452,6 @@ void frmPrenotazioni::ButtonClick(int indice)
         close();
         break;
     default:
-        // 8 customers: its window is not part of the program yet.
         break;
     }
     CreaVista();

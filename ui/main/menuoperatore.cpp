@@ -2,16 +2,12 @@
 
 #include "frmasstavolo.h"
 #include "frmprenman.h"
+#include "frmskcliente.h"
 #include "globali.h"
 #include "motore.h"
 #include "orologio.h"
 #include "prompter.h"
 #include "runner.h"
-
-#if __has_include("frmskcliente.h")
-#include "frmskcliente.h"
-#define RISTAVO_SCHEDA_CLIENTE 1
-#endif
 
 #include <QAction>
 #include <QMenu>
@@ -393,7 +389,6 @@ void MenuOperatore::azioneAssTavolo()
 
 void MenuOperatore::azioneSkCliente()
 {
-#ifdef RISTAVO_SCHEDA_CLIENTE
     if (clienteCorrente_ == 0)
         return;
     finestra_->fermaTimerInviaRicevi();
@@ -405,7 +400,6 @@ void MenuOperatore::azioneSkCliente()
     idClienteSel = 0;
     finestra_->CreaVista();
     finestra_->avviaTimerInviaRicevi();
-#endif
 }
 
 void MenuOperatore::azioneModPREN()

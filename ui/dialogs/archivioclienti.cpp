@@ -1,0 +1,169 @@
+#include "archivioclienti.h"
+
+#include "italiano.h"
+#include "orologio.h"
+
+QString didascaliaIntervallo(int indice)
+{
+    static const char* const didascalie[kNumeroIntervalli] = {"A - G", "H - P", "Q - Z", "Tutti"};
+    return (indice >= 0 && indice < kNumeroIntervalli) ? QString::fromLatin1(didascalie[indice]) : QString();
+}
+
+QString condizioneIntervallo(int indice, QVariantList& valori)
+{
+    static const char* const limiti[3][2] = {{"A", "G"}, {"H", "P"}, {"Q", "Z"}};
+    if (indice < 0 || indice > 2)
+        return {};
+    valori << QString::fromLatin1(limiti[indice][0]) << QString::fromLatin1(limiti[indice][1]);
+    // Names compare without regard to case: "rossi" belongs with "Rossi".
+    return QStringLiteral(" and nominativo >= ? collate nocase and nominativo <= ? collate nocase");
+}
+
+int iconaCategoria(const QString& tipo)
+{
+    const QString t = tipo.trimmed();
+    if (t == QLatin1String("V"))
+        return 6;
+    if (t == QLatin1String("B"))
+        return 2;
+    return 0;
+}
+
+namespace {
+// At least two digits, as the counters are shown: 4 -> "04", -1 -> "-01".
+QString dueCifre(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    const qint64 n = v.toLongLong();
+    if (n >= 0 && n < 10)
+        return QLatin1Char('0') + QString(QChar(char16_t(u'0' + n)));
+    if (n > -10 && n < 0)
+        return QStringLiteral("-0") + QChar(char16_t(u'0' - n));
+    return QString::number(n);
+}
+
+// A day as yyyy-mm-dd; the stored text is that already, as a rule.
+QString giornoISO(const QString& testo)
+{
+    if (testo.size() == 10 && testo.at(4) == QLatin1Char('-') && testo.at(7) == QLatin1Char('-'))
+        return testo;
+    const auto giorno = leggiData(testo);
+    return giorno ? dataISO(*giorno) : testo;
+}
+
+QString testo(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
+} // namespace
+
+ComandoSQL interrogaClienti(int intervallo)
+{
+    QVariantList valori;
+    // A customer whose category is Null is an ordinary customer too.
+    eseguiSQL2(QStringLiteral("select mittenti.id_mittente, nominativo, tipo, tot_pren, tot_coperti, tot_canc,"
+                              " tot_modi, ultima_pren from stat_mittenti, mittenti"
+                              " where (tipo is null or tipo <> 'A')"
+                              " and mittenti.id_mittente = stat_mittenti.id_mittente")
+                   + condizioneIntervallo(intervallo, valori)
+                   + QStringLiteral(" order by tot_pren desc, mittenti.id_mittente"),
+               valori);
+    ComandoSQL copia = dbSMS().strSQL2;
+    dbSMS().strSQL2.chiudi();
+    copia.primo();
+    return copia;
+}
+
+RigaCliente rigaCliente(const ComandoSQL& rs)
+{
+    // By position: this runs once per customer of a large archive.
+    RigaCliente r;
+    r.id = rs.campo(0).toLongLong();
+    r.icona = iconaCategoria(testo(rs.campo(2)));
+    r.testi[0] = testo(rs.campo(1));
+    for (int c = 1; c <= 4; ++c)
+        r.testi[c] = dueCifre(rs.campo(c + 2));
+    r.testi[5] = giornoISO(testo(rs.campo(7)));
+    return r;
+}
+
+void impostaCategoria(const QList<qint64>& ids, const QString& tipo)
+{
+    Transazione t;
+    for (qint64 id : ids)
+        eseguiSQL3(QStringLiteral("update mittenti set tipo = ? where id_mittente = ?"), {tipo, id});
+    t.conferma();
+}
+
+void eliminaClienti(const QList<qint64>& ids)
+{
+    Transazione t;
+    for (qint64 id : ids) {
+        eseguiSQL3(QStringLiteral("delete from stat_mittenti where id_mittente = ?"), {id});
+        eseguiSQL3(QStringLiteral("delete from mittenti where id_mittente = ?"), {id});
+        eseguiSQL3(QStringLiteral("delete from bookings where id_mittente = ?"), {id});
+    }
+    t.conferma();
+}
+
+SchedaCliente leggiScheda(qint64 id)
+{
+    SchedaCliente s;
+    eseguiSQL2(QStringLiteral("select nominativo, tipo, telefono, tot_pren, tot_coperti, tot_canc, tot_modi,"
+                              " ultima_pren from mittenti, stat_mittenti"
+                              " where mittenti.id_mittente = stat_mittenti.id_mittente"
+                              " and mittenti.id_mittente = ?"),
+               {id});
+    ComandoSQL& rs = dbSMS().strSQL2;
+    if (rs.conteggio() > 0) {
+        rs.primo();
+        s.trovata = true;
+        s.nominativo = rs.testoCampo(0);
+        s.tipo = rs.testoCampo(1).trimmed();
+        s.telefono = rs.testoCampo(2).trimmed();
+        s.ultimaPren = testoUltimaPren(rs.testoCampo(7), oggi());
+        s.totPren = rs.testoCampo(3) + QStringLiteral(" (per un totale di ") + rs.testoCampo(4)
+            + QStringLiteral(" coperti)");
+        s.totCanc = rs.testoCampo(5);
+        s.totModi = rs.testoCampo(6);
+    }
+    rs.chiudi();
+    return s;
+}
+
+QString testoUltimaPren(const QString& ultimaPren, const QDate& oggi)
+{
+    const auto giorno = leggiData(ultimaPren);
+    if (!giorno)
+        return {};
+    if (*giorno >= oggi)
+        return formattaData(*giorno, QStringLiteral("dddd, dd mmm yy"));
+    return formattaData(*giorno, QStringLiteral("dd mmm yy")) + QStringLiteral(" (")
+        + QString::number(giorno->daysTo(oggi)) + QStringLiteral(" gg. fa)");
+}
+
+QList<SmsCliente> smsCliente(const QString& telefono)
+{
+    QList<SmsCliente> out;
+    eseguiSQL2(QStringLiteral("select data_ricez, messaggio from smsin where mitt = ?"
+                              " order by data_ricez desc, id_smsin desc"),
+               {telefono});
+    ComandoSQL& rs = dbSMS().strSQL2;
+    for (rs.primo(); !rs.eof(); rs.successivo()) {
+        const QString ricez = rs.testoCampo(0);
+        const auto istante = leggiDataOra(ricez);
+        out.append({istante ? formattaData(istante->date(), QStringLiteral("ddd, dd-mmm")) + QLatin1Char(' ')
+                                  + istante->time().toString(QStringLiteral("HH:mm"))
+                            : ricez,
+                    rs.testoCampo(1).trimmed()});
+    }
+    rs.chiudi();
+    return out;
+}
+
+void salvaScheda(qint64 id, const QString& nominativo, const QString& tipo)
+{
+    eseguiSQL3(QStringLiteral("update mittenti set nominativo = ?, tipo = ? where id_mittente = ?"),
+               {nominativo, tipo, id});
+}

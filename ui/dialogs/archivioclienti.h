@@ -1,0 +1,80 @@
+#pragma once
+
+#include "runner.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// Queries and changes behind the customers list and the customer card, and
+// the letter ranges shared with the options dialog. No widgets here.
+
+// ---- Letter ranges ------------------------------------------------------------
+
+// 0 "A - G", 1 "H - P", 2 "Q - Z", 3 "Tutti".
+inline constexpr int kNumeroIntervalli = 4;
+QString didascaliaIntervallo(int indice);
+// The condition to append to a query on mittenti for a range, with its
+// values added to `valori`; empty for "Tutti". The whole name is compared as
+// text, so "Garda" is above "G" and shows only under "Tutti".
+QString condizioneIntervallo(int indice, QVariantList& valori);
+
+// ---- Categories -----------------------------------------------------------------
+
+// The list icon of a customer's category: 6 V.I.P., 2 black list, 0 none.
+int iconaCategoria(const QString& tipo);
+
+// ---- Customers list ---------------------------------------------------------------
+
+inline constexpr int kColonneClienti = 6;
+
+// One customer as the list shows it.
+struct RigaCliente {
+    qint64 id = 0;
+    int icona = 0;
+    // "Cliente", "PREN", "Coperti", "CANC", "MODI", "Ultima PREN".
+    QString testi[kColonneClienti];
+};
+
+// The customers of a letter range that have counters, most bookings first.
+// A copy of the result, so that the caller can let the window work while it
+// walks the rows.
+ComandoSQL interrogaClienti(int intervallo);
+// The current row of interrogaClienti's result.
+RigaCliente rigaCliente(const ComandoSQL& rs);
+
+// Puts the customers into a category ('V', 'B', or '' for none), all together.
+void impostaCategoria(const QList<qint64>& ids, const QString& tipo);
+// Removes the customers with their counters and all their bookings, all
+// together or not at all. Their SMS stay.
+void eliminaClienti(const QList<qint64>& ids);
+
+// ---- Customer card --------------------------------------------------------------
+
+struct SchedaCliente {
+    bool trovata = false;
+    QString nominativo;
+    QString telefono; // without surrounding blanks
+    QString tipo;
+    QString ultimaPren;
+    QString totPren;
+    QString totCanc;
+    QString totModi;
+};
+SchedaCliente leggiScheda(qint64 id);
+
+// The last booking's day: "venerdì, 18 dic 26" from today on, "14 dic 26 (1
+// gg. fa)" before; empty when there is none.
+QString testoUltimaPren(const QString& ultimaPren, const QDate& oggi);
+
+struct SmsCliente {
+    QString ricevuto;  // "mar, 15-dic 10:00"
+    QString messaggio; // without surrounding blanks
+};
+// The SMS received from a phone, newest first.
+QList<SmsCliente> smsCliente(const QString& telefono);
+
+// Stores the card: the name exactly as given and the category ('V', 'B',
+// '0').
+void salvaScheda(qint64 id, const QString& nominativo, const QString& tipo);

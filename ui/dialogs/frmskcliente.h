@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+// The card of the customer idClienteSel: counters, last booking, the SMS
+// received from the customer, and the name and category, which "Ok" stores.
+class frmSkCliente : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSkCliente(QWidget* parent = nullptr);
+
+    // Without a customer there is nothing to show: returns at once.
+    int exec() override;
+
+    QLineEdit* labCliente;
+    QLabel* labUltimaPren;
+    QLabel* labTotPren;
+    QLabel* labTotCanc;
+    QLabel* labTotModi;
+    QTableWidget* gridSMS;
+    QRadioButton* optVip;
+    QRadioButton* optBlack;
+    QRadioButton* optNN;
+    QPushButton* Command1;
+    QPushButton* Command2;
+
+    // The customer's phone, kept with the name box and not shown.
+    QString telefono() const;
+
+public slots:
+    void impostaGriglia();
+    void Command1_Click();
+    void Command2_Click();
+
+private:
+    void costruisci();
+    void carica();
+
+    int idCliente_ = 0;
+};

@@ -1,0 +1,100 @@
+#include "iconelista.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+const QColor kRosso(200, 20, 20);
+
+void disegna(QPainter& p, int indice)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (indice) {
+    case 1: { // red push-pin
+        p.setPen(QPen(QColor(90, 90, 90), 1.2));
+        p.drawLine(QPointF(8, 9), QPointF(4, 15));
+        p.setPen(QPen(kRosso.darker(140), 1));
+        p.setBrush(kRosso);
+        p.drawEllipse(QRectF(6, 1, 8, 8));
+        p.setBrush(Qt::white);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(8, 3, 2.5, 2.5));
+        break;
+    }
+    case 2: { // red no-entry sign
+        p.setPen(QPen(kRosso.darker(140), 1));
+        p.setBrush(kRosso);
+        p.drawEllipse(QRectF(1, 1, 14, 14));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3.5, 6.5, 9, 3));
+        break;
+    }
+    case 3: { // red cross
+        p.setPen(QPen(kRosso, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(3, 3), QPointF(13, 13));
+        p.drawLine(QPointF(13, 3), QPointF(3, 13));
+        break;
+    }
+    case 4: { // person with a letter
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 90, 170));
+        p.drawEllipse(QRectF(2, 1, 6, 6));
+        QPainterPath corpo;
+        corpo.addRoundedRect(QRectF(0.5, 7.5, 9, 8), 3, 3);
+        p.drawPath(corpo);
+        p.setPen(QPen(QColor(120, 90, 20), 0.8));
+        p.setBrush(QColor(255, 245, 200));
+        p.drawRect(QRectF(7.5, 8.5, 8, 6));
+        p.drawLine(QPointF(7.5, 8.5), QPointF(11.5, 11.5));
+        p.drawLine(QPointF(15.5, 8.5), QPointF(11.5, 11.5));
+        break;
+    }
+    case 5: { // envelope
+        p.setPen(QPen(QColor(120, 90, 20), 1));
+        p.setBrush(QColor(255, 245, 200));
+        p.drawRect(QRectF(1.5, 3.5, 13, 9));
+        p.drawLine(QPointF(1.5, 3.5), QPointF(8, 8.5));
+        p.drawLine(QPointF(14.5, 3.5), QPointF(8, 8.5));
+        break;
+    }
+    case 6: { // yellow smiley
+        p.setPen(QPen(QColor(150, 120, 0), 1));
+        p.setBrush(QColor(255, 220, 0));
+        p.drawEllipse(QRectF(1, 1, 14, 14));
+        p.setBrush(Qt::black);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(5, 5, 2, 2.5));
+        p.drawEllipse(QRectF(9, 5, 2, 2.5));
+        p.setPen(QPen(Qt::black, 1.2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(4, 5, 8, 7), -20 * 16, -140 * 16);
+        break;
+    }
+    default:
+        break;
+    }
+}
+} // namespace
+
+QPixmap immagineLista(int indice, int lato)
+{
+    QPixmap pm(lato, lato);
+    pm.fill(Qt::transparent);
+    if (indice < 1 || indice > 6)
+        return pm;
+    QPainter p(&pm);
+    p.scale(lato / 16.0, lato / 16.0);
+    disegna(p, indice);
+    return pm;
+}
+
+QIcon iconaLista(int indice)
+{
+    if (indice < 1 || indice > 6)
+        return QIcon();
+    QIcon icona;
+    icona.addPixmap(immagineLista(indice, 16));
+    icona.addPixmap(immagineLista(indice, 32));
+    return icona;
+}
