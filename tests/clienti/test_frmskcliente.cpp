@@ -119,7 +119,7 @@ private slots:
         QTest::newRow("solo spazi") << "   " << "optBlack" << false << "V";
         QTest::newRow("nessuna categoria") << "ROSSI" << "optNN" << true << "0";
         QTest::newRow("black list") << "ROSSI" << "optBlack" << true << "B";
-        QTest::newRow("apostrofo e spazio, come scritto") << "D'Amico " << "optVip" << true << "V";
+        QTest::newRow("spazio in coda, come scritto") << "De Amicis " << "optVip" << true << "V";
     }
     void ok()
     {
@@ -154,6 +154,8 @@ private slots:
                  (QStringList{"ALTRO", "B"}));
     }
 
+    // Typed, the apostrophe goes through the free-text filter as in the
+    // booking dialog; what the box holds is stored to the letter.
     void apostrofoDigitato()
     {
         BancoDialoghi b;
@@ -162,9 +164,9 @@ private slots:
         frmSkCliente d;
         d.labCliente->clear();
         QTest::keyClicks(d.labCliente, "D'Amico");
-        QCOMPARE(d.labCliente->text(), QStringLiteral("D'Amico"));
+        QCOMPARE(d.labCliente->text(), QStringLiteral("D`Amico"));
         d.Command1_Click();
-        QCOMPARE(val("select nominativo from mittenti where id_mittente = ?", {id}), QStringLiteral("D'Amico"));
+        QCOMPARE(val("select nominativo from mittenti where id_mittente = ?", {id}), QStringLiteral("D`Amico"));
     }
 
     void annulla()

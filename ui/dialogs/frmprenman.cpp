@@ -8,6 +8,7 @@
 #include "orologio.h"
 #include "prompter.h"
 #include "runner.h"
+#include "validatorefiltro.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -93,22 +94,6 @@ bool soloCifre(const QString& s)
 }
 
 } // namespace
-
-ValidatoreFiltro::ValidatoreFiltro(QString tipo, bool consentiPiu, QObject* parent)
-    : QValidator(parent), tipo_(std::move(tipo)), consentiPiu_(consentiPiu)
-{
-}
-
-QValidator::State ValidatoreFiltro::validate(QString& testo, int& posizione) const
-{
-    const QString filtrato = filtraStringa(testo, tipo_, consentiPiu_);
-    if (filtrato != testo) {
-        // Keep the cursor after the same characters it followed.
-        posizione = filtraStringa(testo.left(posizione), tipo_, consentiPiu_).size();
-        testo = filtrato;
-    }
-    return Acceptable;
-}
 
 frmPRENman::frmPRENman(QWidget* parent) : QDialog(parent)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QValidator>
 
 class QButtonGroup;
 class QCalendarWidget;
@@ -55,17 +54,4 @@ private:
     qint64 copertiTag_ = 0;     // tCoperti
     qint64 idSmsinTag_ = 0;     // oStato(0)
     qint64 idSmsoutTag_ = 0;    // oStato(2)
-};
-
-// Applies the key filter to every character of a text box, so that pasted
-// text obeys the same rules as typed keys.
-class ValidatoreFiltro : public QValidator {
-    Q_OBJECT
-public:
-    ValidatoreFiltro(QString tipo, bool consentiPiu, QObject* parent);
-    State validate(QString& testo, int& posizione) const override;
-
-private:
-    QString tipo_;
-    bool consentiPiu_;
 };

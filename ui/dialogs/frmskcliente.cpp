@@ -3,6 +3,7 @@
 #include "archivioclienti.h"
 #include "globali.h"
 #include "prompter.h"
+#include "validatorefiltro.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -68,6 +69,9 @@ void frmSkCliente::costruisci()
     labCliente = new QLineEdit(riquadro);
     labCliente->setObjectName(QStringLiteral("labCliente"));
     labCliente->setMaxLength(30);
+    // The same free-text filter as the booking dialog's name, so a name
+    // reads the same whichever window it was typed in.
+    labCliente->setValidator(new ValidatoreFiltro(QStringLiteral("C"), false, labCliente));
     // No key filter: the name goes into its statement as a bound value, so
     // an apostrophe is harmless and "D'Amico" is stored as typed.
     g->addWidget(labCliente, 1, 0, 1, 2);
