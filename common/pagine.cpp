@@ -14,6 +14,12 @@ std::function<bool(const QString&)>& apertura()
     static std::function<bool(const QString&)> f;
     return f;
 }
+
+std::function<void(const QString&)>& avviso()
+{
+    static std::function<void(const QString&)> f;
+    return f;
+}
 } // namespace
 
 QString testoHTML(const QString& valore)
@@ -47,12 +53,19 @@ bool apriPagina(const QString& percorso)
     const QString assoluto = QDir::toNativeSeparators(QFileInfo(percorso).absoluteFilePath());
     const QString url = urlFile(percorso);
     const bool aperta = apertura() ? apertura()(url) : QDesktopServices::openUrl(QUrl(url));
+    if (aperta && avviso())
+        avviso()(assoluto);
     if (!aperta)
         prompter().messaggio(QStringLiteral("Non è stato possibile aprire la pagina nel browser.\n"
                                             "Il file si trova in:\n")
                                  + assoluto,
                              QStringLiteral("Attenzione!"), Prompter::Icona::Avviso);
     return aperta;
+}
+
+void impostaAvvisoPagina(std::function<void(const QString& percorso)> a)
+{
+    avviso() = std::move(a);
 }
 
 void impostaApertura(std::function<bool(const QString& url)> apri)

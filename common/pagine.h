@@ -22,6 +22,11 @@ bool scriviPagina(const QString& percorso, const QStringList& righe);
 // tells the operator where the file is (through the prompter). False then.
 bool apriPagina(const QString& percorso);
 
+// Told the full path of every page handed to the desktop. Some desktops
+// take a page without any browser showing it, so the window says where the
+// page is. An empty function tells nobody.
+void impostaAvvisoPagina(std::function<void(const QString& percorso)> avviso);
+
 // Test seam: how a file URL is handed to the desktop (true when something
 // took it). Tests record the URL instead of starting a browser. An empty
 // function restores QDesktopServices::openUrl.

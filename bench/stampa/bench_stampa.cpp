@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -111,12 +112,21 @@ int main(int argc, char** argv)
         scrittore.setResolution(1200);
         pagine = disegnaSegnaposto(scrittore, leggiSegnaposto());
     });
+    // The command as the operator meets it: the table refilled and the
+    // preview shown with its pages drawn.
+    impostaAnteprima([](QPrintPreviewDialog& d) {
+        d.show();
+        QCoreApplication::processEvents();
+        d.close();
+    });
+    const double anteprima = misura([&] { stampaSegnaposto(giorno, QStringLiteral("C"), nullptr); });
     impostaApertura([](const QString&) { return true; });
     const double attesa = misura([&] { stampaLista(TipoLista::Attesa, giorno, QStringLiteral("C")); });
     const double accettate = misura([&] { stampaLista(TipoLista::Accettate, giorno, QStringLiteral("C")); });
 
     std::printf("place-card table refilled:          %8.1f ms\n", tabella);
     std::printf("place cards, table + PDF (%d pages): %8.1f ms\n", pagine, carte);
+    std::printf("place cards, table + preview shown:  %8.1f ms\n", anteprima);
     std::printf("waiting list page written:          %8.1f ms\n", attesa);
     std::printf("accepted list page written:         %8.1f ms\n", accettate);
     if (!pdfTenuto.isEmpty()) {

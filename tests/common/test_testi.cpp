@@ -209,15 +209,21 @@ private slots:
         // Nothing opens the page: the operator is told where it is.
         PrompterScriptato p;
         impostaPrompter(&p);
+        QStringList avvisi;
+        impostaAvvisoPagina([&](const QString& percorso) { avvisi << percorso; });
         QString aperto;
         impostaApertura([&](const QString& url) { aperto = url; return false; });
         QVERIFY(!apriPagina(pagina));
         QCOMPARE(aperto, urlFile(pagina));
         QCOMPARE(p.richieste.size(), 1);
         QVERIFY(p.richieste[0].testo.endsWith(QDir::toNativeSeparators(pagina)));
+        QVERIFY(avvisi.isEmpty());
+        // Handed to the desktop: no box, but the window is told where it is.
         impostaApertura([&](const QString&) { return true; });
         QVERIFY(apriPagina(pagina));
         QCOMPARE(p.richieste.size(), 1);
+        QCOMPARE(avvisi, QStringList{QDir::toNativeSeparators(pagina)});
+        impostaAvvisoPagina({});
         impostaApertura({});
         impostaPrompter(nullptr);
     }

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -116,6 +117,9 @@ private slots:
         const QString pagina = QFileInfo(QStringLiteral("liste/lista_attesa-20-05-2026.htm")).absoluteFilePath();
         voce(2);
         QCOMPARE(aperte, QStringList{QStringLiteral("file://") + pagina});
+        // Even when no browser shows up, the status bar says where the page is.
+        QCOMPARE(w->statusBar()->currentMessage(),
+                 QStringLiteral("Pagina salvata in ") + QDir::toNativeSeparators(pagina));
         QFile f(pagina);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray attesa = f.readAll();

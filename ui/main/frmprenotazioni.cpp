@@ -10,6 +10,7 @@
 #include "motore.h"
 #include "opzioni.h"
 #include "orologio.h"
+#include "pagine.h"
 #include "prompter.h"
 #include "runner.h"
 #include "scambio.h"
@@ -411,6 +412,11 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     });
     impostaGiornoCalendario([this] { return giornoSelezionato(); });
     impostaNotificaAutomatico([this](bool acceso) { impostaPulsanteAuto(acceso); });
+    // The desktop may take a page and show no browser: the status bar says
+    // where the page was written.
+    impostaAvvisoPagina([barra](const QString& percorso) {
+        barra->showMessage(QStringLiteral("Pagina salvata in ") + percorso, 60000);
+    });
 
     menuOperatore_ = new MenuOperatore(this);
 }
@@ -422,6 +428,7 @@ frmPrenotazioni::~frmPrenotazioni()
     impostaAvanzamentoScambio({});
     impostaGiornoCalendario({});
     impostaNotificaAutomatico({});
+    impostaAvvisoPagina({});
 }
 
 void frmPrenotazioni::creaToolbar()
