@@ -205,6 +205,13 @@ private slots:
         QTest::newRow("black list tolta")
             << QStringList{"B", "", "B"} << "mnuBlackList" << true << false << true
             << "Sicuro di voler togliere i clienti selezionati dalla lista black?" << QStringList{"", "", ""};
+        // Only those in the category leave it.
+        QTest::newRow("V.I.P. tolti, la black list resta")
+            << QStringList{"V", "B", "V"} << "mnuVIPlist" << true << true << false
+            << "Sicuro di voler togliere i clienti selezionati dalla lista dei V.I.P.?" << QStringList{"", "B", ""};
+        QTest::newRow("black list tolta, i V.I.P. restano")
+            << QStringList{"B", "V", "B"} << "mnuBlackList" << true << false << true
+            << "Sicuro di voler togliere i clienti selezionati dalla lista black?" << QStringList{"", "V", ""};
         QTest::newRow("un no non cambia nulla")
             << QStringList{"", "B", ""} << "mnuVIPlist" << false << false << false << inVip
             << QStringList{"", "B", ""};

@@ -421,7 +421,10 @@ void frmStatClienti::categoria(bool togliere, const QString& tipo, const QString
         return;
     if (!prompter().domanda(togliere ? domandaTogli : domandaInserisci, kTitolo))
         return;
-    impostaCategoria(ids, togliere ? QStringLiteral("") : tipo);
+    if (togliere)
+        togliCategoria(ids, tipo);
+    else
+        impostaCategoria(ids, tipo);
     popolaListaCliente();
 }
 
