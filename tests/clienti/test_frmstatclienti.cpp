@@ -205,6 +205,13 @@ private slots:
         QTest::newRow("black list tolta")
             << QStringList{"B", "", "B"} << "mnuBlackList" << true << false << true
             << "Sicuro di voler togliere i clienti selezionati dalla lista black?" << QStringList{"", "", ""};
+        // Only those in the category leave it.
+        QTest::newRow("V.I.P. tolti, la black list resta")
+            << QStringList{"V", "B", "V"} << "mnuVIPlist" << true << true << false
+            << "Sicuro di voler togliere i clienti selezionati dalla lista dei V.I.P.?" << QStringList{"", "B", ""};
+        QTest::newRow("black list tolta, i V.I.P. restano")
+            << QStringList{"B", "V", "B"} << "mnuBlackList" << true << false << true
+            << "Sicuro di voler togliere i clienti selezionati dalla lista black?" << QStringList{"", "V", ""};
         QTest::newRow("un no non cambia nulla")
             << QStringList{"", "B", ""} << "mnuVIPlist" << false << false << false << inVip
             << QStringList{"", "B", ""};
@@ -323,6 +330,53 @@ private slots:
         QCOMPARE(val("select count(*) from mittenti"), QStringLiteral("2"));
         QCOMPARE(val("select count(*) from stat_mittenti"), QStringLiteral("2"));
         QCOMPARE(val("select count(*) from bookings"), QStringLiteral("2"));
+    }
+
+    // The rebuild after an action keeps the chosen customers chosen, the
+    // focused one focused and in sight, also with the list sorted.
+    void sceltaDopoLaRicostruzione()
+    {
+        BancoDialoghi b;
+        QList<qint64> ids;
+        for (int i = 0; i < 60; ++i)
+            ids << cliente(QStringLiteral("CLIENTE %1").arg(i, 2, 10, QLatin1Char('0')), "", 100 - i);
+        frmStatClienti d;
+        d.orderNormal->button(3)->click();
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTRY_COMPARE(modello(d)->rowCount(), 60);
+        d.ordinaColonna(0);
+        d.ordinaColonna(0); // names descending: CLIENTE 59 on top
+        auto scelti = [&] {
+            QList<qint64> out;
+            for (const QModelIndex& i : d.lvStatClienti->selectionModel()->selectedRows())
+                out << i.data(Qt::UserRole + 1).toLongLong();
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        auto corrente = [&] { return d.lvStatClienti->currentIndex().data(Qt::UserRole + 1).toLongLong(); };
+        auto inVista = [&] {
+            return d.lvStatClienti->viewport()->rect().intersects(
+                d.lvStatClienti->visualRect(d.lvStatClienti->currentIndex()));
+        };
+
+        seleziona(d, {"CLIENTE 03", "CLIENTE 01", "CLIENTE 02", "CLIENTE 10"});
+        d.lvStatClienti->scrollToTop();
+        QVERIFY(d.preparaMenu());
+        b.prompter.risposteDomanda = {true};
+        d.mnuVIPlist->trigger();
+        QCOMPARE(tipo(ids[1]), QStringLiteral("V"));
+        QCOMPARE(scelti(), (QList<qint64>{ids[1], ids[2], ids[3], ids[10]}));
+        QCOMPARE(corrente(), ids[3]);
+        QVERIFY(inVista());
+        QCOMPARE(nomi(d).first(), QStringLiteral("CLIENTE 59"));
+
+        // Removed customers drop out of the choice.
+        seleziona(d, {"CLIENTE 02", "CLIENTE 10"});
+        b.prompter.rispostaDomandaPredefinita = true;
+        d.mnuDelCliente->trigger();
+        QCOMPARE(modello(d)->rowCount(), 58);
+        QCOMPARE(scelti(), QList<qint64>{});
     }
 
     void schedaDalMenu()

@@ -88,13 +88,28 @@ RigaCliente rigaCliente(const ComandoSQL& rs)
     return r;
 }
 
-void impostaCategoria(const QList<qint64>& ids, const QString& tipo)
+namespace {
+// One statement per customer, all together; it takes the category, then the id.
+void categoriaClienti(const QList<qint64>& ids, const QString& sql, const QString& tipo)
 {
     Transazione t;
     for (qint64 id : ids)
-        eseguiSQL3(QStringLiteral("update mittenti set tipo = ? where id_mittente = ?"), {tipo, id});
+        eseguiSQL3(sql, {tipo, id});
     t.conferma();
 }
+} // namespace
+
+void impostaCategoria(const QList<qint64>& ids, const QString& tipo)
+{
+    categoriaClienti(ids, QStringLiteral("update mittenti set tipo = ? where id_mittente = ?"), tipo);
+}
+
+void togliCategoria(const QList<qint64>& ids, const QString& tipo)
+{
+    categoriaClienti(ids, QStringLiteral("update mittenti set tipo = '' where trim(tipo) = ? and id_mittente = ?"),
+                     tipo);
+}
+
 
 void eliminaClienti(const QList<qint64>& ids)
 {

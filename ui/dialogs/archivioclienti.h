@@ -46,6 +46,10 @@ RigaCliente rigaCliente(const ComandoSQL& rs);
 
 // Puts the customers into a category ('V', 'B', or '' for none), all together.
 void impostaCategoria(const QList<qint64>& ids, const QString& tipo);
+// Takes the customers out of a category ('V' or 'B'), all together; one of
+// them in the other category keeps it, so that taking a group off the V.I.P.
+// list never lifts a black-listing.
+void togliCategoria(const QList<qint64>& ids, const QString& tipo);
 // Removes the customers with their counters and all their bookings, all
 // together or not at all. Their SMS stay.
 void eliminaClienti(const QList<qint64>& ids);

@@ -72,8 +72,6 @@ void frmSkCliente::costruisci()
     // The same free-text filter as the booking dialog's name, so a name
     // reads the same whichever window it was typed in.
     labCliente->setValidator(new ValidatoreFiltro(QStringLiteral("C"), false, labCliente));
-    // No key filter: the name goes into its statement as a bound value, so
-    // an apostrophe is harmless and "D'Amico" is stored as typed.
     g->addWidget(labCliente, 1, 0, 1, 2);
     labUltimaPren = casella(g, 2, 0, QStringLiteral("Ultima prenotazione"), "labUltimaPren");
     labTotPren = casella(g, 2, 1, QStringLiteral("Totale PREN"), "labTotPren");

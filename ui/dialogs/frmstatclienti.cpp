@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -280,12 +281,47 @@ void frmStatClienti::popolaListaCliente()
     }
     riempiendo_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    // After an action on customers far down a long list, they stay chosen
+    // and in sight instead of the list jumping back to its top.
+    const QList<qint64> scelti = idSelezionati();
+    const qint64 corrente = idCorrente();
     do {
         daRifare_ = false;
         riempi();
     } while (daRifare_);
+    riprendiScelta(scelti, corrente);
     QApplication::restoreOverrideCursor();
     riempiendo_ = false;
+}
+
+void frmStatClienti::riprendiScelta(const QList<qint64>& scelti, qint64 corrente)
+{
+    if (scelti.isEmpty() && corrente == 0)
+        return;
+    const QSet<qint64> cercati(scelti.cbegin(), scelti.cend());
+    QItemSelection selezione;
+    int rigaCorrente = -1;
+    int inizio = -1;
+    const int righe = modello_->rowCount();
+    for (int r = 0; r <= righe; ++r) {
+        const bool scelta = r < righe && cercati.contains(modello_->riga(r).id);
+        if (r < righe && modello_->riga(r).id == corrente)
+            rigaCorrente = r;
+        // Neighbouring rows go in as one range.
+        if (scelta && inizio < 0)
+            inizio = r;
+        if (!scelta && inizio >= 0) {
+            selezione.select(modello_->index(inizio, 0), modello_->index(r - 1, kColonneClienti - 1));
+            inizio = -1;
+        }
+    }
+    QItemSelectionModel* s = lvStatClienti->selectionModel();
+    s->select(selezione, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (rigaCorrente >= 0) {
+        const QModelIndex i = modello_->index(rigaCorrente, 0);
+        s->setCurrentIndex(i, QItemSelectionModel::NoUpdate);
+        lvStatClienti->scrollTo(i);
+    }
 }
 
 void frmStatClienti::riempi()
@@ -385,7 +421,10 @@ void frmStatClienti::categoria(bool togliere, const QString& tipo, const QString
         return;
     if (!prompter().domanda(togliere ? domandaTogli : domandaInserisci, kTitolo))
         return;
-    impostaCategoria(ids, togliere ? QStringLiteral("") : tipo);
+    if (togliere)
+        togliCategoria(ids, tipo);
+    else
+        impostaCategoria(ids, tipo);
     popolaListaCliente();
 }
 

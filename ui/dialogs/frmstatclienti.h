@@ -62,6 +62,8 @@ private:
     // The ids of the selected rows, top to bottom.
     QList<qint64> idSelezionati() const;
     qint64 idCorrente() const;
+    // Chooses again, after a rebuild, the customers that were chosen.
+    void riprendiScelta(const QList<qint64>& scelti, qint64 corrente);
     void categoria(bool togliere, const QString& tipo, const QString& domandaTogli,
                    const QString& domandaInserisci);
 
