@@ -45,6 +45,7 @@ void CicloScambio::azzera()
     creditoChiesto = false;
     fineMinuto_ = QDateTime();
     inScambio_ = false;
+    sospensioni_ = 0;
 }
 
 void CicloScambio::avvia()
@@ -72,11 +73,16 @@ void CicloScambio::armaResto()
 
 void CicloScambio::sospendi()
 {
+    ++sospensioni_;
     TimerInviaRicevi->stop();
 }
 
 void CicloScambio::riprendi()
 {
+    if (sospensioni_ > 0)
+        --sospensioni_;
+    if (sospensioni_ > 0)
+        return;
     // The automatic exchange arms the timer itself when it ends; a command
     // run while it waits for the gateway must not arm it in the middle.
     if (inScambio_)
@@ -148,13 +154,25 @@ void CicloScambio::TimerInviaRicevi_Timer()
 
     if (minutiTrascorsi < comeIntero(opzioni().OPZ_INOUT))
         return;
+    // A gateway started by hand (the queue, the credit) is still at work,
+    // or statements are grouped: the exchange could start no gateway now
+    // and would only pass its turn. It falls due again at the next tick.
+    if (scambioInCorso() || transazioneAperta()) {
+        minutiTrascorsi = int(comeIntero(opzioni().OPZ_INOUT) - 1);
+        return;
+    }
 
     minutiTrascorsi = 0;
     TimerInviaRicevi->stop();
     inScambio_ = true;
     scambioAutomatico();
     inScambio_ = false;
-    nuovoMinuto();
+    if (sospensioni_ == 0) {
+        nuovoMinuto();
+    } else {
+        // Counted from now; the hold's end arms the timer.
+        fineMinuto_ = adesso().addMSecs(minutoMs_);
+    }
 }
 
 void CicloScambio::scambioAutomatico()

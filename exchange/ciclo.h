@@ -42,7 +42,9 @@ public:
     // while it runs. The minutes go on counting by the clock meanwhile: on
     // resuming, the minute in progress goes on where it was, and one that
     // ended during the command ticks at once, so the staff's work never
-    // pushes the exchange back.
+    // pushes the exchange back. Holds nest: a dialog opened while a manual
+    // exchange waits for the gateway does not let the timer go when it
+    // closes, the exchange's own end does.
     void sospendi();
     void riprendi();
     // When the minute in progress ends (by adesso()); invalid before the
@@ -77,4 +79,5 @@ private:
     int minutoMs_ = 60000;
     QDateTime fineMinuto_;
     bool inScambio_ = false;
+    int sospensioni_ = 0;
 };
