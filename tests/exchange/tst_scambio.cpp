@@ -213,16 +213,30 @@ private slots:
         QCOMPARE(pulsante, (QList<bool>{false, true}));
     }
 
-    void battitoDiCinqueMinuti_siAspetta()
+    void battitoNonScaduto_siAspetta_data()
     {
+        QTest::addColumn<QDateTime>("ora");
+        QTest::addColumn<QString>("battito");
         // By the minute, a heartbeat exactly five minutes old is not yet
-        // "more than five minutes": the wait goes on until STOP.
+        // "more than five minutes".
+        QTest::newRow("cinque minuti esatti") << QDateTime(QDate(2026, 5, 20), QTime(12, 0)) << "2026-05-20 11:55:00";
+        // A gateway at work when midnight strikes: giving it up would let the
+        // next exchange start a second one on the same port.
+        QTest::newRow("a cavallo della mezzanotte")
+            << QDateTime(QDate(2026, 5, 20), QTime(0, 0, 30)) << "2026-05-19 23:59:50";
+    }
+    void battitoNonScaduto_siAspetta()
+    {
+        // The wait goes on until STOP.
+        QFETCH(QDateTime, ora);
+        QFETCH(QString, battito);
+        impostaAdesso(ora);
         rispondeStop = false;
         int primoPiano = 0;
         impostaPortaInPrimoPiano([&primoPiano] { ++primoPiano; });
-        impostaLanciatore([this](const QString&, const QStringList& arg, const QString&) {
+        impostaLanciatore([this, battito](const QString&, const QStringList& arg, const QString&) {
             lanci << arg.join(QLatin1Char(' '));
-            scriviWork(QStringLiteral("2026-05-20 11:55:00"));
+            scriviWork(battito);
             QTimer::singleShot(100, [] { scriviWork(QStringLiteral("STOP")); });
             return true;
         });
@@ -231,27 +245,6 @@ private slots:
         QCOMPARE(primoPiano, 1);
         QCOMPARE(work(), QStringLiteral("STOP"));
         QCOMPARE(pulsante, (QList<bool>{false, true}));
-    }
-
-    void attesaACavalloDellaMezzanotte()
-    {
-        // A gateway at work when midnight strikes is waited for, not given
-        // up (which would let the next exchange start a second one on the
-        // same port).
-        impostaAdesso(QDateTime(QDate(2026, 5, 20), QTime(0, 0, 30)));
-        rispondeStop = false;
-        int primoPiano = 0;
-        impostaPortaInPrimoPiano([&primoPiano] { ++primoPiano; });
-        impostaLanciatore([this](const QString&, const QStringList& arg, const QString&) {
-            lanci << arg.join(QLatin1Char(' '));
-            scriviWork(QStringLiteral("2026-05-19 23:59:50"));
-            QTimer::singleShot(100, [] { scriviWork(QStringLiteral("STOP")); });
-            return true;
-        });
-        inviaRicevi(QStringLiteral("IN"));
-        impostaPortaInPrimoPiano({});
-        QCOMPARE(primoPiano, 1);
-        QCOMPARE(work(), QStringLiteral("STOP"));
     }
 
     void richiestaDuranteAttesa_ignorata()
