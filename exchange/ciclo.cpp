@@ -56,7 +56,10 @@ void CicloScambio::avvia()
 void CicloScambio::nuovoMinuto()
 {
     fineMinuto_ = adesso().addMSecs(minutoMs_);
-    TimerInviaRicevi->start(minutoMs_);
+    // Under a hold the minute is counted all the same; the hold's end arms
+    // the timer for what is left of it.
+    if (sospensioni_ == 0)
+        TimerInviaRicevi->start(minutoMs_);
 }
 
 void CicloScambio::armaResto()
@@ -167,12 +170,7 @@ void CicloScambio::TimerInviaRicevi_Timer()
     inScambio_ = true;
     scambioAutomatico();
     inScambio_ = false;
-    if (sospensioni_ == 0) {
-        nuovoMinuto();
-    } else {
-        // Counted from now; the hold's end arms the timer.
-        fineMinuto_ = adesso().addMSecs(minutoMs_);
-    }
+    nuovoMinuto();
 }
 
 void CicloScambio::scambioAutomatico()

@@ -67,7 +67,7 @@ public slots:
     void TimerInviaRicevi_Timer();
 
 private:
-    // Starts a fresh minute and arms the timer for it.
+    // Starts a fresh minute and arms the timer for it, unless held.
     void nuovoMinuto();
     // Arms the timer for what is left of the minute in progress.
     void armaResto();

@@ -370,6 +370,17 @@ private slots:
         c.sospendi();
         c.riprendi();
         QVERIFY(c.TimerInviaRicevi->isActive());
+
+        // The terminal switched on two seconds after start, while a dialog
+        // opened from a list is still up: the minutes start, the timer waits
+        // for the dialog.
+        CicloScambio d;
+        d.sospendi();
+        d.TimerFirstTime_Timer();
+        QCOMPARE(lanci, QStringList{QStringLiteral("|ON")});
+        QVERIFY(!d.TimerInviaRicevi->isActive());
+        d.riprendi();
+        QVERIFY(d.TimerInviaRicevi->isActive());
     }
 
     void comandoDuranteLoScambio_nonRiarma()
