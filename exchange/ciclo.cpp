@@ -121,6 +121,9 @@ QString CicloScambio::testoContoRovescia()
 
 void CicloScambio::TimerFirstTime_Timer()
 {
+    // Tried again at the timer's next tick.
+    if (occupato && occupato())
+        return;
     TimerFirstTime->stop();
     if (abilitaToolbar)
         abilitaToolbar();
@@ -159,9 +162,12 @@ void CicloScambio::TimerInviaRicevi_Timer()
         return;
     // A gateway started by hand (the queue, the credit) is still at work,
     // or statements are grouped: the exchange could start no gateway now
-    // and would only pass its turn. It falls due again at the next tick.
-    if (scambioInCorso() || transazioneAperta()) {
+    // and would only pass its turn. Or the window is refreshing. It falls
+    // due again at the next tick.
+    if (scambioInCorso() || transazioneAperta() || (occupato && occupato())) {
         minutiTrascorsi = int(comeIntero(opzioni().OPZ_INOUT) - 1);
+        if (scriviPannello1)
+            scriviPannello1(testoContoRovescia());
         return;
     }
 

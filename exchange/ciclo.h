@@ -28,6 +28,10 @@ public:
     std::function<void()> CreaVista;
     std::function<void(const QString&)> scriviPannello1;
     std::function<void(const QString&)> scriviPannello2;
+    // True while the window is in the middle of a refresh, which lets timers
+    // run as it processes events: an exchange started there would keep the
+    // window disabled for as long as the gateway works.
+    std::function<bool()> occupato;
 
     // Intervals: the first start tick (2000 ms) and the minute (60 000 ms).
     void impostaIntervalli(int primoMs, int minutoMs);

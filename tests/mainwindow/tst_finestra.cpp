@@ -897,6 +897,32 @@ private slots:
         QVERIFY(t->isActive());
     }
 
+    void scadenzaDuranteUnAggiornamento()
+    {
+        // The minute's tick comes while a refresh lets events run: the
+        // exchange waits for the next tick instead of running with the
+        // window disabled, so the staff can work while the gateway does.
+        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
+        scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("20"));
+        carica();
+        w->avviaTimerInviaRicevi();
+        w->ciclo()->minutiTrascorsi = 19;
+        QList<bool> abilitata;
+        impostaLanciatore([&](const QString&, const QStringList& a, const QString&) {
+            lanci << a.join(QLatin1Char(' '));
+            abilitata << w->isEnabled();
+            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            return true;
+        });
+        QTimer::singleShot(0, w->ciclo(), &CicloScambio::TimerInviaRicevi_Timer);
+        w->CreaVista();
+        QVERIFY(lanci.isEmpty());
+        QCOMPARE(w->pannello(1)->text(), conto(1));
+        w->ciclo()->TimerInviaRicevi_Timer();
+        QCOMPARE(lanci, QStringList{"|IN"});
+        QCOMPARE(abilitata, QList<bool>{true});
+    }
+
     void creditoSenzaOperatore()
     {
         carica();

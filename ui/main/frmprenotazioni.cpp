@@ -240,6 +240,7 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     ciclo_->CreaVista = [this] { CreaVista(); };
     ciclo_->scriviPannello1 = [this](const QString& t) { scriviPannello1(t); };
     ciclo_->scriviPannello2 = [this](const QString& t) { pannelli_[1]->setText(t); };
+    ciclo_->occupato = [this] { return aggiornando_; };
 
     creaToolbar();
 
