@@ -45,6 +45,7 @@ void CicloScambio::azzera()
     creditoChiesto = false;
     fineMinuto_ = QDateTime();
     inScambio_ = false;
+    sospensioni_ = 0;
 }
 
 void CicloScambio::avvia()
@@ -55,7 +56,10 @@ void CicloScambio::avvia()
 void CicloScambio::nuovoMinuto()
 {
     fineMinuto_ = adesso().addMSecs(minutoMs_);
-    TimerInviaRicevi->start(minutoMs_);
+    // Under a hold the minute is counted all the same; the hold's end arms
+    // the timer for what is left of it.
+    if (sospensioni_ == 0)
+        TimerInviaRicevi->start(minutoMs_);
 }
 
 void CicloScambio::armaResto()
@@ -72,11 +76,16 @@ void CicloScambio::armaResto()
 
 void CicloScambio::sospendi()
 {
+    ++sospensioni_;
     TimerInviaRicevi->stop();
 }
 
 void CicloScambio::riprendi()
 {
+    if (sospensioni_ > 0)
+        --sospensioni_;
+    if (sospensioni_ > 0)
+        return;
     // The automatic exchange arms the timer itself when it ends; a command
     // run while it waits for the gateway must not arm it in the middle.
     if (inScambio_)
@@ -112,6 +121,9 @@ QString CicloScambio::testoContoRovescia()
 
 void CicloScambio::TimerFirstTime_Timer()
 {
+    // Tried again at the timer's next tick.
+    if (occupato && occupato())
+        return;
     TimerFirstTime->stop();
     if (abilitaToolbar)
         abilitaToolbar();
@@ -148,6 +160,16 @@ void CicloScambio::TimerInviaRicevi_Timer()
 
     if (minutiTrascorsi < comeIntero(opzioni().OPZ_INOUT))
         return;
+    // A gateway started by hand (the queue, the credit) is still at work,
+    // or statements are grouped: the exchange could start no gateway now
+    // and would only pass its turn. Or the window is refreshing. It falls
+    // due again at the next tick.
+    if (scambioInCorso() || transazioneAperta() || (occupato && occupato())) {
+        minutiTrascorsi = int(comeIntero(opzioni().OPZ_INOUT) - 1);
+        if (scriviPannello1)
+            scriviPannello1(testoContoRovescia());
+        return;
+    }
 
     minutiTrascorsi = 0;
     TimerInviaRicevi->stop();

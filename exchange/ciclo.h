@@ -28,6 +28,10 @@ public:
     std::function<void()> CreaVista;
     std::function<void(const QString&)> scriviPannello1;
     std::function<void(const QString&)> scriviPannello2;
+    // True while the window is in the middle of a refresh, which lets timers
+    // run as it processes events: an exchange started there would keep the
+    // window disabled for as long as the gateway works.
+    std::function<bool()> occupato;
 
     // Intervals: the first start tick (2000 ms) and the minute (60 000 ms).
     void impostaIntervalli(int primoMs, int minutoMs);
@@ -42,7 +46,9 @@ public:
     // while it runs. The minutes go on counting by the clock meanwhile: on
     // resuming, the minute in progress goes on where it was, and one that
     // ended during the command ticks at once, so the staff's work never
-    // pushes the exchange back.
+    // pushes the exchange back. Holds nest: a dialog opened while a manual
+    // exchange waits for the gateway does not let the timer go when it
+    // closes, the exchange's own end does.
     void sospendi();
     void riprendi();
     // When the minute in progress ends (by adesso()); invalid before the
@@ -65,7 +71,7 @@ public slots:
     void TimerInviaRicevi_Timer();
 
 private:
-    // Starts a fresh minute and arms the timer for it.
+    // Starts a fresh minute and arms the timer for it, unless held.
     void nuovoMinuto();
     // Arms the timer for what is left of the minute in progress.
     void armaResto();
@@ -77,4 +83,5 @@ private:
     int minutoMs_ = 60000;
     QDateTime fineMinuto_;
     bool inScambio_ = false;
+    int sospensioni_ = 0;
 };

@@ -85,9 +85,11 @@ bool ciSonoSMSDaInviare(const QString& modo)
 } // namespace
 
 namespace {
-int minutiDelGiorno(const QDateTime& t)
+// Minutes counted across days, so that a heartbeat written just before
+// midnight is as fresh just after it as at any other hour.
+qint64 minuto(const QDateTime& t)
 {
-    return t.time().hour() * 60 + t.time().minute();
+    return t.date().toJulianDay() * 24 * 60 + t.time().hour() * 60 + t.time().minute();
 }
 
 // A running gateway is given up only once its heartbeat is more than five
@@ -95,17 +97,13 @@ int minutiDelGiorno(const QDateTime& t)
 // for, although it no longer stops a new start.
 bool battitoAbbandonato(const QDateTime& battito, const QDateTime& ora)
 {
-    if (battito.date() != ora.date())
-        return true;
-    return minutiDelGiorno(battito) + kMinutiFreschezza < minutiDelGiorno(ora);
+    return minuto(battito) + kMinutiFreschezza < minuto(ora);
 }
 } // namespace
 
 bool battitoFresco(const QDateTime& battito, const QDateTime& ora)
 {
-    if (battito.date() != ora.date())
-        return false;
-    return minutiDelGiorno(battito) + kMinutiFreschezza > minutiDelGiorno(ora);
+    return minuto(battito) + kMinutiFreschezza > minuto(ora);
 }
 
 bool scambioInCorso()

@@ -16,9 +16,9 @@ void inviaRicevi(const QString& modo);
 // True while inviaRicevi waits for a gateway.
 bool scambioInCorso();
 
-// A heartbeat is fresh while its time of day plus five minutes lies after
-// the current time of day. One written on an earlier day is stale, so a
-// gateway that died before midnight never blocks the next day's exchanges.
+// A heartbeat is fresh while its time plus five minutes, by the minute, lies
+// after the current time. Days count: one written at 23:58 is fresh until
+// 00:03 and no longer, so a gateway that died never blocks the next day.
 bool battitoFresco(const QDateTime& battito, const QDateTime& ora);
 
 // ---- Seams --------------------------------------------------------------

@@ -98,6 +98,8 @@ private slots:
         QTest::newRow("cinque minuti esatti") << QDateTime(g, QTime(11, 55)) << QDateTime(g, QTime(12, 0)) << false;
         QTest::newRow("giorno prima, stessa ora") << QDateTime(g.addDays(-1), QTime(12, 0)) << QDateTime(g, QTime(12, 0)) << false;
         QTest::newRow("poco prima di mezzanotte") << QDateTime(g.addDays(-1), QTime(23, 58)) << QDateTime(g, QTime(10, 0)) << false;
+        QTest::newRow("mezzanotte appena passata") << QDateTime(g.addDays(-1), QTime(23, 58)) << QDateTime(g, QTime(0, 1)) << true;
+        QTest::newRow("mezzanotte, cinque minuti") << QDateTime(g.addDays(-1), QTime(23, 58)) << QDateTime(g, QTime(0, 3)) << false;
     }
     void freschezza()
     {
@@ -211,16 +213,30 @@ private slots:
         QCOMPARE(pulsante, (QList<bool>{false, true}));
     }
 
-    void battitoDiCinqueMinuti_siAspetta()
+    void battitoNonScaduto_siAspetta_data()
     {
+        QTest::addColumn<QDateTime>("ora");
+        QTest::addColumn<QString>("battito");
         // By the minute, a heartbeat exactly five minutes old is not yet
-        // "more than five minutes": the wait goes on until STOP.
+        // "more than five minutes".
+        QTest::newRow("cinque minuti esatti") << QDateTime(QDate(2026, 5, 20), QTime(12, 0)) << "2026-05-20 11:55:00";
+        // A gateway at work when midnight strikes: giving it up would let the
+        // next exchange start a second one on the same port.
+        QTest::newRow("a cavallo della mezzanotte")
+            << QDateTime(QDate(2026, 5, 20), QTime(0, 0, 30)) << "2026-05-19 23:59:50";
+    }
+    void battitoNonScaduto_siAspetta()
+    {
+        // The wait goes on until STOP.
+        QFETCH(QDateTime, ora);
+        QFETCH(QString, battito);
+        impostaAdesso(ora);
         rispondeStop = false;
         int primoPiano = 0;
         impostaPortaInPrimoPiano([&primoPiano] { ++primoPiano; });
-        impostaLanciatore([this](const QString&, const QStringList& arg, const QString&) {
+        impostaLanciatore([this, battito](const QString&, const QStringList& arg, const QString&) {
             lanci << arg.join(QLatin1Char(' '));
-            scriviWork(QStringLiteral("2026-05-20 11:55:00"));
+            scriviWork(battito);
             QTimer::singleShot(100, [] { scriviWork(QStringLiteral("STOP")); });
             return true;
         });
@@ -337,6 +353,36 @@ private slots:
         QVERIFY(circa(60000));
     }
 
+    void sospensioniAnnidate()
+    {
+        // A dialog opened and closed while a manual exchange holds the timer
+        // leaves it held: only the end of the outer command lets it go.
+        CicloScambio c;
+        c.riprendi();
+        c.sospendi(); // "Invia / Ricevi" waits for the gateway
+        c.sospendi(); // meanwhile "Opzioni"
+        c.riprendi();
+        QVERIFY(!c.TimerInviaRicevi->isActive());
+        c.riprendi();
+        QVERIFY(c.TimerInviaRicevi->isActive());
+        // An unmatched resume does not leave a debt behind.
+        c.riprendi();
+        c.sospendi();
+        c.riprendi();
+        QVERIFY(c.TimerInviaRicevi->isActive());
+
+        // The terminal switched on two seconds after start, while a dialog
+        // opened from a list is still up: the minutes start, the timer waits
+        // for the dialog.
+        CicloScambio d;
+        d.sospendi();
+        d.TimerFirstTime_Timer();
+        QCOMPARE(lanci, QStringList{QStringLiteral("|ON")});
+        QVERIFY(!d.TimerInviaRicevi->isActive());
+        d.riprendi();
+        QVERIFY(d.TimerInviaRicevi->isActive());
+    }
+
     void comandoDuranteLoScambio_nonRiarma()
     {
         // A toolbar command run while the automatic exchange waits for the
@@ -359,6 +405,48 @@ private slots:
         QCOMPARE(lanci, QStringList{QStringLiteral("|IN")});
         QVERIFY(!attivoDopoIlComando);
         QVERIFY(c.TimerInviaRicevi->isActive());
+    }
+
+    void scadenzaMentreUnGatewayLavora_rinviata()
+    {
+        // The exchange falls due while a run started by hand (the queue)
+        // still waits for the gateway: it cannot start one now, so it keeps
+        // its turn for the next tick instead of passing it.
+        scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("20"));
+        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
+        leggiOpzioni();
+        accoda(1);
+        CicloScambio c;
+        int viste = 0;
+        QString pannello;
+        c.CreaVista = [&] { ++viste; };
+        c.scriviPannello1 = [&](const QString& t) { pannello = t; };
+        c.minutiTrascorsi = 19;
+        c.riprendi();
+        rispondeStop = false;
+        impostaLanciatore([&](const QString&, const QStringList& arg, const QString&) {
+            lanci << arg.join(QLatin1Char(' '));
+            QTimer::singleShot(20, [&] {
+                c.TimerInviaRicevi_Timer();
+                scriviWork(QStringLiteral("STOP"));
+            });
+            return true;
+        });
+        inviaRicevi(QStringLiteral("OUT"));
+        QCOMPARE(lanci, QStringList{QStringLiteral("|OUT")});
+        QCOMPARE(viste, 0);
+        QCOMPARE(c.minutiTrascorsi, 19);
+        QVERIFY(c.TimerInviaRicevi->isActive());
+
+        rispondeStop = true;
+        impostaLanciatore([this](const QString&, const QStringList& arg, const QString&) {
+            lanci << arg.join(QLatin1Char(' '));
+            scriviWork(QStringLiteral("STOP"));
+            return true;
+        });
+        c.TimerInviaRicevi_Timer();
+        QCOMPARE(lanci, (QStringList{QStringLiteral("|OUT"), QStringLiteral("|IN"), QStringLiteral("|OUT")}));
+        QCOMPARE(c.minutiTrascorsi, 0);
     }
 
     void scambioAutomatico_nonInLinea()

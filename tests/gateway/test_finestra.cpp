@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -64,21 +65,36 @@ void TestFinestra::fuocoConGestoreDiFinestre()
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (xvfb.isEmpty() || openbox.isEmpty())
             QSKIP("Xvfb or openbox missing: the focus needs a real window manager");
+        // Xvfb picks a display no one uses and tells its number, so runs
+        // beside other X servers never meet them. A server or a window
+        // manager that cannot start here skips the check, it does not fail.
         QProcess server;
         server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                             QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
                             QStringLiteral("tcp")});
-        QVERIFY(server.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 20000);
+        if (!server.waitForStarted())
+            QSKIP("Xvfb cannot be started here");
+        QElapsedTimer attesa;
+        attesa.start();
+        while (!server.canReadLine() && server.state() == QProcess::Running && attesa.elapsed() < 20000)
+            server.waitForReadyRead(200);
+        if (!server.canReadLine())
+            QSKIP("Xvfb gave no display number");
         const QString schermo = QLatin1Char(':') + QString::fromLatin1(server.readLine()).trimmed();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), schermo);
+        env.remove(QStringLiteral("XAUTHORITY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         QProcess gestore;
         gestore.setProcessEnvironment(env);
         const QString pronto = dir.filePath(QStringLiteral("openbox-pronto"));
-        gestore.start(openbox, {QStringLiteral("--startup"), QStringLiteral("touch ") + pronto});
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pronto), 20000);
+        gestore.start(openbox, {QStringLiteral("--startup"), QStringLiteral("touch '") + pronto + QLatin1Char('\'')});
+        attesa.restart();
+        while (!QFile::exists(pronto) && gestore.state() != QProcess::NotRunning && attesa.elapsed() < 20000)
+            gestore.waitForFinished(200);
+        if (!QFile::exists(pronto))
+            QSKIP("openbox did not start on the Xvfb display");
 
         QProcess prova;
         prova.setProcessEnvironment(env);

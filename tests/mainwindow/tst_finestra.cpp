@@ -13,6 +13,7 @@
 #include "runner.h"
 #include "scambio.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QCalendarWidget>
 #include <QFile>
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -441,6 +443,41 @@ private slots:
         QCOMPARE(c->dateTextFormat(kOggi.addDays(1)).fontWeight(), int(QFont::Bold));
     }
 
+    void calendarioDaTastiera()
+    {
+        // The arrows move the day: the title and the list follow, and after
+        // the refresh the calendar still has the keyboard. A click refreshes
+        // the view for the day clicked.
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi.addDays(1), "L", 2);
+        carica();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* c = trova<QCalendarWidget>("Calendario");
+        auto* giorni = c->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(giorni);
+        auto* lista = trova<QTreeWidget>("lvListaCanc");
+        giorni->setFocus();
+        QTest::keyClick(giorni, Qt::Key_Right);
+        QCOMPARE(w->giornoSelezionato(), kOggi.addDays(1));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026"));
+        QCOMPARE(lista->topLevelItemCount(), 1);
+        QCOMPARE(QApplication::focusWidget(), giorni);
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Right); // wherever the keyboard is
+        QCOMPARE(testo("lGiorno"), QStringLiteral("venerdì 22 maggio 2026"));
+        QCOMPARE(lista->topLevelItemCount(), 0);
+
+        QModelIndex cella;
+        for (int r = 0; r < giorni->model()->rowCount() && !cella.isValid(); ++r)
+            for (int k = 0; k < giorni->model()->columnCount(); ++k)
+                if (giorni->model()->index(r, k).data().toString() == QLatin1String("21"))
+                    cella = giorni->model()->index(r, k);
+        QVERIFY(cella.isValid());
+        QTest::mouseClick(giorni->viewport(), Qt::LeftButton, {}, giorni->visualRect(cella).center());
+        QCOMPARE(w->giornoSelezionato(), kOggi.addDays(1));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026"));
+        QCOMPARE(lista->topLevelItemCount(), 1);
+    }
+
     void finestraPiccola_data()
     {
         QTest::addColumn<bool>("minima");
@@ -767,6 +804,123 @@ private slots:
         // No waiting for another minute: the overdue tick comes at once.
         QTRY_COMPARE_WITH_TIMEOUT(lanci, QStringList{"|IN"}, 2000);
         QCOMPARE(w->pannello(1)->text(), conto(20));
+    }
+
+    void pannelloDuranteLoScambio()
+    {
+        // While the gateway asks for the credit, neither a refresh nor the
+        // minute's tick puts the countdown over what the exchange is doing.
+        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
+        scriviParametro(QStringLiteral("OPZ_OPER"), QStringLiteral("TIM"));
+        carica();
+        w->avviaTimerInviaRicevi();
+        QStringList durante;
+        impostaLanciatore([&](const QString&, const QStringList& a, const QString&) {
+            lanci << a.join(QLatin1Char(' '));
+            QTimer::singleShot(20, [&] {
+                w->CreaVista();
+                durante << w->pannello(1)->text();
+                w->ciclo()->TimerInviaRicevi_Timer();
+                durante << w->pannello(1)->text();
+                eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            });
+            return true;
+        });
+        w->ButtonMenuClick(4, 2);
+        QCOMPARE(lanci, QStringList{"|CRE"});
+        QCOMPARE(durante, (QStringList{"Richiesta del credito residuo in corso...",
+                                       "Richiesta del credito residuo in corso..."}));
+        QCOMPARE(w->pannello(1)->text(), conto(19));
+    }
+
+    void fineScambioConDialogoAperto()
+    {
+        // An exchange that ends while a dialog is open over the window (the
+        // credit request a minute after start) brings the dialog to the
+        // front, never the window over it.
+        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
+        carica();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QDialog dialogo(w);
+        dialogo.setWindowModality(Qt::ApplicationModal);
+        dialogo.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialogo));
+        inviaRicevi(QStringLiteral("CRE"));
+        QCOMPARE(lanci, QStringList{"|CRE"});
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), &dialogo);
+    }
+
+    void comandiDentroAltriComandi()
+    {
+        // While "Invia / Ricevi" waits for the gateway the staff open and
+        // close "Opzioni", and right-click a list: the automatic exchange
+        // stays held until "Invia / Ricevi" itself ends.
+        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi, "L", 2);
+        carica();
+        w->avviaTimerInviaRicevi();
+        QTimer* t = w->ciclo()->TimerInviaRicevi;
+        QList<bool> armato;
+        impostaLanciatore([&](const QString&, const QStringList& a, const QString&) {
+            lanci << a.join(QLatin1Char(' '));
+            QTimer::singleShot(20, [&] {
+                w->ButtonClick(14);
+                armato << t->isActive();
+                eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            });
+            return true;
+        });
+        w->ButtonClick(4);
+        QCOMPARE(lanci, QStringList{"|IN"});
+        QCOMPARE(dialoghiAperti, QStringList{"frmOpzioni"});
+        QCOMPARE(armato, QList<bool>{false});
+        QVERIFY(t->isActive());
+
+        // The context menu: no exchange refreshes the list under it.
+        auto* lista = trova<QTreeWidget>("lvListaCanc");
+        lista->setCurrentItem(lista->topLevelItem(0));
+        QTimer::singleShot(20, [&] {
+            armato << t->isActive();
+            if (QWidget* menu = QApplication::activePopupWidget())
+                menu->close();
+        });
+        emit lista->customContextMenuRequested(lista->visualItemRect(lista->topLevelItem(0)).center());
+        QCOMPARE(armato, (QList<bool>{false, false}));
+        QVERIFY(t->isActive());
+
+        // The statistics from the drop-down are a dialog like the others.
+        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog&) { armato << t->isActive(); });
+        w->ButtonMenuClick(12, 2);
+        QCOMPARE(armato, (QList<bool>{false, false, false}));
+        QVERIFY(t->isActive());
+    }
+
+    void scadenzaDuranteUnAggiornamento()
+    {
+        // The minute's tick comes while a refresh lets events run: the
+        // exchange waits for the next tick instead of running with the
+        // window disabled, so the staff can work while the gateway does.
+        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
+        scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("20"));
+        carica();
+        w->avviaTimerInviaRicevi();
+        w->ciclo()->minutiTrascorsi = 19;
+        QList<bool> abilitata;
+        impostaLanciatore([&](const QString&, const QStringList& a, const QString&) {
+            lanci << a.join(QLatin1Char(' '));
+            abilitata << w->isEnabled();
+            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            return true;
+        });
+        QTimer::singleShot(0, w->ciclo(), &CicloScambio::TimerInviaRicevi_Timer);
+        w->CreaVista();
+        QVERIFY(lanci.isEmpty());
+        QCOMPARE(w->pannello(1)->text(), conto(1));
+        w->ciclo()->TimerInviaRicevi_Timer();
+        QCOMPARE(lanci, QStringList{"|IN"});
+        QCOMPARE(abilitata, QList<bool>{true});
     }
 
     void creditoSenzaOperatore()

@@ -42,6 +42,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -238,8 +239,9 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     ciclo_ = new CicloScambio(this);
     ciclo_->abilitaToolbar = [this] { Toolbar1->setEnabled(true); };
     ciclo_->CreaVista = [this] { CreaVista(); };
-    ciclo_->scriviPannello1 = [this](const QString& t) { pannelli_[0]->setText(t); };
+    ciclo_->scriviPannello1 = [this](const QString& t) { scriviPannello1(t); };
     ciclo_->scriviPannello2 = [this](const QString& t) { pannelli_[1]->setText(t); };
+    ciclo_->occupato = [this] { return aggiornando_; };
 
     creaToolbar();
 
@@ -256,6 +258,16 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     metti_(Calendario, 120, 840, 3120, 2520);
     connect(Calendario, &QCalendarWidget::clicked, this, &frmPrenotazioni::Calendario_DateClick);
     connect(Calendario, &QCalendarWidget::activated, this, &frmPrenotazioni::Calendario_DateClick);
+    // The day moved by the keyboard, the month's menu or the year: the title
+    // and the lists follow, or the staff would print and act on a day other
+    // than the one they see. A mouse click, which moves the day as the
+    // button goes down, is left to `clicked` at the release.
+    connect(Calendario, &QCalendarWidget::selectionChanged, this, [this] {
+        if (!calendarioPremuto_)
+            Calendario_DateClick(Calendario->selectedDate());
+    });
+    if (auto* giorni = Calendario->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview")))
+        giorni->viewport()->installEventFilter(this);
 
     Frame1 = new QWidget(centro);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -402,12 +414,17 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
             pulsanti_[4]->setEnabled(si);
     });
     impostaPortaInPrimoPiano([this] {
-        raise();
-        activateWindow();
+        // A dialog open in front of the window stays in front of it.
+        QWidget* davanti = QApplication::activeModalWidget();
+        if (!davanti)
+            davanti = this;
+        davanti->raise();
+        davanti->activateWindow();
     });
     // While the gateway works the first panel says what it does; the
     // countdown comes back when it has done.
     impostaAvanzamentoScambio([this](const QString& t) {
+        avanzamento_ = t;
         pannelli_[0]->setText(t.isEmpty() ? ciclo_->testoContoRovescia() : t);
     });
     impostaGiornoCalendario([this] { return giornoSelezionato(); });
@@ -654,7 +671,10 @@ bool frmPrenotazioni::Form_Load()
 
     purgaSMS();
 
-    Calendario->setSelectedDate(oggi());
+    {
+        const QSignalBlocker silenzio(Calendario);
+        Calendario->setSelectedDate(oggi());
+    }
     statusOggi(false, QString(), dataISO(oggi()), QString());
 
     for (int i = 0; i < 5; ++i) {
@@ -698,7 +718,6 @@ void frmPrenotazioni::Command2_Click()
 {
     // One stray key must not wipe a restaurant's bookings: ask first (Enter
     // answers No) and keep a copy to go back to.
-    const bool timerAttivo = ciclo_->TimerInviaRicevi->isActive();
     fermaTimerInviaRicevi();
     const bool si = prompter().domandaPredefinitaNo(
         QStringLiteral("Cancellare tutte le prenotazioni, i clienti (amministratori compresi) e gli SMS?")
@@ -720,8 +739,7 @@ void frmPrenotazioni::Command2_Click()
                                  QStringLiteral("Ristavo"), Prompter::Icona::Informazione);
         }
     }
-    if (timerAttivo)
-        avviaTimerInviaRicevi();
+    avviaTimerInviaRicevi();
 }
 
 void frmPrenotazioni::impostaEsecuzioneDialoghi(std::function<void(QDialog&)> esegui)
@@ -773,6 +791,14 @@ void frmPrenotazioni::avviaTimerInviaRicevi()
     ciclo_->riprendi();
 }
 
+void frmPrenotazioni::scriviPannello1(const QString& testo)
+{
+    // A refresh or a minute's tick while the gateway works does not hide
+    // what the exchange is doing.
+    if (avanzamento_.isEmpty())
+        pannelli_[0]->setText(testo);
+}
+
 QLabel* frmPrenotazioni::pannello(int n) const
 {
     return (n >= 1 && n <= 3) ? pannelli_[n - 1] : nullptr;
@@ -788,12 +814,16 @@ void frmPrenotazioni::menuContestuale(QTreeWidget* lista, const QPoint& pos)
     if (!lista->isEnabled() || lista->topLevelItemCount() == 0 || !lista->currentItem())
         return;
     const QPoint globale = lista->viewport()->mapToGlobal(pos);
+    // An exchange refreshing the list under the open menu would take the
+    // selection the chosen entry acts on.
+    fermaTimerInviaRicevi();
     if (lista == lvAccConf || lista == lvListaCanc)
         menuOperatore_->apriMenuPrenotazioni(lista, areaSelezionata(), globale);
     else if (lista == LvSMSko)
         menuOperatore_->apriMenuScartati(lista, globale);
     else if (lista == lvSMSok)
         menuOperatore_->apriMenuSMSok(lista, globale);
+    avviaTimerInviaRicevi();
 }
 
 // ---- Views --------------------------------------------------------------------
@@ -807,6 +837,11 @@ void frmPrenotazioni::CreaVista()
         return;
     }
     aggiornando_ = true;
+    // Disabling the window takes the keyboard focus away for good: give it
+    // back, so that the arrows of the calendar or of a list go on working.
+    QPointer<QWidget> fuoco = QApplication::focusWidget();
+    if (fuoco && fuoco->window() != this)
+        fuoco = nullptr;
     do {
         daRifare_ = false;
         const int area = areaSelezionata();
@@ -825,6 +860,8 @@ void frmPrenotazioni::CreaVista()
         setEnabled(true);
     } while (daRifare_);
     aggiornando_ = false;
+    if (fuoco && fuoco->isVisible() && fuoco->isEnabled() && !focusWidget())
+        fuoco->setFocus(Qt::OtherFocusReason);
 }
 
 void frmPrenotazioni::mostraLista(QTreeWidget* lista)
@@ -1109,7 +1146,10 @@ void frmPrenotazioni::grSettimana_Click(int riga)
     const auto giorno = leggiData(grSettimana->item(riga, 3) ? grSettimana->item(riga, 3)->text() : QString());
     if (!giorno)
         return;
-    Calendario->setSelectedDate(*giorno);
+    {
+        const QSignalBlocker silenzio(Calendario);
+        Calendario->setSelectedDate(*giorno);
+    }
     lGiorno->setText(dataLunga(*giorno));
     testo_MouseUp(attesa.value_or(0) > 0 ? 0 : 1);
 }
@@ -1171,7 +1211,7 @@ void frmPrenotazioni::statusOggi(bool sendStat, const QString& telAdmin, const Q
     else
         aggiornaGriglia(pasto);
 
-    pannelli_[0]->setText(ciclo_->testoContoRovescia());
+    scriviPannello1(ciclo_->testoContoRovescia());
     const double credito = leggiNumero(opzioni().VAL_CREDIT).value_or(0);
     pannelli_[2]->setText(credito > 0 ? QStringLiteral("Credito: ") + opzioni().VAL_CREDIT + QStringLiteral(" euro")
                                       : QStringLiteral("Credito: - - euro"));
@@ -1316,13 +1356,21 @@ void frmPrenotazioni::Command6_Click()
 {
     // "oggi" behaves like a click on today's date: the title and the view
     // follow the calendar at once.
-    Calendario->setSelectedDate(oggi());
+    {
+        const QSignalBlocker silenzio(Calendario);
+        Calendario->setSelectedDate(oggi());
+    }
     Calendario_DateClick(oggi());
 }
 
 bool frmPrenotazioni::eventFilter(QObject* oggetto, QEvent* evento)
 {
     const QEvent::Type tipo = evento->type();
+    if (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonRelease) {
+        auto* giorni = Calendario->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
+        if (giorni && oggetto == giorni->viewport())
+            calendarioPremuto_ = tipo == QEvent::MouseButtonPress;
+    }
     if (oggetto == Command6 && tipo == QEvent::KeyPress) {
         const QString t = static_cast<QKeyEvent*>(evento)->text();
         if (t == QLatin1String("l")) {
@@ -1487,18 +1535,19 @@ void frmPrenotazioni::ButtonMenuClick(int pulsante, int voce)
         inviaRicevi(modo);
     } else if (pulsante == 6 && voce == 1) {
         // The preview is modal: no exchange may refresh the window behind it.
-        const bool armato = ciclo_->TimerInviaRicevi->isActive();
         fermaTimerInviaRicevi();
         stampaSegnaposto();
-        if (armato)
-            avviaTimerInviaRicevi();
+        avviaTimerInviaRicevi();
     } else if (pulsante == 6 && voce == 2) {
         StampaListaAttesa();
     } else if (pulsante == 6 && voce == 3) {
         StampaListaOk();
     } else if (pulsante == 12 && (voce == 1 || voce == 2)) {
+        // Modal like the preview above.
+        fermaTimerInviaRicevi();
         tipoStatistica = voce;
         mostraModale<frmStatSMS>();
+        avviaTimerInviaRicevi();
     }
 }
 

@@ -153,6 +153,9 @@ private:
     void mostraLista(QTreeWidget* lista);
     void ordinaColonna(QTreeWidget* lista, int colonna);
     void aggiornaGriglia(const QString& pasto);
+    // The countdown or another text for the first panel, unless an
+    // exchange is showing what it does there.
+    void scriviPannello1(const QString& testo);
     void areaARiposo(int i);
     void posizionaArea(int i, int spostamento);
     QString pastoScelto() const;
@@ -192,4 +195,6 @@ private:
 
     bool aggiornando_ = false;
     bool daRifare_ = false;
+    QString avanzamento_;
+    bool calendarioPremuto_ = false;
 };

@@ -23,20 +23,28 @@ int iconaArea(int area)
 
 QIcon iconaSole(const QColor& colore)
 {
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colore.darker(130), 2, Qt::SolidLine, Qt::RoundCap));
-    for (int i = 0; i < 8; ++i) {
-        const double a = i * M_PI / 4;
-        p.drawLine(QPointF(16 + 10 * qCos(a), 16 + 10 * qSin(a)),
-                   QPointF(16 + 15 * qCos(a), 16 + 15 * qSin(a)));
+    // Drawn at every size it may be shown at, twice the density included,
+    // so that it is never a blurred enlargement.
+    QIcon icona;
+    for (const int lato : {32, 64}) {
+        QPixmap pm(lato, lato);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(lato / 32.0, lato / 32.0);
+        p.setPen(QPen(colore.darker(130), 2, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            p.drawLine(QPointF(16 + 10 * qCos(a), 16 + 10 * qSin(a)),
+                       QPointF(16 + 15 * qCos(a), 16 + 15 * qSin(a)));
+        }
+        p.setPen(QPen(colore.darker(130), 1));
+        p.setBrush(colore);
+        p.drawEllipse(QPointF(16, 16), 7.5, 7.5);
+        p.end();
+        icona.addPixmap(pm);
     }
-    p.setPen(QPen(colore.darker(130), 1));
-    p.setBrush(colore);
-    p.drawEllipse(QPointF(16, 16), 7.5, 7.5);
-    return QIcon(pm);
+    return icona;
 }
 
 QIcon iconaToolbar(const QString& nome)
