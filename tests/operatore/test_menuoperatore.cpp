@@ -356,6 +356,34 @@ private slots:
         QCOMPARE(f.viste, 1);
     }
 
+    // Taking customers off one list leaves the selected customers of the
+    // other list where they are.
+    void togliSoloDallaPropriaLista_data()
+    {
+        QTest::addColumn<QString>("azione");
+        QTest::addColumn<QString>("corrente"); // category of the focused row
+        QTest::addColumn<QString>("altro");    // category of the other selected row
+        QTest::newRow("togli V.I.P., la black list resta") << "mnuVipOFF" << "V" << "B";
+        QTest::newRow("togli black list, i V.I.P. restano") << "mnuBlackOFF" << "B" << "V";
+    }
+    void togliSoloDallaPropriaLista()
+    {
+        QFETCH(QString, azione);
+        QFETCH(QString, corrente);
+        QFETCH(QString, altro);
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI", corrente);
+        const qint64 d = nuovoCliente("+393339998888", "BIANCHI", altro);
+        ::nuovaPrenotazione({.cliente = c, .stato = "L"});
+        ::nuovaPrenotazione({.cliente = d, .stato = "L"});
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0, 1}), 0));
+        m.esegui(m.findChild<QAction*>(azione) ? m.findChild<QAction*>(azione) : f.findChild<QAction*>(azione));
+        QCOMPARE(val("select tipo from mittenti where id_mittente = ?", {c}), QStringLiteral("0"));
+        QCOMPARE(val("select tipo from mittenti where id_mittente = ?", {d}), altro);
+    }
+
     void smsDiConferma()
     {
         BancoDialoghi b;

@@ -274,9 +274,12 @@ void MenuOperatore::azioneVIPlist()
                 QStringLiteral("update mittenti set tipo = 'V' where id_mittente = ?"), true, 3);
 }
 
+// Only the customers on the list named by the entry leave it: a black-listed
+// customer selected together with V.I.P. ones stays black-listed.
 void MenuOperatore::azioneVipOFF()
 {
-    perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ?"), true, 3);
+    perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ? and trim(tipo) = 'V'"),
+                true, 3);
 }
 
 void MenuOperatore::azioneBlackList()
@@ -288,7 +291,8 @@ void MenuOperatore::azioneBlackList()
 
 void MenuOperatore::azioneBlackOFF()
 {
-    perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ?"), true, 3);
+    perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ? and trim(tipo) = 'B'"),
+                true, 3);
 }
 
 void MenuOperatore::azioneEliminaScartati()
