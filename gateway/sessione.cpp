@@ -435,6 +435,7 @@ bool Sessione::impostaModo()
     // it by the standard; a refusal is final, silence is tried again.
     const RispostaCmd pdu = finoARisultato(QStringLiteral("AT+CMGF=0"), 5);
     modoPDU_ = pdu.ok;
+    trasporto_.leggiTestiAnnunciati(false);
     if (pdu.ok)
         return true;
     if (!pdu.errore || !comMODTEXT())
@@ -443,7 +444,9 @@ bool Sessione::impostaModo()
     // Each listed text then comes with its length and is read by it, so
     // nothing inside a text can end it. A terminal without the lengths is
     // read line by line.
-    if (!finoARisultato(QStringLiteral("AT+CSDH=1"), 5).ok)
+    const bool lunghezze = finoARisultato(QStringLiteral("AT+CSDH=1"), 5).ok;
+    trasporto_.leggiTestiAnnunciati(lunghezze);
+    if (!lunghezze)
         qInfo("telvara: il terminale non annuncia la lunghezza dei testi");
     return true;
 }

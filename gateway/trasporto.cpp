@@ -184,7 +184,7 @@ QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             if (!buffer_.isEmpty()) {
                 eventi.append({Evento::Riga, buffer_, interruzioni_ >= 2});
-                const SeguitoSMS seguito = seguitoIntestazione(buffer_);
+                const SeguitoSMS seguito = testiAnnunciati ? seguitoIntestazione(buffer_) : SeguitoSMS{};
                 buffer_.clear();
                 interruzioni_ = 0;
                 if (seguito.tipo == SeguitoSMS::Testo) {

@@ -61,8 +61,9 @@ bool rigaEsadecimale(const QString& riga);
 
 // Cuts the received characters into lines at CR or LF; empty lines are
 // dropped. While attendiPrompt is set, "> " at the start of a line is the
-// prompt of an SMS text. After a header that announces the length of its
-// text, that many characters are one Testo event, whatever they hold.
+// prompt of an SMS text. While testiAnnunciati is set (the terminal was
+// asked for the lengths), after a header that announces the length of its
+// text that many characters are one Testo event, whatever they hold.
 class DivisoreRighe {
 public:
     struct Evento {
@@ -89,6 +90,7 @@ public:
         return testo_ ? std::optional<QString>(testo_->letto) : std::nullopt;
     }
     bool attendiPrompt = false;
+    bool testiAnnunciati = false;
 
 private:
     struct TestoAnnunciato {
@@ -223,6 +225,10 @@ public:
     Risposta esegui(const QString& comando, bool attendiPrompt, bool testoSMS, int limiteMs = -1);
     // ESC: drops an SMS text the terminal may still be waiting for.
     void annulla();
+    // The terminal announces the length of every SMS text (AT+CSDH=1 in
+    // text mode): each is read by it. Off, a header that reads so inside a
+    // text could swallow what follows.
+    void leggiTestiAnnunciati(bool si) { divisore_.testiAnnunciati = si; }
 
     TabellaRisultati tabella = TabellaRisultati::standard();
     TempiTrasporto tempi;

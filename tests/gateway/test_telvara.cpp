@@ -143,10 +143,12 @@ void verificaFineRegolare(Banco& b, const Esito& e)
 }
 
 // The two ways to the terminal: PDU mode, and text mode on a terminal that
-// has no PDU mode. A test with a "testo" column runs in both.
+// has no PDU mode. A test whose data are these runs in both.
 void modi()
 {
     QTest::addColumn<bool>("testo");
+    QTest::newRow("PDU") << false;
+    QTest::newRow("modo testo") << true;
 }
 QStringList conModo(bool testo, QStringList opzioni = {})
 {
@@ -293,8 +295,6 @@ void TestTelvara::accensione()
 void TestTelvara::ricezione_data()
 {
     modi();
-    QTest::newRow("PDU") << false;
-    QTest::newRow("modo testo") << true;
 }
 
 void TestTelvara::ricezione()
@@ -377,8 +377,6 @@ void TestTelvara::ricezioneMemorieRifiutate()
 void TestTelvara::invio_data()
 {
     modi();
-    QTest::newRow("PDU") << false;
-    QTest::newRow("modo testo") << true;
 }
 
 void TestTelvara::invio()
@@ -908,8 +906,6 @@ void TestTelvara::vociNonMemorizzabili()
 void TestTelvara::testiForgiati_data()
 {
     modi();
-    QTest::newRow("PDU") << false;
-    QTest::newRow("modo testo") << true;
 }
 
 void TestTelvara::testiForgiati()
@@ -949,8 +945,6 @@ void TestTelvara::testiForgiati()
 void TestTelvara::nonRichiesteNelListato_data()
 {
     modi();
-    QTest::newRow("PDU") << false;
-    QTest::newRow("modo testo") << true;
 }
 
 void TestTelvara::nonRichiesteNelListato()
@@ -982,8 +976,6 @@ void TestTelvara::nonRichiesteNelListato()
 void TestTelvara::cancellazioniRifiutate_data()
 {
     modi();
-    QTest::newRow("PDU") << false;
-    QTest::newRow("modo testo") << true;
 }
 
 void TestTelvara::cancellazioniRifiutate()
@@ -1019,8 +1011,6 @@ void TestTelvara::cancellazioniRifiutate()
 void TestTelvara::destinatarioNonValido_data()
 {
     modi();
-    QTest::newRow("PDU") << false;
-    QTest::newRow("modo testo") << true;
 }
 
 void TestTelvara::destinatarioNonValido()

@@ -143,6 +143,7 @@ void TestTrasporto::divisoreTestoAnnunciato()
         + QStringLiteral("\r\n") + h + QStringLiteral("0\r\n\r\n\r\nOK\r\n");
     for (const int taglio : {1, 3, int(h.size()) + 5, int(h.size()) + 6}) {
         DivisoreRighe d;
+        d.testiAnnunciati = true;
         QList<Evento> e;
         for (int i = 0; i < dati.size(); i += taglio)
             e += d.aggiungi(dati.mid(i, taglio));
@@ -156,8 +157,13 @@ void TestTrasporto::divisoreTestoAnnunciato()
     }
     // A text cut short is known as such.
     DivisoreRighe d;
+    d.testiAnnunciati = true;
     d.aggiungi(h + QStringLiteral("5\r\nab"));
     QCOMPARE(d.testoInterrotto().value_or(QStringLiteral("-")), QStringLiteral("ab"));
+    // Unless the terminal was asked for the lengths, a header inside a
+    // text swallows nothing.
+    DivisoreRighe senza;
+    QCOMPARE(senza.aggiungi(h + QStringLiteral("5\r\nab\r\n\r\nOK\r\n")).size(), 3);
 }
 
 // A whole reply, as characters, through the splitter and the command as the
@@ -194,6 +200,7 @@ void TestTrasporto::elenco()
     const TabellaRisultati t = TabellaRisultati::standard();
     ComandoAT c(comando, &t, false, false);
     DivisoreRighe d;
+    d.testiAnnunciati = true;
     for (const Evento& e : d.aggiungi(dati)) {
         if (e.tipo == Evento::Testo)
             c.testo(e.testo);
