@@ -56,6 +56,21 @@ const char* const kSchema[] = {
     " id_log integer primary key autoincrement, dt_evento text, id_book integer, evento text)",
 };
 
+// Added since the first schema: made in a new file with the rest and, at the
+// booking manager's start, in a file that lacks them.
+const char* const kAggiunte[] = {
+    // The parts of long SMS waiting for the rest of their set (stato 0), and
+    // those already joined into an smsin row (1), kept a while so that a
+    // part listed again is known.
+    "create table if not exists smsin_parti ("
+    " id_parte integer primary key autoincrement, mitt text, riferimento integer,"
+    " riferimento16 integer not null default 0, totale integer, numero integer,"
+    " data_invio text, data_ricez text, pdu text, lunghezza integer, stato integer not null default 0)",
+    "create index if not exists ix_smsin_parti on smsin_parti (mitt, riferimento, totale, numero)",
+    // The gateway looks for an SMS it stored already before storing it.
+    "create index if not exists ix_smsin_doppi on smsin (mitt, data_invio)",
+};
+
 void impostaPragma(QSqlDatabase& db)
 {
     QSqlQuery q(db);
@@ -86,6 +101,8 @@ bool creaDatabase(const QString& percorso)
             ok = q.exec(QStringLiteral("begin immediate"));
             for (const char* s : kSchema)
                 ok = ok && q.exec(QString::fromLatin1(s));
+            for (const char* s : kAggiunte)
+                ok = ok && q.exec(QString::fromLatin1(s));
             ok = ok && q.exec(QStringLiteral("commit"));
             db.close();
         }
@@ -95,6 +112,12 @@ bool creaDatabase(const QString& percorso)
     if (!ok)
         QFile::remove(percorso);
     return ok;
+}
+
+void aggiornaSchema()
+{
+    for (const char* s : kAggiunte)
+        eseguiSQL3(QString::fromLatin1(s));
 }
 
 bool apriDatabase(const QString& percorso)

@@ -14,6 +14,10 @@ inline constexpr const char* kConnessione = "Connection1";
 // file exists already or cannot be written.
 bool creaDatabase(const QString& percorso);
 
+// Adds to the open database the tables and indexes that a file made by an
+// earlier version lacks. Only the booking manager calls it, at its start.
+void aggiornaSchema();
+
 // Opens `percorso` as the program's connection "Connection1", replacing any
 // open one. Never creates the file: a missing file fails here and every
 // statement then fails through the runners. False when it cannot be opened.

@@ -2,6 +2,8 @@
 
 #include "filtri.h"
 #include "italiano.h"
+#include "pdu.h"
+#include "trasporto.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -58,23 +60,19 @@ QString normalizzaMittente(const QString& campo)
     return m.left(15);
 }
 
+QString testoRicevuto(const QString& grezzo)
+{
+    QString t = grezzo;
+    return filtraTesto(PulisciSTR(t).remove(QLatin1Char('|')));
+}
+
 // Fields of a header split at the commas outside double quotes, quotes
 // removed: an alpha name such as "Rossi, Mario" stays one field.
 static QStringList campiIntestazione(const QString& intestazione)
 {
     QStringList campi;
-    QString corrente;
-    bool dentro = false;
-    for (const QChar c : intestazione) {
-        if (c == QLatin1Char('"'))
-            dentro = !dentro;
-        else if (c == QLatin1Char(',') && !dentro) {
-            campi.append(corrente);
-            corrente.clear();
-        } else
-            corrente.append(c);
-    }
-    campi.append(corrente);
+    for (const CampoIntestazione& c : campiVirgolette(intestazione))
+        campi.append(c.testo);
     return campi;
 }
 
@@ -107,16 +105,29 @@ VoceSMS analizzaVoce(const QString& voce)
     if (numero && *numero >= 0)
         v.indice = QString::number(*numero);
 
+    const QList<CampoIntestazione> campiQ = campiVirgolette(intestazione);
     const QStringList campi = campiIntestazione(intestazione);
-    const QString stato = campi.value(1);
-    if (!stato.contains(QLatin1String("REC UNREAD")) && !stato.contains(QLatin1String("REC READ"))) {
+    const QString stato = campi.value(1).trimmed();
+    const auto eStato = [&stato](const char* s) { return stato.compare(QLatin1String(s), Qt::CaseInsensitive) == 0; };
+    // Only what is surely no received SMS goes unstored: a stored outgoing
+    // entry, a status report (numbers where the sender stands). A status
+    // that lost a byte is no reason to delete a customer's SMS.
+    const bool uscente = eStato("STO UNSENT") || eStato("STO SENT");
+    const bool ricevuto = eStato("REC UNREAD") || eStato("REC READ");
+    const bool rapporto = ricevuto && campiQ.size() >= 8 && numeroCampo(campiQ.at(2)) && numeroCampo(campiQ.at(3));
+    if (uscente || rapporto) {
         v.tipo = v.indice.isEmpty() ? VoceSMS::Illeggibile : VoceSMS::NonRicevuto;
+        return v;
+    }
+    if (!ricevuto) {
+        v.motivo = QStringLiteral("unknown status \"%1\"").arg(stato);
         return v;
     }
     // A received SMS is never dropped: without an index or a sender it stays
     // in the terminal; an unreadable stamp is stored empty.
     if (v.indice.isEmpty() || campi.size() < 3 || fineIntestazione < 0) {
         v.tipo = VoceSMS::Illeggibile;
+        v.motivo = QStringLiteral("no index, sender or text");
         return v;
     }
     leggiRicevuto(v, campi.mid(2), voce.mid(fineIntestazione + 2));
@@ -137,34 +148,135 @@ VoceSMS analizzaConsegna(const QString& consegna)
     return v;
 }
 
-QStringList dividiListato(const QString& listato)
+VoceSMS analizzaConsegnaGrezza(const QString& blocco)
 {
-    static const QString marca = QStringLiteral("+CMGL:");
-    static const QString inizioRiga = QStringLiteral("||+CMGL:");
-    QStringList voci;
-    const int primo = listato.indexOf(marca, 0, Qt::CaseInsensitive);
-    if (primo < 0)
-        return voci;
-    QString resto = listato.mid(primo);
-    // The final result after the last entry is no part of its text; an "OK"
-    // inside a message is.
-    while (resto.endsWith(QLatin1Char('|')))
-        resto.chop(1);
-    if (resto.endsWith(QLatin1String("||OK")))
-        resto.chop(2);
-    else
-        resto.append(QLatin1String("||"));
-    // An entry starts at a header that opens a line.
-    while (!resto.isEmpty()) {
-        const int prossimo = resto.indexOf(inizioRiga, 3);
-        if (prossimo < 0) {
-            voci.append(resto);
-            break;
+    const int fine = blocco.indexOf(QLatin1String("\r\n"));
+    const QString intestazione = blocco.left(fine).trimmed();
+    const SeguitoSMS seguito = seguitoIntestazione(intestazione);
+    if (intestazione.startsWith(QLatin1String("+CMT:")) && seguito.tipo == SeguitoSMS::Pdu) {
+        const QString pdu = fine < 0 ? QString() : blocco.mid(fine + 2).section(QLatin1String("\r\n"), 0, 0);
+        // It has no place in the terminal; a received SMS is all it can be.
+        return analizzaPDU(QString(), -1, pdu, seguito.lunghezza);
+    }
+    QString pulito = blocco;
+    return analizzaConsegna(PulisciSTR(pulito));
+}
+
+VoceSMS analizzaPDU(const QString& indice, int stato, const QString& esadecimale, int lunghezza)
+{
+    VoceSMS v;
+    if (const auto n = leggiIntero(indice); n && *n >= 0)
+        v.indice = QString::number(*n);
+    const pdu::SmsPdu m = pdu::decodificaEsadecimale(esadecimale.trimmed().toLatin1(), lunghezza);
+    const bool uscente = stato == 2 || stato == 3;
+    if (m.tipo == pdu::Tipo::Submit || m.tipo == pdu::Tipo::RapportoStato) {
+        if ((m.valido || uscente) && !v.indice.isEmpty())
+            v.tipo = VoceSMS::NonRicevuto;
+        else
+            v.motivo = m.valido ? QStringLiteral("no index") : m.errore;
+        return v;
+    }
+    if (m.tipo != pdu::Tipo::Deliver || !m.valido) {
+        v.motivo = m.errore.isEmpty() ? QStringLiteral("not a received SMS") : m.errore;
+        return v;
+    }
+    v.tipo = VoceSMS::Ricevuto;
+    v.mittente = normalizzaMittente(m.indirizzo);
+    // The centre's local time as written, its zone left out, as in text mode.
+    if (m.orario.isValid())
+        v.dataInvio = QDateTime(m.orario.date(), m.orario.time()).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    v.testo = testoRicevuto(m.testo);
+    if (m.parte && m.parte->totale > 1) {
+        v.parte = ParteSMS{m.parte->riferimento, m.parte->riferimento16, m.parte->totale, m.parte->numero,
+                           esadecimale.trimmed(), lunghezza};
+    }
+    return v;
+}
+
+QList<VoceSMS> analizzaListatoPDU(const QStringList& righe)
+{
+    static const QLatin1String marca("+CMGL:");
+    QList<VoceSMS> voci;
+    for (int i = 0; i < righe.size(); ++i) {
+        const QString r = righe.at(i).trimmed();
+        if (!r.startsWith(marca, Qt::CaseInsensitive))
+            continue;
+        const QList<CampoIntestazione> campi = campiVirgolette(r.mid(marca.size()));
+        const QString indice = campi.value(0).testo.trimmed();
+        const SeguitoSMS seguito = seguitoIntestazione(r);
+        // Whatever came between (an unsolicited line) is no PDU.
+        QString pdu;
+        if (i + 1 < righe.size() && rigaEsadecimale(righe.at(i + 1)))
+            pdu = righe.at(++i);
+        if (seguito.tipo != SeguitoSMS::Pdu) {
+            VoceSMS v;
+            v.motivo = QStringLiteral("header not in PDU form");
+            voci.append(v);
+            continue;
         }
-        voci.append(resto.left(prossimo + 2));
-        resto = resto.mid(prossimo + 2);
+        voci.append(analizzaPDU(indice, numeroCampo(campi.value(1)).value_or(-1), pdu, seguito.lunghezza));
     }
     return voci;
+}
+
+QList<VoceSMS> analizzaListatoTesto(const QStringList& righe)
+{
+    static const QLatin1String marca("+CMGL:");
+    static const QLatin1String aCapo("\r\n");
+    // The final result after the last entry is no part of its text; an "OK"
+    // inside a message is.
+    qsizetype fine = righe.size();
+    if (fine > 0 && TabellaRisultati::standard().classifica(righe.last()))
+        --fine;
+    QList<VoceSMS> voci;
+    QString voce;
+    SeguitoSMS seguito;
+    bool testoPreso = false;
+    const auto chiudi = [&] {
+        if (!voce.isEmpty())
+            voci.append(analizzaVoce(PulisciSTR(voce)));
+        voce.clear();
+    };
+    for (qsizetype i = 0; i < fine; ++i) {
+        const QString& r = righe.at(i);
+        // An announced text is taken whole, whatever it holds ("+CMGL:" too).
+        if (!voce.isEmpty() && seguito.tipo == SeguitoSMS::Testo && !testoPreso) {
+            voce += r + aCapo;
+            testoPreso = true;
+            continue;
+        }
+        if (r.startsWith(marca)) {
+            chiudi();
+            voce = r + aCapo;
+            seguito = seguitoIntestazione(r);
+            testoPreso = false;
+            continue;
+        }
+        // Before the first entry: the echo. After an announced text: lines
+        // that are no part of it.
+        if (voce.isEmpty() || seguito.tipo == SeguitoSMS::Testo)
+            continue;
+        voce += r + aCapo;
+    }
+    chiudi();
+    return voci;
+}
+
+std::optional<QString> numeroDestinatario(const QString& dest)
+{
+    QString n;
+    for (const QChar c : dest) {
+        if (!c.isSpace())
+            n.append(c);
+    }
+    const qsizetype inizio = n.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (n.size() == inizio)
+        return std::nullopt;
+    for (qsizetype i = inizio; i < n.size(); ++i) {
+        if (n.at(i) < QLatin1Char('0') || n.at(i) > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    return n;
 }
 
 std::optional<int> livelloSegnale(const QString& testo)

@@ -4,7 +4,9 @@
 #include "italiano.h"
 #include "opzioni.h"
 #include "orologio.h"
+#include "pdu.h"
 #include "prompter.h"
+#include "ricezione.h"
 #include "runner.h"
 
 #include <QCoreApplication>
@@ -241,7 +243,7 @@ Sessione::Esito Sessione::passoImpostazioni()
 
 Sessione::Esito Sessione::passoModoTesto()
 {
-    return comMODTEXT() ? Esito::Ok : Esito::No;
+    return impostaModo() ? Esito::Ok : Esito::No;
 }
 
 Sessione::Esito Sessione::passoSegnale()
@@ -336,7 +338,7 @@ RispostaCmd Sessione::EseguiCMD(const QString& comando, TipoComando tipo)
     const bool testoSMS = tipo == TipoComando::TestoSMS;
     const TrasportoAT::Risposta r = trasporto_.esegui(comando, tipo == TipoComando::IntestazioneSMS, testoSMS);
     RispostaCmd risposta;
-    risposta.righe = r.testo.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    risposta.righe = r.righe;
     risposta.testo = r.testo;
     PulisciSTR(risposta.testo);
     risposta.ok = r.ok;
@@ -416,6 +418,39 @@ bool Sessione::comNOTEXT() { return conTentativi(QStringLiteral("AT+CNMI=0,0"), 
 bool Sessione::comSITEXT() { return conTentativi(QStringLiteral("AT+CNMI=2,2"), 5).ok; }
 bool Sessione::comMODTEXT() { return conTentativi(QStringLiteral("AT+CMGF=1"), 5).ok; }
 
+RispostaCmd Sessione::finoARisultato(const QString& comando, int tentativi)
+{
+    RispostaCmd r;
+    for (int i = 0; i < tentativi; ++i) {
+        r = EseguiCMD(comando);
+        if (r.ok || r.errore)
+            break;
+    }
+    return r;
+}
+
+bool Sessione::impostaModo()
+{
+    // PDU mode carries every alphabet and long SMS, and every terminal has
+    // it by the standard; a refusal is final, silence is tried again.
+    const RispostaCmd pdu = finoARisultato(QStringLiteral("AT+CMGF=0"), 5);
+    modoPDU_ = pdu.ok;
+    trasporto_.leggiTestiAnnunciati(false);
+    if (pdu.ok)
+        return true;
+    if (!pdu.errore || !comMODTEXT())
+        return false;
+    qInfo("telvara: il terminale rifiuta il modo PDU, si usa il modo testo");
+    // Each listed text then comes with its length and is read by it, so
+    // nothing inside a text can end it. A terminal without the lengths is
+    // read line by line.
+    const bool lunghezze = finoARisultato(QStringLiteral("AT+CSDH=1"), 5).ok;
+    trasporto_.leggiTestiAnnunciati(lunghezze);
+    if (!lunghezze)
+        qInfo("telvara: il terminale non annuncia la lunghezza dei testi");
+    return true;
+}
+
 Sessione::StatoPIN Sessione::comTESTPIN()
 {
     const RispostaCmd r = conTentativi(QStringLiteral("AT+CPIN?"), 5);
@@ -474,13 +509,10 @@ std::optional<QList<VoceSMS>> Sessione::leggiMemoria(const QString& memoria)
 {
     if (!EseguiCMD(QStringLiteral("AT+CPMS=\"") + memoria + QStringLiteral("\"")).ok)
         return std::nullopt;
-    const RispostaCmd elenco = EseguiCMD(QStringLiteral("AT+CMGL=\"ALL\""));
+    const RispostaCmd elenco = EseguiCMD(modoPDU_ ? QStringLiteral("AT+CMGL=4") : QStringLiteral("AT+CMGL=\"ALL\""));
     if (!elenco.ok)
         return std::nullopt;
-    QList<VoceSMS> voci;
-    for (const QString& voce : dividiListato(elenco.testo))
-        voci.append(analizzaVoce(voce));
-    return voci;
+    return modoPDU_ ? analizzaListatoPDU(elenco.righe) : analizzaListatoTesto(elenco.righe);
 }
 
 void Sessione::comSMSIN()
@@ -496,12 +528,25 @@ void Sessione::comSMSIN()
             // Stopping between entries leaves the rest in the terminal.
             if (inChiusura_)
                 break;
-            smapOLDSMS(v);
-            // Deleted only once stored, or once known not to be a received SMS.
-            if (v.tipo != VoceSMS::Illeggibile && !v.indice.isEmpty())
-                EseguiCMD(QStringLiteral("AT+CMGD=") + v.indice);
             ++conta;
+            if (v.tipo == VoceSMS::Illeggibile) {
+                // Never deleted unstored: it waits in the terminal.
+                AddLog(QStringLiteral("SMS illeggibile lasciato nel terminale")
+                       + (v.indice.isEmpty() ? QString() : QStringLiteral(" (n° ") + v.indice + QLatin1Char(')')));
+                qInfo("telvara: voce illeggibile in %s: %s", memoria, qPrintable(v.motivo));
+                continue;
+            }
+            // Deleted once stored (or known stored), or once known not to
+            // be a received SMS.
+            smapOLDSMS(v);
+            if (!v.indice.isEmpty())
+                EseguiCMD(QStringLiteral("AT+CMGD=") + v.indice);
         }
+    }
+    if (!inChiusura_) {
+        if (const int incomplete = concludiPartiScadute(); incomplete > 0)
+            AddLog(QStringLiteral("SMS in più parti memorizzati senza le parti mancanti: ")
+                   + QString::number(incomplete));
     }
     AddLog(QStringLiteral("Recuperati ") + QString::number(conta) + QStringLiteral(" SMS"));
 }
@@ -510,30 +555,20 @@ bool Sessione::smapOLDSMS(const VoceSMS& voce)
 {
     if (voce.tipo != VoceSMS::Ricevuto)
         return false;
-    memorizzaSMS(voce);
+    memorizzaRicevuto(voce);
     return true;
-}
-
-void Sessione::memorizzaSMS(const VoceSMS& v)
-{
-    QVariant inviato;
-    if (const auto iso = inISO(v.dataInvio); iso && !v.dataInvio.isEmpty())
-        inviato = *iso;
-    eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, data_invio, stato) "
-                              "values (?, ?, ?, ?, 0)"),
-               {v.mittente, v.testo, dataOraISO(adesso()), inviato});
 }
 
 // With AT+CNMI=<m>,2 (set for the USSD request) the terminal hands a new SMS
 // over without storing it: this is its only copy.
 void Sessione::smsConsegnato(const QString& blocco)
 {
-    QString pulito = blocco;
-    PulisciSTR(pulito);
-    const VoceSMS v = analizzaConsegna(pulito);
-    if (v.tipo != VoceSMS::Ricevuto)
+    const VoceSMS v = analizzaConsegnaGrezza(blocco);
+    if (v.tipo != VoceSMS::Ricevuto) {
+        qInfo("telvara: SMS consegnato illeggibile: %s", qPrintable(v.motivo));
         return;
-    memorizzaSMS(v);
+    }
+    memorizzaRicevuto(v);
     AddLog(QStringLiteral("SMS ricevuto durante la sessione"));
 }
 
@@ -541,14 +576,27 @@ void Sessione::smsConsegnato(const QString& blocco)
 
 Sessione::EsitoInvio Sessione::inviaSMS(const QString& destinatario, const QString& testo)
 {
+    // In PDU mode the number and the text travel inside the PDU, encoded.
+    QString comando = QStringLiteral("at+cmgs=\"") + destinatario.trimmed() + QStringLiteral("\"");
+    QString corpo = testo;
+    if (modoPDU_) {
+        pdu::Submit sms;
+        sms.destinatario = destinatario.trimmed();
+        sms.testo = testo;
+        const pdu::Codificato c = pdu::codificaSubmit(sms);
+        if (!c.ok) {
+            qInfo("telvara: SMS non codificabile: %s", qPrintable(c.errore));
+            return EsitoInvio::Fallito;
+        }
+        comando = QStringLiteral("AT+CMGS=") + QString::number(c.lunghezzaTpdu);
+        corpo = QString::fromLatin1(c.esadecimale);
+    }
     // A terminal that does not answer "AT" now takes nothing more.
     const RispostaCmd at = EseguiCMD(QStringLiteral("AT"));
     if (at.errore || !at.ok)
         return EsitoInvio::Interrotto;
     lasciaLavorare(200);
-    const RispostaCmd intestazione = EseguiCMD(QStringLiteral("at+cmgs=\"") + destinatario.trimmed()
-                                                   + QStringLiteral("\""),
-                                               TipoComando::IntestazioneSMS);
+    const RispostaCmd intestazione = EseguiCMD(comando, TipoComando::IntestazioneSMS);
     if (intestazione.errore)
         return EsitoInvio::Fallito;
     if (!intestazione.prompt) {
@@ -557,7 +605,7 @@ Sessione::EsitoInvio Sessione::inviaSMS(const QString& destinatario, const QStri
         trasporto_.annulla();
         return EsitoInvio::Interrotto;
     }
-    return EseguiCMD(testo + QChar(26), TipoComando::TestoSMS).errore ? EsitoInvio::Fallito : EsitoInvio::Inviato;
+    return EseguiCMD(corpo + QChar(26), TipoComando::TestoSMS).errore ? EsitoInvio::Fallito : EsitoInvio::Inviato;
 }
 
 void Sessione::invioSMS()
@@ -565,7 +613,9 @@ void Sessione::invioSMS()
     QString sql = QStringLiteral("select * from smsout where stato = 0");
     if (modo_ == QLatin1String("ADM"))
         sql += QStringLiteral(" and id_book_rif <= 0");
-    sql += QStringLiteral(" order by id_smsout");
+    // The answers about bookings first: a long promotional queue must not
+    // hold them back for hours.
+    sql += QStringLiteral(" order by case when id_book_rif > 0 then 0 else 1 end, id_smsout");
     eseguiSQL2(sql);
     ComandoSQL& q = dbSMS().strSQL2;
     if (q.conteggio() == 0) {
@@ -588,7 +638,15 @@ void Sessione::invioSMS()
     for (const Riga& r : std::as_const(righe)) {
         if (inChiusura_)
             break;
-        const EsitoInvio esito = inviaSMS(r.dest, filtraTesto(r.messaggio.left(135).trimmed()));
+        // Never raw into a command: a number only.
+        const auto numero = numeroDestinatario(r.dest);
+        if (!numero) {
+            AddLog(QStringLiteral("Numero di destinazione non valido per l'SMS n° ") + QString::number(r.id));
+            eseguiSQL3(QStringLiteral("update smsout set stato = 9, data_invio = ? where id_smsout = ?"),
+                       {dataOraISO(adesso()), r.id});
+            continue;
+        }
+        const EsitoInvio esito = inviaSMS(*numero, filtraTesto(r.messaggio.left(135).trimmed()));
         // The rows not tried stay waiting for the next run.
         if (esito == EsitoInvio::Interrotto)
             break;

@@ -21,7 +21,7 @@ struct RispostaCmd {
     bool scaduto = false; // no final result in time
 };
 
-// How a command takes part in an SMS submission in text mode.
+// How a command takes part in an SMS submission.
 enum class TipoComando { Normale, IntestazioneSMS, TestoSMS };
 
 // One run of the gateway in one mode, without any window: the chain of timed
@@ -76,6 +76,10 @@ public:
     bool comNOTEXT();
     bool comSITEXT();
     bool comMODTEXT();
+    // The message mode: PDU mode, or text mode (with the texts' lengths)
+    // when the terminal refuses it. False when it takes neither.
+    bool impostaModo();
+    bool modoPDU() const { return modoPDU_; }
     bool comSIGNAL();
     bool comCHIUDI();
     // Reads the level of a +CSQ reply and reports it.
@@ -87,7 +91,8 @@ public:
     std::optional<QList<VoceSMS>> leggiMemoria(const QString& memoria);
     // Every memory: each entry stored, then deleted from the terminal.
     void comSMSIN();
-    // Stores a listed entry; false when it is no received SMS.
+    // Stores a listed entry (unless stored already); false when it is no
+    // received SMS.
     bool smapOLDSMS(const VoceSMS& voce);
 
     // Sending.
@@ -128,7 +133,8 @@ private:
     void scatta(Passo p);
     void arma(Passo p);
     RispostaCmd conTentativi(const QString& comando, int tentativi);
-    void memorizzaSMS(const VoceSMS& v);
+    // Sent again only while no result at all came.
+    RispostaCmd finoARisultato(const QString& comando, int tentativi);
     void nonRichiesta(const QString& riga);
     void smsConsegnato(const QString& blocco);
 
@@ -153,6 +159,7 @@ private:
     bool senzaLinea_ = false;
     bool inChiusura_ = false;
     bool conclusa_ = false;
+    bool modoPDU_ = false;
     int passiAttivi_ = 0; // work steps under way (one may wait inside another's command)
     QString fileLog_;     // TELVARA_LOG
 };

@@ -51,15 +51,148 @@ bool rigaNonRichiesta(const QString& riga)
     return false;
 }
 
+QList<CampoIntestazione> campiVirgolette(const QString& resto)
+{
+    QList<CampoIntestazione> campi;
+    CampoIntestazione corrente;
+    bool dentro = false;
+    for (const QChar c : resto) {
+        if (c == QLatin1Char('"')) {
+            if (!dentro && corrente.testo.trimmed().isEmpty())
+                corrente.virgolette = true;
+            dentro = !dentro;
+        } else if (c == QLatin1Char(',') && !dentro) {
+            campi.append(corrente);
+            corrente = {};
+        } else {
+            corrente.testo.append(c);
+        }
+    }
+    campi.append(corrente);
+    return campi;
+}
+
+std::optional<int> numeroCampo(const CampoIntestazione& c)
+{
+    const QString t = c.testo.trimmed();
+    if (c.virgolette || t.isEmpty() || t.size() > 6)
+        return std::nullopt;
+    for (const QChar x : t) {
+        if (!x.isDigit() || x.unicode() > 127)
+            return std::nullopt;
+    }
+    return t.toInt();
+}
+
+namespace {
+
+// No SMS text, shown in hexadecimal or not, is longer: a bigger length is a
+// damaged header, not a reason to swallow the rest of the reply.
+constexpr int kTestoMassimo = 1024;
+
+} // namespace
+
+SeguitoSMS seguitoIntestazione(const QString& riga)
+{
+    // Per prefix: the fields of the PDU form, the least fields of the text
+    // form with the lengths, and the fields that the text form quotes (the
+    // status and the number; a status report has numbers there instead).
+    struct Forma {
+        const char* prefisso;
+        int campiPdu;
+        int numericiPdu; // leading fields of the PDU form that are numbers
+        int minimoTesto;
+        int primoQuotato;
+        int quotati;
+    };
+    static const Forma forme[] = {
+        {"+CMGL:", 4, 2, 7, 1, 2},
+        {"+CMGR:", 3, 1, 6, 0, 2},
+        {"+CMT:", 2, 0, 5, 0, 1},
+    };
+    const QString r = riga.trimmed();
+    for (const Forma& f : forme) {
+        const QLatin1String prefisso(f.prefisso);
+        if (!r.startsWith(prefisso, Qt::CaseInsensitive))
+            continue;
+        const QList<CampoIntestazione> campi = campiVirgolette(r.mid(prefisso.size()));
+        const auto lunghezza = numeroCampo(campi.last());
+        if (!lunghezza)
+            return {};
+        if (campi.size() == f.campiPdu) {
+            for (int i = 0; i < f.numericiPdu; ++i) {
+                if (!numeroCampo(campi.at(i)))
+                    return {};
+            }
+            return {SeguitoSMS::Pdu, *lunghezza};
+        }
+        if (campi.size() < f.minimoTesto || *lunghezza > kTestoMassimo)
+            return {};
+        for (int i = f.primoQuotato; i < f.primoQuotato + f.quotati; ++i) {
+            if (!campi.at(i).virgolette)
+                return {};
+        }
+        return {SeguitoSMS::Testo, *lunghezza};
+    }
+    return {};
+}
+
+bool rigaEsadecimale(const QString& riga)
+{
+    const QString r = riga.trimmed();
+    if (r.isEmpty())
+        return false;
+    for (const QChar c : r) {
+        const ushort u = c.unicode();
+        if (!((u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+void DivisoreRighe::concludiTesto(QList<Evento>& eventi)
+{
+    eventi.append({Evento::Testo, testo_->letto, false});
+    testo_.reset();
+    // What follows is framed like the line after a header.
+    interruzioni_ = 0;
+    ultimoCR_ = false;
+}
+
 QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
 {
     QList<Evento> eventi;
     for (const QChar c : dati) {
+        if (testo_) {
+            if (testo_->saltaLF) {
+                testo_->saltaLF = false;
+                if (c == QLatin1Char('\n')) {
+                    if (testo_->restanti == 0)
+                        concludiTesto(eventi);
+                    continue;
+                }
+            }
+            if (testo_->restanti > 0) {
+                testo_->letto.append(c);
+                if (--testo_->restanti == 0)
+                    concludiTesto(eventi);
+                continue;
+            }
+            // An empty text: this character is the next line's.
+            concludiTesto(eventi);
+        }
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             if (!buffer_.isEmpty()) {
                 eventi.append({Evento::Riga, buffer_, interruzioni_ >= 2});
+                const SeguitoSMS seguito = testiAnnunciati ? seguitoIntestazione(buffer_) : SeguitoSMS{};
                 buffer_.clear();
                 interruzioni_ = 0;
+                if (seguito.tipo == SeguitoSMS::Testo) {
+                    testo_ = TestoAnnunciato{seguito.lunghezza, c == QLatin1Char('\r'), QString()};
+                    if (seguito.lunghezza == 0 && c == QLatin1Char('\n'))
+                        concludiTesto(eventi);
+                    continue;
+                }
             }
             if (c == QLatin1Char('\r') || !ultimoCR_)
                 ++interruzioni_;
@@ -90,6 +223,21 @@ void ComandoAT::aggiungiRiga(const QString& testo)
 {
     risposta_ += testo;
     risposta_ += QLatin1String("\r\n");
+    righe_.append(testo);
+}
+
+bool ComandoAT::rigaDiVoce(bool dopoVuota) const
+{
+    return attesaPdu_ || (elenco_ && !dopoVuota && !voceChiusa_);
+}
+
+bool ComandoAT::testo(const QString& testo)
+{
+    if (completo_)
+        return true;
+    aggiungiRiga(testo);
+    voceChiusa_ = true;
+    return false;
 }
 
 bool ComandoAT::eEco(const QString& riga) const
@@ -125,9 +273,18 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
         nonRichieste.append(testo);
         return false;
     }
+    // The line after a header in PDU form is its PDU.
+    if (attesaPdu_) {
+        attesaPdu_ = false;
+        if (rigaEsadecimale(testo)) {
+            aggiungiRiga(testo);
+            voceChiusa_ = true;
+            return false;
+        }
+    }
     // In a listing a line right after another is part of an SMS text, even
-    // when it reads "OK" or "RING".
-    if (elenco_ && !dopoVuota && !testo.startsWith(QLatin1String("+CMGL:"))) {
+    // when it reads "OK" or "RING", unless the entry is whole already.
+    if (rigaDiVoce(dopoVuota) && !testo.startsWith(QLatin1String("+CMGL:"))) {
         aggiungiRiga(testo);
         return false;
     }
@@ -160,6 +317,9 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
     aggiungiRiga(testo);
     if (r.startsWith(QLatin1String("+CMGL:")) || r.startsWith(QLatin1String("+CMGR:"))) {
         elenco_ = true;
+        const SeguitoSMS seguito = seguitoIntestazione(r);
+        attesaPdu_ = seguito.tipo == SeguitoSMS::Pdu;
+        voceChiusa_ = false;
         return false;
     }
     const auto esito = tabella_->classifica(r);
@@ -176,9 +336,12 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
 bool RaccoltaCMT::riga(const QString& testo, bool dopoVuota, bool altrui)
 {
     if (!blocco_.isEmpty()) {
-        if (!dopoVuota && !altrui) {
+        const bool pdu = seguito_ == SeguitoSMS::Pdu && rigaEsadecimale(testo);
+        if (pdu || (seguito_ == SeguitoSMS::Righe && !dopoVuota && !altrui)) {
             blocco_ += testo;
             blocco_ += QLatin1String("\r\n");
+            if (pdu)
+                concludi();
             return true;
         }
         concludi();
@@ -186,6 +349,17 @@ bool RaccoltaCMT::riga(const QString& testo, bool dopoVuota, bool altrui)
     if (altrui || !testo.trimmed().startsWith(QLatin1String("+CMT:")))
         return false;
     blocco_ = testo + QLatin1String("\r\n");
+    seguito_ = seguitoIntestazione(testo).tipo;
+    return true;
+}
+
+bool RaccoltaCMT::testo(const QString& testo)
+{
+    if (blocco_.isEmpty() || seguito_ != SeguitoSMS::Testo)
+        return false;
+    blocco_ += testo;
+    blocco_ += QLatin1String("\r\n");
+    concludi();
     return true;
 }
 
@@ -195,6 +369,7 @@ void RaccoltaCMT::concludi()
         return;
     pronti.append(blocco_);
     blocco_.clear();
+    seguito_ = SeguitoSMS::Righe;
 }
 
 bool ComandoAT::prompt()
@@ -266,21 +441,27 @@ void TrasportoAT::leggi()
         if (ev.tipo == DivisoreRighe::Evento::Riga) {
             // The text of a listing and the echo of the command are never
             // part of a delivered SMS.
-            const bool altrui = attivo
-                && ((inCorso_->inElenco() && !ev.dopoVuota)
-                    || inCorso_->eEco(ev.testo));
+            const bool altrui = attivo && (inCorso_->rigaDiVoce(ev.dopoVuota) || inCorso_->eEco(ev.testo));
             if (consegne_.riga(ev.testo, ev.dopoVuota, altrui))
+                continue;
+        } else if (ev.tipo == DivisoreRighe::Evento::Testo) {
+            if (consegne_.testo(ev.testo))
                 continue;
         } else {
             consegne_.concludi();
         }
         if (!attivo) {
+            // A text without its command is a customer's: not even logged.
             if (ev.tipo == DivisoreRighe::Evento::Riga)
                 emit nonRichiesta(ev.testo);
             continue;
         }
-        const bool fatto = ev.tipo == DivisoreRighe::Evento::Prompt ? inCorso_->prompt()
-                                                                     : inCorso_->riga(ev.testo, ev.dopoVuota);
+        bool fatto = false;
+        switch (ev.tipo) {
+        case DivisoreRighe::Evento::Prompt: fatto = inCorso_->prompt(); break;
+        case DivisoreRighe::Evento::Testo: fatto = inCorso_->testo(ev.testo); break;
+        case DivisoreRighe::Evento::Riga: fatto = inCorso_->riga(ev.testo, ev.dopoVuota); break;
+        }
         for (const QString& r : std::as_const(inCorso_->nonRichieste))
             emit nonRichiesta(r);
         inCorso_->nonRichieste.clear();
@@ -304,6 +485,11 @@ void TrasportoAT::scarta()
 {
     if (seriale_->bytesAvailable() > 0)
         leggi();
+    // A delivered text cut short still goes with its SMS: it is its only copy.
+    if (const auto interrotto = divisore_.testoInterrotto()) {
+        consegne_.testo(*interrotto);
+        divisore_.svuota();
+    }
     if (!divisore_.residuo().isEmpty()) {
         // The last line of a delivered text, still without its line break.
         if (!consegne_.riga(divisore_.residuo(), false, false))
@@ -363,6 +549,7 @@ TrasportoAT::Risposta TrasportoAT::esegui(const QString& comando, bool attendiPr
     divisore_.attendiPrompt = false;
 
     r.testo = cmd.risposta();
+    r.righe = cmd.righe();
     r.ok = cmd.esitoOk();
     r.errore = cmd.errore();
     r.prompt = cmd.promptRicevuto();

@@ -37,13 +37,37 @@ private:
 // Lines that the terminal sends on its own (new SMS, calls, network state).
 bool rigaNonRichiesta(const QString& riga);
 
+// What follows the header line of an SMS ("+CMGL:", "+CMGR:", "+CMT:"): the
+// PDU on one line (PDU mode), a text of exactly the announced number of
+// characters, line breaks included (text mode with AT+CSDH=1), or lines up
+// to the next framed one (text mode without the lengths; anything else).
+struct SeguitoSMS {
+    enum Tipo { Righe, Pdu, Testo } tipo = Righe;
+    int lunghezza = 0; // Pdu: octets of the TPDU; Testo: characters
+};
+SeguitoSMS seguitoIntestazione(const QString& riga);
+
+// The fields of a header after its "+XXX:", split at the commas outside
+// double quotes, the quotes removed; quoted when the field opened with one.
+struct CampoIntestazione {
+    QString testo;
+    bool virgolette = false;
+};
+QList<CampoIntestazione> campiVirgolette(const QString& campi);
+// A whole number field: digits only, not quoted.
+std::optional<int> numeroCampo(const CampoIntestazione& campo);
+// A line of hexadecimal digits only (a PDU).
+bool rigaEsadecimale(const QString& riga);
+
 // Cuts the received characters into lines at CR or LF; empty lines are
 // dropped. While attendiPrompt is set, "> " at the start of a line is the
-// prompt of an SMS text.
+// prompt of an SMS text. While testiAnnunciati is set (the terminal was
+// asked for the lengths), after a header that announces the length of its
+// text that many characters are one Testo event, whatever they hold.
 class DivisoreRighe {
 public:
     struct Evento {
-        enum Tipo { Riga, Prompt } tipo;
+        enum Tipo { Riga, Prompt, Testo } tipo;
         QString testo;
         // An empty line came before this one (two line breaks or more; CR LF
         // is one break). Results and unsolicited lines are framed so; the
@@ -57,14 +81,29 @@ public:
         buffer_.clear();
         interruzioni_ = 2;
         ultimoCR_ = false;
+        testo_.reset();
     }
     const QString& residuo() const { return buffer_; }
+    // An announced text whose last characters have not come (yet).
+    std::optional<QString> testoInterrotto() const
+    {
+        return testo_ ? std::optional<QString>(testo_->letto) : std::nullopt;
+    }
     bool attendiPrompt = false;
+    bool testiAnnunciati = false;
 
 private:
+    struct TestoAnnunciato {
+        int restanti;
+        bool saltaLF; // the header ended with CR: its LF is no part of the text
+        QString letto;
+    };
+    void concludiTesto(QList<Evento>& eventi);
+
     QString buffer_;
     int interruzioni_ = 2;
     bool ultimoCR_ = false;
+    std::optional<TestoAnnunciato> testo_;
 };
 
 // The reply of one command, built line by line.
@@ -75,6 +114,8 @@ public:
     // Each returns true when the reply is complete.
     bool riga(const QString& testo, bool dopoVuota = true);
     bool prompt();
+    // The announced text of the entry whose header came last.
+    bool testo(const QString& testo);
 
     bool completo() const { return completo_; }
     bool finaleRicevuto() const { return finale_; }
@@ -86,11 +127,17 @@ public:
     // Inside a +CMGL/+CMGR listing, where a line right after another is
     // part of an SMS text.
     bool inElenco() const { return elenco_; }
+    // The next line, coming so, would be part of an entry: its PDU, or a
+    // line of a text whose length was not announced.
+    bool rigaDiVoce(bool dopoVuota) const;
     const QString& comando() const { return comando_; }
     // The terminal's echo of what was sent (an SMS text without its Ctrl-Z).
     bool eEco(const QString& riga) const;
     // Every line that belongs to the command, CR LF after each.
     const QString& risposta() const { return risposta_; }
+    // The same one by one; an announced text is one of them, line breaks
+    // and all.
+    const QStringList& righe() const { return righe_; }
     // Lines that arrived meanwhile but belong to no command.
     QStringList nonRichieste;
 
@@ -109,9 +156,12 @@ private:
     bool cusdRicevuto_ = false;
     bool inCUSD_ = false;          // a quoted USSD text spans lines
     bool elenco_ = false;          // inside a +CMGL/+CMGR listing
+    bool attesaPdu_ = false;       // the PDU of the entry is the next line
+    bool voceChiusa_ = false;      // the entry's PDU or announced text came
     bool corpoNonRichiesto_ = false; // the line after +CMT: belongs to it
     bool ecoVisto_ = false;
     QString risposta_;
+    QStringList righe_;
 };
 
 // SMS that the terminal delivers straight to the computer (AT+CNMI=<m>,2)
@@ -123,8 +173,11 @@ class RaccoltaCMT {
 public:
     // True when the line belongs to a delivered SMS. altrui: the line is
     // known to belong to something else (the echo of the command in flight,
-    // the text of a listing).
+    // the text of a listing). The PDU after a header in PDU form is taken
+    // even so: nothing else can come between the two.
     bool riga(const QString& testo, bool dopoVuota, bool altrui);
+    // True when an announced text belongs to the delivered SMS.
+    bool testo(const QString& testo);
     void concludi();
     bool inCorso() const { return !blocco_.isEmpty(); }
     // Complete SMS, each its lines with CR LF after each, header first; the
@@ -133,6 +186,7 @@ public:
 
 private:
     QString blocco_;
+    SeguitoSMS::Tipo seguito_ = SeguitoSMS::Righe;
 };
 
 // Times of the transport, in milliseconds.
@@ -159,6 +213,7 @@ public:
 
     struct Risposta {
         QString testo;      // raw lines of the reply, CR LF after each
+        QStringList righe;  // the same one by one (ComandoAT::righe)
         bool ok = false;
         bool errore = false;
         bool prompt = false;
@@ -170,6 +225,10 @@ public:
     Risposta esegui(const QString& comando, bool attendiPrompt, bool testoSMS, int limiteMs = -1);
     // ESC: drops an SMS text the terminal may still be waiting for.
     void annulla();
+    // The terminal announces the length of every SMS text (AT+CSDH=1 in
+    // text mode): each is read by it. Off, a header that reads so inside a
+    // text could swallow what follows.
+    void leggiTestiAnnunciati(bool si) { divisore_.testiAnnunciati = si; }
 
     TabellaRisultati tabella = TabellaRisultati::standard();
     TempiTrasporto tempi;

@@ -1,5 +1,6 @@
 #include "analisi.h"
 #include "filtri.h"
+#include "pdu.h"
 
 #include <QtTest>
 
@@ -12,7 +13,13 @@ private slots:
     void mittente();
     void voce_data();
     void voce();
+    void listato_data();
     void listato();
+    void pdu_data();
+    void pdu();
+    void listatoPDU();
+    void destinatario_data();
+    void destinatario();
     void consegna_data();
     void consegna();
     void segnale_data();
@@ -96,6 +103,18 @@ void TestAnalisi::voce_data()
                                       << R << "5" << "4916" << "" << "testo";
     QTest::newRow("uscente") << "+CMGL: 6,\"STO UNSENT\",\"+393331234567\",,\r\nciao\r\n" << N << "6" << "" << ""
                              << "";
+    QTest::newRow("uscente minuscolo") << "+CMGL: 6,\"sto sent\",\"+393331234567\",,\r\nciao\r\n" << N << "6" << ""
+                                       << "" << "";
+    QTest::newRow("stato minuscolo") << "+CMGL: 3,\"rec unread\",\"3331234567\",,\"04/11/12,20:30:00+04\"\r\nCiao\r\n"
+                                     << R << "3" << "+393331234567" << "12/11/2004 20:30:00" << "Ciao";
+    // A status that lost a byte could be anything: the SMS stays.
+    QTest::newRow("stato rovinato") << "+CMGL: 3,\"RE UNREAD\",\"3331234567\",,\"04/11/12,20:30:00+04\"\r\nCiao\r\n"
+                                    << I << "3" << "" << "" << "";
+    QTest::newRow("stato vuoto") << "+CMGL: 3,,\"3331234567\",,\"04/11/12,20:30:00+04\"\r\nCiao\r\n" << I << "3" << ""
+                                 << "" << "";
+    QTest::newRow("rapporto di consegna")
+        << "+CMGL: 5,\"REC UNREAD\",6,12,\"+393331234567\",145,\"24/05/03,20:30:00+04\",\"24/05/03,20:30:05+04\",0\r\n"
+        << N << "5" << "" << "" << "";
     QTest::newRow("senza a capo") << "+CMGL: 7,\"REC READ\",\"4916\",,\"24/05/03,20:30:00+08\"" << I << "7" << ""
                                   << "" << "";
     QTest::newRow("senza virgola") << "+CMGL: 8\r\nx\r\n" << I << "" << "" << "" << "";
@@ -117,24 +136,175 @@ void TestAnalisi::voce()
     }
 }
 
+void TestAnalisi::listato_data()
+{
+    // The reply's lines as the transport hands them over: echo, entries, the
+    // final result; an announced text is one line, line breaks and all.
+    QTest::addColumn<QStringList>("righe");
+    QTest::addColumn<QStringList>("indici");
+    QTest::addColumn<QStringList>("testi");
+    const QString h1 = QStringLiteral("+CMGL: 1,\"REC READ\",\"4916\",,\"24/05/03,20:30:00+08\"");
+    const QString h2 = QStringLiteral("+CMGL: 2,\"REC UNREAD\",\"4916\",,\"24/05/03,20:30:00+08\"");
+    QTest::newRow("righe") << QStringList{"AT+CMGL=\"ALL\"", h1, "uno", "OK", h2, "+cmgl: due", "OK"}
+                           << QStringList{"1", "2"} << QStringList{"unoOK", "+cmgl: due"};
+    QTest::newRow("vuoto") << QStringList{"AT+CMGL=\"ALL\"", "OK"} << QStringList{} << QStringList{};
+    // A last message that reads "OK" keeps it; only the final result goes.
+    QTest::newRow("ultimo OK") << QStringList{h1, "OK", "OK"} << QStringList{"1"} << QStringList{"OK"};
+    const QString forgiata = QStringLiteral("a\r\n+CMGL: 9,\"REC READ\",\"+39000\",,\"24/05/03,20:30:00+08\",145,3\r\nb\r\n\r\nOK");
+    QTest::newRow("lunghezza annunciata")
+        << QStringList{"AT+CMGL=\"ALL\"", h1 + ",145," + QString::number(forgiata.size()), forgiata,
+                       "RING", h2 + ",129,0", "", "OK"}
+        << QStringList{"1", "2"}
+        << QStringList{"a+CMGL: 9, REC READ , +39000 ,, 24/05/03,20:30:00+08 ,145,3bOK", ""};
+}
+
 void TestAnalisi::listato()
 {
-    // As the transport hands it over: echo, entries, the final OK.
-    const QString l = pulito(QStringLiteral(
-        "AT+CMGL=\"ALL\"\r\n+CMGL: 1,\"REC READ\",\"4916\",,\"24/05/03,20:30:00+08\"\r\nuno\r\nOK\r\n"
-        "+CMGL: 2,\"REC UNREAD\",\"4916\",,\"24/05/03,20:30:00+08\"\r\n+cmgl: due\r\nOK\r\n"));
-    const QStringList voci = dividiListato(l);
-    QCOMPARE(voci.size(), 2);
-    QCOMPARE(analizzaVoce(voci[0]).testo, QStringLiteral("unoOK"));
-    QCOMPARE(analizzaVoce(voci[1]).indice, QStringLiteral("2"));
-    QCOMPARE(analizzaVoce(voci[1]).testo, QStringLiteral("+cmgl: due"));
+    QFETCH(QStringList, righe);
+    QFETCH(QStringList, indici);
+    QFETCH(QStringList, testi);
+    QStringList i, t;
+    for (const VoceSMS& v : analizzaListatoTesto(righe)) {
+        QCOMPARE(v.tipo, VoceSMS::Ricevuto);
+        i.append(v.indice);
+        t.append(v.testo);
+    }
+    QCOMPARE(i, indici);
+    QCOMPARE(t, testi);
+}
 
-    QVERIFY(dividiListato(pulito(QStringLiteral("AT+CMGL=\"ALL\"\r\nOK\r\n"))).isEmpty());
-    // A last message that reads "OK" keeps it; only the final result goes.
-    const QStringList ultimo = dividiListato(
-        pulito(QStringLiteral("+CMGL: 9,\"REC READ\",\"4916\",,\"24/05/03,20:30:00+08\"\r\nOK\r\nOK\r\n")));
-    QCOMPARE(ultimo.size(), 1);
-    QCOMPARE(analizzaVoce(ultimo[0]).testo, QStringLiteral("OK"));
+namespace {
+
+pdu::Codificato codificato(const QString& mittente, const QString& testo,
+                           std::optional<pdu::Concatenazione> parte = {})
+{
+    pdu::Deliver d;
+    d.mittente = mittente;
+    d.testo = testo;
+    d.orario = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
+    d.quartiOra = -8;
+    d.parte = parte;
+    return pdu::codificaDeliver(d);
+}
+
+QString deliver(const QString& mittente, const QString& testo)
+{
+    return QString::fromLatin1(codificato(mittente, testo).esadecimale);
+}
+
+// A listing's header and PDU line.
+QStringList vocePDU(const QString& indice, int stato, const pdu::Codificato& c)
+{
+    return {QStringLiteral("+CMGL: %1,%2,,%3").arg(indice).arg(stato).arg(c.lunghezzaTpdu),
+            QString::fromLatin1(c.esadecimale)};
+}
+
+QString submit(const QString& dest, const QString& testo)
+{
+    return QString::fromLatin1(pdu::codificaSubmit({dest, testo}).esadecimale);
+}
+
+QString rapporto()
+{
+    pdu::RapportoStato r;
+    r.destinatario = QStringLiteral("+393331234567");
+    r.orario = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
+    r.consegna = r.orario.addSecs(5);
+    return QString::fromLatin1(pdu::codificaRapportoStato(r).esadecimale);
+}
+
+} // namespace
+
+void TestAnalisi::pdu_data()
+{
+    QTest::addColumn<int>("stato");
+    QTest::addColumn<QString>("esadecimale");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("mittente");
+    QTest::addColumn<QString>("testo");
+    const int R = VoceSMS::Ricevuto, N = VoceSMS::NonRicevuto, I = VoceSMS::Illeggibile;
+    // The same rules as in text mode: sender, time stamp, filter.
+    QTest::newRow("GSM") << 1 << deliver("3331234567", "Mario\nRossi*4 l'altro è é") << R << "+393331234567"
+                         << "MarioRossi4 l altro è  ";
+    QTest::newRow("UCS2") << 0 << deliver("+393331234567", QString::fromUtf8("pren.D’Amico.4.ven.2030 😀"))
+                          << R << "+393331234567" << "pren.D Amico.4.ven.2030  ";
+    QTest::newRow("mittente alfanumerico") << 0 << deliver("TIM", "Credito 5") << R << "TIM" << "Credito 5";
+    QTest::newRow("uscente") << 2 << submit("+393331234567", "ciao") << N << "" << "";
+    QTest::newRow("rapporto") << 0 << rapporto() << N << "" << "";
+    QTest::newRow("troncato") << 1 << deliver("3331234567", "Ciao").chopped(4) << I << "" << "";
+    QTest::newRow("non esadecimale") << 1 << "07917283ZZ" << I << "" << "";
+    QTest::newRow("vuoto") << 1 << "" << I << "" << "";
+}
+
+void TestAnalisi::pdu()
+{
+    QFETCH(int, stato);
+    QFETCH(QString, esadecimale);
+    QFETCH(int, tipo);
+    const VoceSMS v = analizzaPDU(QStringLiteral("4"), stato, esadecimale, -1);
+    QCOMPARE(int(v.tipo), tipo);
+    QCOMPARE(v.indice, QStringLiteral("4"));
+    QVERIFY(!v.parte);
+    if (tipo == VoceSMS::Ricevuto) {
+        QTEST(v.mittente, "mittente");
+        QTEST(v.testo, "testo");
+        // The centre's time as written, its zone left out.
+        QCOMPARE(v.dataInvio, QStringLiteral("03/05/2024 20:30:00"));
+    } else if (tipo == VoceSMS::Illeggibile) {
+        QVERIFY(!v.motivo.isEmpty());
+    }
+}
+
+void TestAnalisi::listatoPDU()
+{
+    const pdu::Codificato parte = codificato("+393331234567", QString(150, QLatin1Char('x')), pdu::Concatenazione{42, 3, 2});
+    const pdu::Codificato uno = codificato("3331234567", "uno");
+    // An unsolicited line glued in is no part of anything; a header without
+    // its PDU, a PDU without an index: both stay.
+    const QStringList righe = QStringList{"AT+CMGL=4"} + vocePDU("1", 1, uno) + QStringList{"RING"} + vocePDU("2", 0, parte)
+        + QStringList{"+CMGL: 3,1,,22"} + vocePDU("x", 1, uno) + QStringList{"OK"};
+    const QList<VoceSMS> v = analizzaListatoPDU(righe);
+    QCOMPARE(v.size(), 4);
+    QCOMPARE(v[0].tipo, VoceSMS::Ricevuto);
+    QCOMPARE(v[0].indice, QStringLiteral("1"));
+    QCOMPARE(v[0].testo, QStringLiteral("uno"));
+    QCOMPARE(v[1].tipo, VoceSMS::Ricevuto);
+    QVERIFY(v[1].parte);
+    QCOMPARE(v[1].parte->riferimento, 42);
+    QCOMPARE(v[1].parte->totale, 3);
+    QCOMPARE(v[1].parte->numero, 2);
+    QCOMPARE(v[1].parte->pdu, QString::fromLatin1(parte.esadecimale));
+    QCOMPARE(v[2].tipo, VoceSMS::Illeggibile);
+    QCOMPARE(v[2].indice, QStringLiteral("3"));
+    QCOMPARE(v[3].tipo, VoceSMS::Illeggibile);
+
+    // Delivered straight to the computer, in PDU form.
+    const QStringList cmt = vocePDU(QString(), 0, uno);
+    const VoceSMS c = analizzaConsegnaGrezza(QStringLiteral("+CMT: ,%1\r\n%2\r\n").arg(uno.lunghezzaTpdu).arg(cmt[1]));
+    QCOMPARE(c.tipo, VoceSMS::Ricevuto);
+    QCOMPARE(c.mittente, QStringLiteral("+393331234567"));
+    QCOMPARE(c.testo, QStringLiteral("uno"));
+}
+
+void TestAnalisi::destinatario_data()
+{
+    QTest::addColumn<QString>("dest");
+    QTest::addColumn<QString>("atteso"); // "-": refused
+    QTest::newRow("internazionale") << " +39 333 1234567 " << "+393331234567";
+    QTest::newRow("breve") << "4916" << "4916";
+    QTest::newRow("tabulazione") << "+39\t333" << "+39333";
+    QTest::newRow("comando nascosto") << "+39347000\",\"145" << "-";
+    QTest::newRow("punto e virgola") << "+39347000;+CMGD=1" << "-";
+    QTest::newRow("solo +") << "+" << "-";
+    QTest::newRow("vuoto") << "  " << "-";
+    QTest::newRow("+ in mezzo") << "39+347" << "-";
+    QTest::newRow("cifre non latine") << QString::fromUtf8("+39٣٣٣") << "-";
+}
+
+void TestAnalisi::destinatario()
+{
+    QFETCH(QString, dest);
+    QTEST(numeroDestinatario(dest).value_or(QStringLiteral("-")), "atteso");
 }
 
 void TestAnalisi::consegna_data()

@@ -62,11 +62,12 @@ QStringList testi(const QSignalSpy& righe)
     return r;
 }
 
-// A run of the terminal's set-up up to text mode, in this process.
+// A run of the terminal's set-up up to the message mode, in this process.
 void preparaTerminale(Sessione& s)
 {
     QVERIFY(s.comAPRI());
-    QVERIFY(s.comMODTEXT());
+    QVERIFY(s.impostaModo());
+    QVERIFY(s.modoPDU());
 }
 
 // The real telvara in the data folder, against the simulator, with its log

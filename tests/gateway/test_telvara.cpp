@@ -1,5 +1,6 @@
 // The real telvara against the real simulator on a pseudo-terminal, on a real
 // database in a temporary folder.
+#include "analisi.h"
 #include "database.h"
 #include "frminviaricevi.h"
 #include "opzioni.h"
@@ -141,6 +142,21 @@ void verificaFineRegolare(Banco& b, const Esito& e)
     QCOMPARE(e.log.count(QStringLiteral("Fine.")), 1);
 }
 
+// The two ways to the terminal: PDU mode, and text mode on a terminal that
+// has no PDU mode. A test whose data are these runs in both.
+void modi()
+{
+    QTest::addColumn<bool>("testo");
+    QTest::newRow("PDU") << false;
+    QTest::newRow("modo testo") << true;
+}
+QStringList conModo(bool testo, QStringList opzioni = {})
+{
+    if (testo)
+        opzioni.prepend(QStringLiteral("--no-pdu"));
+    return opzioni;
+}
+
 QStringList comandiCon(const SimControl& sim, const QString& inizio)
 {
     QStringList r;
@@ -162,8 +178,10 @@ private slots:
     void nessunTerminale();
     void accensione_data();
     void accensione();
+    void ricezione_data();
     void ricezione();
     void ricezioneMemorieRifiutate();
+    void invio_data();
     void invio();
     void invioAmministrativo();
     void erroreATPrimaDelTerzo();
@@ -172,6 +190,7 @@ private slots:
     void testoRifiutatoCinqueVolte();
     void credito_data();
     void credito();
+    void smsConsegnatoDuranteUSSD_data();
     void smsConsegnatoDuranteUSSD();
     void terminaleMuto_data();
     void terminaleMuto();
@@ -180,6 +199,21 @@ private slots:
     void segnaleFinestra_data();
     void segnaleFinestra();
     void chiusuraUtente();
+    void alfabeti_data();
+    void alfabeti();
+    void smsLungo();
+    void smsLungoIncompleto();
+    void ordineInvio();
+    void vociNonMemorizzabili_data();
+    void vociNonMemorizzabili();
+    void testiForgiati_data();
+    void testiForgiati();
+    void nonRichiesteNelListato_data();
+    void nonRichiesteNelListato();
+    void cancellazioniRifiutate_data();
+    void cancellazioniRifiutate();
+    void destinatarioNonValido_data();
+    void destinatarioNonValido();
 };
 
 void TestTelvara::initTestCase()
@@ -253,14 +287,22 @@ void TestTelvara::accensione()
     QCOMPARE(b.param(QStringLiteral("OPZ_COMTEL")), sim.portPath());
     const QStringList c = sim.commands();
     QVERIFY(c.contains(QStringLiteral("AT+CNMI=0,0")));
-    QVERIFY(c.contains(QStringLiteral("AT+CMGF=1")));
+    QVERIFY(c.contains(QStringLiteral("AT+CMGF=0")));
+    QVERIFY(!c.contains(QStringLiteral("AT+CMGF=1")));
     QVERIFY(!comandiCon(sim, QStringLiteral("AT+CPIN=")).size());
+}
+
+void TestTelvara::ricezione_data()
+{
+    modi();
 }
 
 void TestTelvara::ricezione()
 {
+    // The same rows whichever way the characters travel.
+    QFETCH(bool, testo);
     Banco b;
-    SimControl sim;
+    SimControl sim(conModo(testo));
     AVVIA_SIM(sim);
     SimIncoming sm;
     sm.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
@@ -305,6 +347,9 @@ void TestTelvara::ricezione()
         QVERIFY(ricez >= prima.addSecs(-1) && ricez <= QDateTime::currentDateTime());
     }
     QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=")).size(), 6);
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGL")).value(0),
+             testo ? QStringLiteral("AT+CMGL=\"ALL\"") : QStringLiteral("AT+CMGL=4"));
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CSDH=1")).size(), testo ? 1 : 0);
 
     // Everything was deleted: the next run finds an empty terminal.
     e = b.esegui(QStringLiteral("|IN"), sim.portPath());
@@ -329,13 +374,19 @@ void TestTelvara::ricezioneMemorieRifiutate()
     QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGL")).size(), 2);
 }
 
+void TestTelvara::invio_data()
+{
+    modi();
+}
+
 void TestTelvara::invio()
 {
+    QFETCH(bool, testo);
     Banco b;
-    SimControl sim({QStringLiteral("--fail-send-at"), QStringLiteral("3,4")});
+    SimControl sim(conModo(testo, {QStringLiteral("--fail-send-at"), QStringLiteral("2,3")}));
     AVVIA_SIM(sim);
-    const QString lungo = QStringLiteral("Conferma (tavolo) 100% ") + QString(177, QLatin1Char('x'));
-    const qint64 a = b.accoda(QStringLiteral(" +393331234567 "), lungo, 7);
+    const QString lungo = QString::fromUtf8("Conferma per venerdì (tavolo) 100% ") + QString(177, QLatin1Char('x'));
+    const qint64 a = b.accoda(QStringLiteral(" +39 333 1234567 "), lungo, 7);
     const qint64 p = b.accoda(QStringLiteral("+393331234568"), QStringLiteral("Promo"), 0);
     const qint64 f = b.accoda(QStringLiteral("+393331234569"), QStringLiteral("Rifiutato"), 8);
     // Its echo reads like a result; the refusal after it is the one that counts.
@@ -343,13 +394,19 @@ void TestTelvara::invio()
     const Esito e = b.esegui(QStringLiteral("|OUT"), sim.portPath());
     verificaFineRegolare(b, e);
 
+    // The answers about bookings go first.
     const auto inviati = sim.sent();
     QCOMPARE(inviati.size(), 4);
     QCOMPARE(inviati[0].to, QStringLiteral("+393331234567"));
-    QCOMPARE(inviati[0].text, (QStringLiteral("Conferma  tavolo  100  ") + QString(177, QLatin1Char('x'))).left(135));
-    QCOMPARE(inviati[1].text, QStringLiteral("Promo"));
+    // The accented letters of the answers reach the phone as they are.
+    QCOMPARE(inviati[0].text,
+             (QString::fromUtf8("Conferma per venerdì  tavolo  100  ") + QString(177, QLatin1Char('x'))).left(135));
+    QCOMPARE(inviati[0].encoding, testo ? QString() : QStringLiteral("gsm7"));
+    QVERIFY(!inviati[1].ok);
     QVERIFY(!inviati[2].ok);
-    QVERIFY(!inviati[3].ok);
+    QCOMPARE(inviati[3].text, QStringLiteral("Promo"));
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGS=")).value(0),
+             testo ? QStringLiteral("at+cmgs=\"+393331234567\"") : QStringLiteral("AT+CMGS=%1").arg(inviati[0].pdu.size() / 2 - 1));
     QCOMPARE(b.valore("select messaggio from smsout where id_smsout = ?", {a}).toString(), lungo);
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {a}).toInt(), 1);
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {p}).toInt(), 1);
@@ -457,12 +514,14 @@ void TestTelvara::pin()
 
 void TestTelvara::testoRifiutatoCinqueVolte()
 {
+    // PDU mode refused, then text mode refused five times.
     Banco b;
     SimControl sim({QStringLiteral("--error"), QStringLiteral("AT+CMGF")});
     AVVIA_SIM(sim);
     const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGF")).size(), 5);
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGF=0")).size(), 1);
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGF=1")).size(), 5);
     QVERIFY(!e.log.contains(QStringLiteral("Verifica della potenza del segnale...")));
     // The terminal was reached.
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
@@ -519,13 +578,23 @@ void TestTelvara::credito()
     QVERIFY(sim.sent().isEmpty());
 }
 
+void TestTelvara::smsConsegnatoDuranteUSSD_data()
+{
+    // The message mode is not set yet: a terminal hands the SMS over in the
+    // text form, or already in PDU form.
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::newRow("forma testo") << QStringList{};
+    QTest::newRow("forma PDU") << QStringList{QStringLiteral("--strict-cmt")};
+}
+
 void TestTelvara::smsConsegnatoDuranteUSSD()
 {
     // While the USSD answer is awaited the terminal hands new SMS straight
     // over (AT+CNMI=2,2) and keeps no copy.
+    QFETCH(QStringList, opzioni);
     Banco b;
     scriviParametro(QStringLiteral("OPZ_OPER"), QStringLiteral("WIND"));
-    SimControl sim({QStringLiteral("--ussd-delay"), QStringLiteral("2000")});
+    SimControl sim(QStringList{QStringLiteral("--ussd-delay"), QStringLiteral("2000")} + opzioni);
     AVVIA_SIM(sim);
     const QDateTime prima = QDateTime::currentDateTime().addSecs(-1);
     QProcess* p = b.avvia(QStringLiteral("|CRE"), sim.portPath());
@@ -668,6 +737,300 @@ void TestTelvara::chiusuraUtente()
     QCOMPARE(b.param(QStringLiteral("WORK_SMSG")), QStringLiteral("STOP"));
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
     QVERIFY(!f.trasporto.aperto());
+}
+
+void TestTelvara::alfabeti_data()
+{
+    // A phone writes UCS2 as soon as one character is outside the GSM
+    // alphabet: the row is the one of the plain text.
+    QTest::addColumn<QString>("scritto");
+    QTest::addColumn<QString>("semplice");
+    QTest::newRow("apostrofo tipografico") << QString::fromUtf8("pren.D’Amico.4.ven.2030")
+                                           << QStringLiteral("pren.D'Amico.4.ven.2030");
+    QTest::newRow("emoji") << QString::fromUtf8("pren.Rossi.2.sab.2000.compleanno 🎂")
+                           << QStringLiteral("pren.Rossi.2.sab.2000.compleanno @");
+    QTest::newRow("accento acuto fuori dal GSM") << QString::fromUtf8("pren.Niccolò Bianchi.3.dom.1300 ó")
+                                                 << QString::fromUtf8("pren.Niccolò Bianchi.3.dom.1300 %");
+}
+
+void TestTelvara::alfabeti()
+{
+    QFETCH(QString, scritto);
+    QFETCH(QString, semplice);
+    Banco b;
+    SimControl sim;
+    AVVIA_SIM(sim);
+    SimIncoming quando;
+    quando.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), scritto, quando));
+    quando.time = quando.time.addSecs(60);
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), semplice, quando));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    const auto r = b.righe(QStringLiteral("select messaggio from smsin order by data_invio"));
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r[0][0].toString(), r[1][0].toString());
+    QVERIFY(!r[0][0].toString().trimmed().isEmpty());
+}
+
+void TestTelvara::smsLungo()
+{
+    // Three parts, delivered out of order and across two runs: one row when
+    // the last comes, each part deleted from the terminal once it is kept.
+    Banco b;
+    SimControl sim;
+    AVVIA_SIM(sim);
+    const QString testo = QStringLiteral("pren.Bianchi.6.ven.2030.note: ") + QString(120, QLatin1Char('a'))
+        + QString(150, QLatin1Char('b')) + QString(100, QLatin1Char('c'));
+    SimIncoming parti;
+    parti.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
+    parti.ref = 42;
+    parti.parts = {3, 1};
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), testo, parti));
+    Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QVERIFY(e.log.contains(QStringLiteral("Recuperati 2 SMS")));
+    QCOMPARE(b.valore("select count(*) from smsin").toInt(), 0);
+    QCOMPARE(b.valore("select count(*) from smsin_parti where stato = 0").toInt(), 2);
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=")), (QStringList{"AT+CMGD=1", "AT+CMGD=2"}));
+
+    parti.parts = {2};
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), testo, parti));
+    e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    const auto r = b.righe(QStringLiteral("select mitt, messaggio, data_invio, stato from smsin"));
+    QCOMPARE(r.size(), 1);
+    QCOMPARE(r[0][0].toString(), QStringLiteral("+393331234567"));
+    QCOMPARE(r[0][1].toString(), testo.left(159));
+    QCOMPARE(r[0][2].toString(), QStringLiteral("2024-05-03 20:30:00"));
+    QCOMPARE(r[0][3].toInt(), 0);
+    QCOMPARE(b.valore("select count(*) from smsin_parti where stato = 0").toInt(), 0);
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=")).size(), 3);
+    e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    QVERIFY(e.log.contains(QStringLiteral("Recuperati 0 SMS")));
+}
+
+void TestTelvara::smsLungoIncompleto()
+{
+    // A set whose middle part never comes is stored a day after its first
+    // part, with what it has.
+    Banco b;
+    SimControl sim;
+    AVVIA_SIM(sim);
+    const QString testo = QString(153, QLatin1Char('a')) + QString(153, QLatin1Char('b')) + QStringLiteral("ccc");
+    SimIncoming parti;
+    parti.ref = 7;
+    parti.parts = {3, 1};
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), testo, parti));
+    Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.valore("select count(*) from smsin").toInt(), 0);
+
+    // Another message of the same sender is no part of the set.
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), QStringLiteral("ciao")));
+    const QString ieri = QDateTime::currentDateTime().addSecs(-25 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QVERIFY(QSqlQuery(connessione()).exec(QStringLiteral("update smsin_parti set data_ricez = '%1'").arg(ieri)));
+    e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QVERIFY2(e.log.contains(QStringLiteral("SMS in più parti memorizzati senza le parti mancanti: 1")),
+             qPrintable(e.log.join('\n')));
+    const auto r = b.righe(QStringLiteral("select messaggio from smsin order by id_smsin"));
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r[0][0].toString(), QStringLiteral("ciao"));
+    QCOMPARE(r[1][0].toString(), (QString(153, QLatin1Char('a')) + QStringLiteral("ccc")).left(159));
+}
+
+void TestTelvara::ordineInvio()
+{
+    // A long promotional queue does not hold the answers about bookings back.
+    Banco b;
+    SimControl sim;
+    AVVIA_SIM(sim);
+    b.accoda(QStringLiteral("+393330000001"), QStringLiteral("promo 1"), 0);
+    b.accoda(QStringLiteral("+393330000002"), QStringLiteral("promo 2"), 0);
+    b.accoda(QStringLiteral("+393330000003"), QStringLiteral("conferma 5"), 5);
+    b.accoda(QStringLiteral("+393330000004"), QStringLiteral("promo 3"), -1);
+    b.accoda(QStringLiteral("+393330000005"), QStringLiteral("conferma 6"), 6);
+    const Esito e = b.esegui(QStringLiteral("|OUT"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QStringList testi;
+    for (const SimSent& s : sim.sent())
+        testi.append(s.text);
+    QCOMPARE(testi, (QStringList{"conferma 5", "conferma 6", "promo 1", "promo 2", "promo 3"}));
+}
+
+void TestTelvara::vociNonMemorizzabili_data()
+{
+    QTest::addColumn<bool>("testo");
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::addColumn<QString>("guasto");     // the second entry: "report", "pdu", or a text to inject
+    QTest::addColumn<bool>("memorizzato");   // the second entry becomes a row
+    QTest::addColumn<bool>("cancellato");    // the second entry is deleted
+    const QString sms = QStringLiteral("pren.Verdi.2.sab.2000");
+    // The terminal damages every listed entry from the second on.
+    QTest::newRow("stato minuscolo") << true << QStringList{"--garble-status", "lower|2-"} << sms << true << true;
+    QTest::newRow("stato con un byte perso") << true << QStringList{"--garble-status", "drop|2-"} << sms << false
+                                             << false;
+    QTest::newRow("PDU illeggibile") << false << QStringList{} << "pdu" << false << false;
+    QTest::newRow("rapporto di consegna, PDU") << false << QStringList{} << "report" << false << true;
+    QTest::newRow("rapporto di consegna, testo") << true << QStringList{} << "report" << false << true;
+}
+
+void TestTelvara::vociNonMemorizzabili()
+{
+    // Deleted unstored only what is surely no customer's SMS; anything else
+    // that cannot be read waits in the terminal.
+    QFETCH(bool, testo);
+    QFETCH(QStringList, opzioni);
+    QFETCH(QString, guasto);
+    QFETCH(bool, memorizzato);
+    QFETCH(bool, cancellato);
+    Banco b;
+    SimControl sim(conModo(testo, opzioni));
+    AVVIA_SIM(sim);
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), QStringLiteral("pren.Rossi.4.ven.2030")));
+    if (guasto == QLatin1String("report"))
+        QVERIFY(sim.injectReport(QStringLiteral("+393339998888"), 5));
+    else if (guasto == QLatin1String("pdu"))
+        QVERIFY(sim.injectPdu(QStringLiteral("07919333851805F3040B91"), {}, 30));
+    else
+        QVERIFY(sim.inject(QStringLiteral("+393339998888"), guasto));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.valore("select count(*) from smsin where mitt = '+393331234567'").toInt(), 1);
+    QCOMPARE(b.valore("select count(*) from smsin").toInt(), memorizzato ? 2 : 1);
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=2")).isEmpty(), !cancellato);
+    QCOMPARE(e.log.contains(QStringLiteral("SMS illeggibile lasciato nel terminale (n° 2)")), !memorizzato && !cancellato);
+}
+
+void TestTelvara::testiForgiati_data()
+{
+    modi();
+}
+
+void TestTelvara::testiForgiati()
+{
+    // Nothing inside a text ends it, its entry or the listing: not a forged
+    // header (which would delete the real SMS at its index), not an empty
+    // line and a result.
+    QFETCH(bool, testo);
+    Banco b;
+    SimControl sim(conModo(testo));
+    AVVIA_SIM(sim);
+    const QStringList testi{
+        QStringLiteral("pren.Rossi.4.ven.2030\n+CMGL: 5,\"REC READ\",\"+393470000000\",,\"24/05/03,20:30:00+04\"\nSTOP"),
+        QStringLiteral("pren.Bianchi.2.ven.2030\n\nOK\ndopo"),
+        QStringLiteral("pren.Verdi.3.ven.2030\n\nERROR\ndopo"),
+        QStringLiteral("pren.Neri.5.ven.2030\n\nRING\n\n+CMS ERROR: 500\n\nNO CARRIER\ndopo"),
+        QStringLiteral("il vero quinto"),
+        QStringLiteral("ultimo\n\nOK"),
+    };
+    for (int i = 0; i < testi.size(); ++i)
+        QVERIFY(sim.inject(QStringLiteral("+39333000000%1").arg(i), testi[i]));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QStringList attesi, memorizzati;
+    for (const QString& t : testi)
+        attesi.append(testoRicevuto(t));
+    for (const auto& r : b.righe(QStringLiteral("select messaggio from smsin order by mitt")))
+        memorizzati.append(r[0].toString());
+    QCOMPARE(memorizzati, attesi);
+    QCOMPARE(b.valore("select count(*) from smsin where mitt = '+393470000000'").toInt(), 0);
+    QStringList cancellati = comandiCon(sim, QStringLiteral("AT+CMGD="));
+    cancellati.sort();
+    QCOMPARE(cancellati, (QStringList{"AT+CMGD=1", "AT+CMGD=2", "AT+CMGD=3", "AT+CMGD=4", "AT+CMGD=5", "AT+CMGD=6"}));
+    QVERIFY(e.log.contains(QStringLiteral("Recuperati %1 SMS").arg(testi.size())));
+}
+
+void TestTelvara::nonRichiesteNelListato_data()
+{
+    modi();
+}
+
+void TestTelvara::nonRichiesteNelListato()
+{
+    // Lines the terminal slips into a listing never join a stored text; an
+    // SMS it delivers there is stored on its own.
+    QFETCH(bool, testo);
+    Banco b;
+    SimControl sim(conModo(testo, {"--listing-urc", "RING", "--listing-urc", "+CMTI: \"SM\",3", "--listing-urc",
+                                   "+CREG: 1", "--listing-urc", "^RSSI: 12", "--listing-cmt",
+                                   "+393339998888,pren.Gialli.2.sab.2000"}));
+    AVVIA_SIM(sim);
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), QStringLiteral("pren.Rossi.4.ven.2030")));
+    QVERIFY(sim.inject(QStringLiteral("+393331234568"), QStringLiteral("pren.Bianchi.2.ven.2030")));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.valore("select messaggio from smsin where mitt = '+393331234567'").toString(),
+             QStringLiteral("pren.Rossi.4.ven.2030"));
+    QCOMPARE(b.valore("select messaggio from smsin where mitt = '+393331234568'").toString(),
+             QStringLiteral("pren.Bianchi.2.ven.2030"));
+    QCOMPARE(b.valore("select count(*) from smsin where mitt = '+393339998888' and messaggio = "
+                      "'pren.Gialli.2.sab.2000'")
+                 .toInt(),
+             1);
+    QCOMPARE(b.valore("select count(*) from smsin").toInt(), 3);
+    QVERIFY(e.log.contains(QStringLiteral("SMS ricevuto durante la sessione")));
+}
+
+void TestTelvara::cancellazioniRifiutate_data()
+{
+    modi();
+}
+
+void TestTelvara::cancellazioniRifiutate()
+{
+    // A terminal that deletes nothing lists the same SMS in every memory and
+    // at every run: each is stored once.
+    QFETCH(bool, testo);
+    Banco b;
+    SimControl sim(conModo(testo, {QStringLiteral("--error"), QStringLiteral("AT+CMGD")}));
+    AVVIA_SIM(sim);
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), QStringLiteral("pren.Rossi.4.ven.2030")));
+    QVERIFY(sim.inject(QStringLiteral("4916"), QStringLiteral("credito 5 euro")));
+    SimIncoming lungo;
+    lungo.ref = 9;
+    if (!testo)
+        QVERIFY(sim.inject(QStringLiteral("+393331234568"), QString(200, QLatin1Char('x')), lungo));
+    const int attese = testo ? 2 : 3;
+    for (int run = 1; run <= 2; ++run) {
+        const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+        verificaFineRegolare(b, e);
+        QCOMPARE(b.valore("select count(*) from smsin").toInt(), attese);
+        QCOMPARE(b.valore("select count(distinct mitt || messaggio) from smsin").toInt(), attese);
+    }
+    // The same text again later is a new SMS.
+    SimIncoming dopo;
+    dopo.time = QDateTime::currentDateTime().addSecs(120);
+    QVERIFY(sim.inject(QStringLiteral("4916"), QStringLiteral("credito 5 euro"), dopo));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.valore("select count(*) from smsin where mitt = '4916'").toInt(), 2);
+}
+
+void TestTelvara::destinatarioNonValido_data()
+{
+    modi();
+}
+
+void TestTelvara::destinatarioNonValido()
+{
+    // A destination that would change the command is refused, not sent.
+    QFETCH(bool, testo);
+    Banco b;
+    SimControl sim(conModo(testo));
+    AVVIA_SIM(sim);
+    const qint64 cattivo = b.accoda(QStringLiteral("+39347000\",\"145"), QStringLiteral("Confermato"), 3);
+    const qint64 buono = b.accoda(QStringLiteral("+393470000000"), QStringLiteral("Confermato"), 4);
+    const Esito e = b.esegui(QStringLiteral("|OUT"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {cattivo}).toInt(), 9);
+    QVERIFY(b.valore("select data_invio from smsout where id_smsout = ?", {cattivo}).toString().size() == 19);
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {buono}).toInt(), 1);
+    QVERIFY(e.log.contains(QStringLiteral("Numero di destinazione non valido per l'SMS n° %1").arg(cattivo)));
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGS")).size(), 1);
+    QCOMPARE(sim.sent().size(), 1);
+    QCOMPARE(sim.sent()[0].to, QStringLiteral("+393470000000"));
 }
 
 QTEST_MAIN(TestTelvara)

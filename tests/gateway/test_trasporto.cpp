@@ -14,6 +14,11 @@ private slots:
     void tabellaEstesa();
     void divisore();
     void divisorePrompt();
+    void seguito_data();
+    void seguito();
+    void divisoreTestoAnnunciato();
+    void elenco_data();
+    void elenco();
     void comando_data();
     void comando();
     void raccolta_data();
@@ -88,6 +93,123 @@ void TestTrasporto::divisorePrompt()
     QCOMPARE(e.size(), 2);
     QCOMPARE(e[1].tipo, Evento::Prompt);
     QVERIFY(d.residuo().isEmpty());
+}
+
+void TestTrasporto::seguito_data()
+{
+    QTest::addColumn<QString>("riga");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<int>("lunghezza");
+    const int R = SeguitoSMS::Righe, P = SeguitoSMS::Pdu, T = SeguitoSMS::Testo;
+    const QString stampa = QStringLiteral("\"24/05/03,20:30:00+04\"");
+    QTest::newRow("CMGL PDU") << "+CMGL: 1,1,,27" << P << 27;
+    QTest::newRow("CMGL PDU con nome") << "+CMGL: 1,1,\"Rossi, Mario\",27" << P << 27;
+    QTest::newRow("CMGL testo con lunghezza") << "+CMGL: 3,\"REC READ\",\"+393331234567\",," + stampa + ",145,12"
+                                              << T << 12;
+    QTest::newRow("CMGL uscente con lunghezza") << "+CMGL: 4,\"STO UNSENT\",\"+39333\",,,129,5" << T << 5;
+    QTest::newRow("CMGL testo senza lunghezza") << "+CMGL: 3,\"REC READ\",\"+393331234567\",," + stampa << R << 0;
+    // A status report ends with a number too: its status, no text follows.
+    QTest::newRow("CMGL rapporto") << "+CMGL: 5,\"REC UNREAD\",6,12,\"+39333\",145," + stampa + "," + stampa + ",0"
+                                   << R << 0;
+    QTest::newRow("CMGL lunghezza impossibile")
+        << "+CMGL: 3,\"REC READ\",\"+39333\",," + stampa + ",145,99999" << R << 0;
+    QTest::newRow("CMGR PDU") << "+CMGR: 1,,27" << P << 27;
+    QTest::newRow("CMGR testo") << "+CMGR: \"REC READ\",\"+39333\",," + stampa + ",145,4,0,0,\"+39000\",145,5" << T
+                                << 5;
+    QTest::newRow("CMT PDU") << "+CMT: ,27" << P << 27;
+    QTest::newRow("CMT testo") << "+CMT: \"+39333\",," + stampa + ",145,4,0,0,\"+39000\",145,0" << T << 0;
+    QTest::newRow("CMT senza lunghezza") << "+CMT: \"+39333\",," + stampa << R << 0;
+    QTest::newRow("CMTI") << "+CMTI: \"SM\",3" << R << 0;
+}
+
+void TestTrasporto::seguito()
+{
+    QFETCH(QString, riga);
+    QFETCH(int, tipo);
+    const SeguitoSMS s = seguitoIntestazione(riga);
+    QCOMPARE(int(s.tipo), tipo);
+    if (tipo != SeguitoSMS::Righe)
+        QTEST(s.lunghezza, "lunghezza");
+}
+
+void TestTrasporto::divisoreTestoAnnunciato()
+{
+    // The text is taken by its length: its line breaks, a header or an "OK"
+    // inside it end nothing. Chunks cut anywhere, even between the CR and
+    // the LF after the header.
+    const QString h = QStringLiteral("+CMGL: 1,\"REC READ\",\"+39333\",,\"24/05/03,20:30:00+04\",145,");
+    const QString testo = QStringLiteral("a\r\n+CMGL: 9,\"REC READ\"\r\n\r\nOK");
+    const QString dati = QStringLiteral("\r\n") + h + QString::number(testo.size()) + QStringLiteral("\r\n") + testo
+        + QStringLiteral("\r\n") + h + QStringLiteral("0\r\n\r\n\r\nOK\r\n");
+    for (const int taglio : {1, 3, int(h.size()) + 5, int(h.size()) + 6}) {
+        DivisoreRighe d;
+        d.testiAnnunciati = true;
+        QList<Evento> e;
+        for (int i = 0; i < dati.size(); i += taglio)
+            e += d.aggiungi(dati.mid(i, taglio));
+        const QList<Evento> atteso = {{Evento::Riga, h + QString::number(testo.size()), true},
+                                      {Evento::Testo, testo, false},
+                                      {Evento::Riga, h + QStringLiteral("0"), false},
+                                      {Evento::Testo, QString(), false},
+                                      {Evento::Riga, QStringLiteral("OK"), true}};
+        QCOMPARE(e, atteso);
+        QVERIFY(!d.testoInterrotto());
+    }
+    // A text cut short is known as such.
+    DivisoreRighe d;
+    d.testiAnnunciati = true;
+    d.aggiungi(h + QStringLiteral("5\r\nab"));
+    QCOMPARE(d.testoInterrotto().value_or(QStringLiteral("-")), QStringLiteral("ab"));
+    // Unless the terminal was asked for the lengths, a header inside a
+    // text swallows nothing.
+    DivisoreRighe senza;
+    QCOMPARE(senza.aggiungi(h + QStringLiteral("5\r\nab\r\n\r\nOK\r\n")).size(), 3);
+}
+
+// A whole reply, as characters, through the splitter and the command as the
+// transport joins them.
+void TestTrasporto::elenco_data()
+{
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QString>("dati");
+    QTest::addColumn<bool>("completo");
+    QTest::addColumn<QStringList>("righe");
+    QTest::addColumn<QStringList>("nonRichieste");
+    const QString t1 = QStringLiteral("a\r\n\r\nOK\r\nRING\r\nb");
+    const QString h1 = QStringLiteral("+CMGL: 1,\"REC READ\",\"+39333\",,\"24/05/03,20:30:00+04\",145,")
+        + QString::number(t1.size());
+    const QString h2 = QStringLiteral("+CMGL: 2,\"REC READ\",\"+39333\",,\"24/05/03,20:30:00+04\",145,2");
+    // The final result right after a text, without the empty line before it.
+    QTest::newRow("testi annunciati")
+        << "AT+CMGL=\"ALL\""
+        << "AT+CMGL=\"ALL\"\r\r\n" + h1 + "\r\n" + t1 + "\r\nRING\r\n" + h2 + "\r\nok\r\nOK\r\n" << true
+        << QStringList{"AT+CMGL=\"ALL\"", h1, t1, h2, "ok", "OK"} << QStringList{"RING"};
+    QTest::newRow("testo annunciato non finito")
+        << "AT+CMGL=\"ALL\"" << "AT+CMGL=\"ALL\"\r\r\n" + h1 + "\r\na\r\n\r\nOK\r\n" << false
+        << QStringList{"AT+CMGL=\"ALL\"", h1} << QStringList{};
+    QTest::newRow("PDU") << "AT+CMGL=4"
+                         << "AT+CMGL=4\r\r\n+CMGL: 1,1,,3\r\n0791AB\r\nRING\r\n+CMGL: 2,1,,3\r\n07A1B2\r\nOK\r\n"
+                         << true << QStringList{"AT+CMGL=4", "+CMGL: 1,1,,3", "0791AB", "+CMGL: 2,1,,3", "07A1B2", "OK"}
+                         << QStringList{"RING"};
+}
+
+void TestTrasporto::elenco()
+{
+    QFETCH(QString, comando);
+    QFETCH(QString, dati);
+    const TabellaRisultati t = TabellaRisultati::standard();
+    ComandoAT c(comando, &t, false, false);
+    DivisoreRighe d;
+    d.testiAnnunciati = true;
+    for (const Evento& e : d.aggiungi(dati)) {
+        if (e.tipo == Evento::Testo)
+            c.testo(e.testo);
+        else
+            c.riga(e.testo, e.dopoVuota);
+    }
+    QTEST(c.completo(), "completo");
+    QTEST(c.righe(), "righe");
+    QTEST(c.nonRichieste, "nonRichieste");
 }
 
 // A reply fed line by line, each "~" marking a line that follows the previous
@@ -169,7 +291,7 @@ void TestTrasporto::comando()
 }
 
 // Lines fed to RaccoltaCMT: "~" as above, "!" a line known to belong to
-// something else (echo, listing text).
+// something else (echo, listing text), "=" an announced text.
 void TestTrasporto::raccolta_data()
 {
     QTest::addColumn<QStringList>("righe");
@@ -195,6 +317,14 @@ void TestTrasporto::raccolta_data()
     QTest::newRow("testo di un elenco") << QStringList{"!~" + h} << true << QStringList{} << QStringList{h};
     QTest::newRow("avviso di SMS memorizzato") << QStringList{"+CMTI: \"SM\",3"} << true << QStringList{}
                                                << QStringList{"+CMTI: \"SM\",3"};
+    // In PDU form the PDU follows, even where a listing's text would.
+    QTest::newRow("PDU in un elenco") << QStringList{"+CMT: ,3", "!~0791AB", "!~ciao"} << false
+                                      << QStringList{"+CMT: ,3\r\n0791AB\r\n"} << QStringList{"ciao"};
+    QTest::newRow("PDU mancante") << QStringList{"+CMT: ,3", "~OK"} << false << QStringList{"+CMT: ,3\r\n"}
+                                  << QStringList{"OK"};
+    const QString ht = QStringLiteral("+CMT: \"+39333\",,\"24/05/03,20:30:00+08\",145,4,0,0,\"+39000\",145,8");
+    QTest::newRow("testo annunciato") << QStringList{ht, "=a\r\n\r\nOK\r\n", "~OK"} << false
+                                      << QStringList{ht + "\r\na\r\n\r\nOK\r\n\r\n"} << QStringList{"OK"};
 }
 
 void TestTrasporto::raccolta()
@@ -204,6 +334,11 @@ void TestTrasporto::raccolta()
     RaccoltaCMT r;
     QStringList rifiutate;
     for (QString riga : std::as_const(righe)) {
+        if (riga.startsWith(QLatin1Char('='))) {
+            if (!r.testo(riga.mid(1)))
+                rifiutate.append(riga.mid(1));
+            continue;
+        }
         const bool altrui = riga.startsWith(QLatin1Char('!'));
         if (altrui)
             riga.remove(0, 1);

@@ -1150,6 +1150,31 @@ private slots:
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from bookings")), QStringLiteral("1"));
     }
 
+    void archivioDiUnaVersionePrecedente()
+    {
+        // A file made before the parts of long SMS had a table of their own
+        // gets it at the start, with the rows it holds untouched; the
+        // gateway, which never makes tables, finds it.
+        QVERIFY(QSqlQuery(connessione()).exec(QStringLiteral("drop table smsin_parti")));
+        QVERIFY(QSqlQuery(connessione()).exec(QStringLiteral("drop index ix_smsin_doppi")));
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi, "L", 2);
+        chiudiDatabase();
+        carica();
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from bookings")), QStringLiteral("1"));
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from sqlite_master where name in "
+                                          "('smsin_parti', 'ix_smsin_parti', 'ix_smsin_doppi')")),
+                 QStringLiteral("3"));
+        eseguiSQL3(QStringLiteral("insert into smsin_parti (mitt, riferimento, totale, numero, pdu, stato) "
+                                  "values ('+39333', 1, 2, 1, '00', 0)"));
+        // A second start leaves the table and its rows as they are.
+        delete w;
+        w = nullptr;
+        chiudiDatabase();
+        carica();
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from smsin_parti")), QStringLiteral("1"));
+    }
+
     void databaseIllegibile()
     {
         chiudiDatabase();

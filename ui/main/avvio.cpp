@@ -130,7 +130,10 @@ bool salvaArchivio()
         creaDatabase(kDb);
     else
         compattaESalva();
-    return QFileInfo::exists(kDb) && apriDatabase(kDb);
+    if (!QFileInfo::exists(kDb) || !apriDatabase(kDb))
+        return false;
+    aggiornaSchema();
+    return true;
 }
 
 void purgaSMS()
@@ -169,7 +172,7 @@ QString copiaPrimaDiAzzerare()
 void azzeraDati()
 {
     Transazione t;
-    for (const char* tabella : {"bookings", "mittenti", "log_bookings", "smsin", "smsout", "stat_mittenti"})
+    for (const char* tabella : {"bookings", "mittenti", "log_bookings", "smsin", "smsin_parti", "smsout", "stat_mittenti"})
         eseguiSQL3(QStringLiteral("delete from ") + QString::fromLatin1(tabella));
     t.conferma();
 }
