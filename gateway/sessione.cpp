@@ -331,8 +331,9 @@ void Sessione::interrompiLavoro(const QString& motivo)
     trasporto_.interrompi();
     if (!inChiusura_) {
         inChiusura_ = true;
-        if (!timer_[Timer11]->isActive())
-            arma(Timer11);
+        // Nothing to wait for any more, not even the network after a PIN.
+        timer_[Timer11]->setInterval(scalaTempo(kCatena[Timer11].intervallo));
+        arma(Timer11);
     }
 }
 

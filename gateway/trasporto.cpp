@@ -486,9 +486,11 @@ TrasportoAT::Risposta TrasportoAT::esegui(const QString& comando, bool attendiPr
         eco_ = cmd.ecoVisto() ? Eco::Si : Eco::No;
     daSvuotare_ = !cmd.completo();
     // Not a byte back for a command, not even late: the terminal is gone.
-    // An empty line may rightly go unanswered.
+    // An empty line may rightly go unanswered. A port that never said
+    // anything (a port being searched) gets no time for a late answer.
     if (!cmd.completo() && !interrotto_ && !lineaPersa_ && ricevuti_ == primaDelComando && !comando.isEmpty()) {
-        attendiQuiete();
+        if (primaDelComando > 0)
+            attendiQuiete();
         if (ricevuti_ == primaDelComando && !interrotto_)
             perdiLinea();
     }
