@@ -112,6 +112,14 @@ void TestTrasporto::divisorePrompt()
 
 // A reply fed line by line, each "~" marking a line that follows the previous
 // one without an empty line between (an SMS text in a listing).
+static void alimenta(ComandoAT& c, const QStringList& righe)
+{
+    for (const QString& r : righe) {
+        const bool unita = r.startsWith(QLatin1Char('~'));
+        c.riga(unita ? r.mid(1) : r, !unita);
+    }
+}
+
 void TestTrasporto::comando_data()
 {
     QTest::addColumn<QString>("comando");
@@ -177,10 +185,7 @@ void TestTrasporto::comando()
     const TabellaRisultati t = TabellaRisultati::standard();
     const QString m = comando.toUpper();
     ComandoAT c(comando, &t, false, m.startsWith(QLatin1String("ATD")) && m.endsWith(QLatin1Char('#')));
-    for (const QString& r : std::as_const(righe)) {
-        const bool unita = r.startsWith(QLatin1Char('~'));
-        c.riga(unita ? r.mid(1) : r, !unita);
-    }
+    alimenta(c, righe);
     QTEST(c.completo(), "completo");
     QTEST(c.esitoOk(), "ok");
     QTEST(c.errore(), "errore");
@@ -227,10 +232,7 @@ void TestTrasporto::eco()
     QFETCH(QStringList, righe);
     const TabellaRisultati t = TabellaRisultati::standard();
     ComandoAT c(comando, &t, false, false, Eco(eco));
-    for (const QString& r : std::as_const(righe)) {
-        const bool unita = r.startsWith(QLatin1Char('~'));
-        c.riga(unita ? r.mid(1) : r, !unita);
-    }
+    alimenta(c, righe);
     QFETCH(bool, senzaEco);
     if (senzaEco)
         c.senzaEco();
