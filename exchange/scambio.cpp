@@ -1,5 +1,6 @@
 #include "scambio.h"
 
+#include "avvisi.h"
 #include "italiano.h"
 #include "orologio.h"
 #include "prompter.h"
@@ -232,4 +233,11 @@ void inviaRicevi(const QString& modo)
         ultimoSegnale = adesso();
     }
     inAttesa = false;
+    mostraAvvisiGateway();
+}
+
+void mostraAvvisiGateway()
+{
+    for (const Avviso& a : prendiAvvisi())
+        prompter().messaggio(a.testo, a.titolo, a.icona);
 }

@@ -13,6 +13,11 @@
 // up, or was not started.
 void inviaRicevi(const QString& modo);
 
+// Shows, through the prompter, the messages the gateway left for the
+// operator (a blocked SIM, a wrong PIN), and forgets them. inviaRicevi calls
+// it when its wait is over.
+void mostraAvvisiGateway();
+
 // True while inviaRicevi waits for a gateway.
 bool scambioInCorso();
 

@@ -98,6 +98,14 @@ int main(int argc, char** argv)
 
     Sessione sessione;
     QObject::connect(&sessione, &Sessione::fine, app.get(), &QCoreApplication::quit);
+    // The booking manager shows the run's messages when the exchange is
+    // over; here only where nothing can block on them (stderr, or the
+    // test's file). A box in the window would hold the run until clicked.
+    if (senzaFinestra || prompterTest) {
+        QObject::connect(&sessione, &Sessione::avviso, [](const QString& testo, const QString& titolo) {
+            prompter().messaggio(testo, titolo, Prompter::Icona::Errore);
+        });
+    }
     std::unique_ptr<frmInviaRicevi> finestra;
     if (senzaFinestra) {
         QObject::connect(&sessione, &Sessione::rigaLog, [](const QString& riga) {

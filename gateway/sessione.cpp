@@ -1,5 +1,6 @@
 #include "sessione.h"
 
+#include "avvisi.h"
 #include "filtri.h"
 #include "italiano.h"
 #include "opzioni.h"
@@ -101,6 +102,13 @@ Sessione::Sessione(QObject* parent)
     }
     connect(&trasporto_, &TrasportoAT::nonRichiesta, this, &Sessione::nonRichiesta);
     connect(&trasporto_, &TrasportoAT::smsConsegnato, this, &Sessione::smsConsegnato);
+    connect(&trasporto_, &TrasportoAT::collegamentoPerso, this, &Sessione::collegamentoPerso);
+    // The watchdog bounds how long the terminal may stay without answering,
+    // across commands: only an answer starts it again, never a command sent.
+    connect(&trasporto_, &TrasportoAT::risposta, this, [this] {
+        if (timer_[TimerTimeout]->isActive())
+            timer_[TimerTimeout]->start();
+    });
     fileLog_ = qEnvironmentVariable("TELVARA_LOG");
 }
 
@@ -138,7 +146,8 @@ QString Sessione::titolo() const
 void Sessione::avvia()
 {
     arma(Timer1);
-    // Restarted by every command: it closes a run that stopped moving.
+    // Restarted by every answer of the terminal: it closes a run whose
+    // terminal went silent.
     timer_[TimerTimeout]->start();
 }
 
@@ -225,8 +234,7 @@ Sessione::Esito Sessione::passoInserisciPIN()
         timer_[Timer11]->setInterval(scalaTempo(20000));
         return Esito::Ok;
     }
-    prompter().messaggio(QStringLiteral("Verificare la correttezza del codice PIN nel pannello di controllo!"),
-                         kTitolo, Prompter::Icona::Errore);
+    avvisa(QStringLiteral("Verificare la correttezza del codice PIN nel pannello di controllo!"), kTitolo);
     return Esito::No;
 }
 
@@ -274,6 +282,13 @@ Sessione::Esito Sessione::passoChiusura()
 {
     inChiusura_ = true;
     AddLog(QStringLiteral("Chiusura 'invia / ricevi' ..."));
+    // Nothing is sent under the feet of a step that still waits.
+    if (passiAttivi_ > 0 || trasporto_.occupato())
+        return Esito::No;
+    // A terminal left handing new SMS to the computer would hand them to a
+    // closed line, and keep no copy.
+    if (consegnaDiretta_ && !lineaPersa_ && !comNOTEXT())
+        AddLog(QStringLiteral("Impossibile ripristinare la memorizzazione degli SMS in arrivo nel terminale."));
     if (!comCHIUDI())
         return Esito::No;
     AddLog(QStringLiteral("Fine."));
@@ -284,6 +299,7 @@ Sessione::Esito Sessione::passoChiusura()
 Sessione::Esito Sessione::passoFine()
 {
     porta_.clear();
+    collegato_ = false;
     conclusa_ = true;
     scriviParametro(QStringLiteral("SEM_NOLINE"), senzaLinea_ ? QStringLiteral("True") : QStringLiteral("False"));
     scriviParametro(QStringLiteral("WORK_SMSG"), QStringLiteral("STOP"));
@@ -293,7 +309,35 @@ Sessione::Esito Sessione::passoFine()
 
 Sessione::Esito Sessione::passoScadenza()
 {
-    return inChiusura_ || timer_[Timer11]->isActive() ? Esito::Fermo : Esito::Ok;
+    if (!inChiusura_ && !timer_[Timer11]->isActive()) {
+        lineaPersa_ = true;
+        interrompiLavoro(QStringLiteral("Nessuna risposta dal terminale: sessione interrotta."));
+    }
+    return Esito::Fermo;
+}
+
+void Sessione::collegamentoPerso()
+{
+    // A port that fails while the search probes it is no terminal lost.
+    if (!collegato_ || lineaPersa_)
+        return;
+    lineaPersa_ = true;
+    interrompiLavoro(QStringLiteral("Il terminale non risponde più: collegamento interrotto."));
+}
+
+// The terminal stopped answering: the work of the run ends at once (the
+// command in flight included), the run closes and reports no line.
+void Sessione::interrompiLavoro(const QString& motivo)
+{
+    senzaLinea_ = true;
+    AddLog(motivo);
+    trasporto_.interrompi();
+    if (!inChiusura_) {
+        inChiusura_ = true;
+        // Nothing to wait for any more, not even the network after a PIN.
+        timer_[Timer11]->setInterval(scalaTempo(kCatena[Timer11].intervallo));
+        arma(Timer11);
+    }
 }
 
 // ---- log and heartbeat ----
@@ -330,14 +374,17 @@ void Sessione::nonRichiesta(const QString& riga)
 
 RispostaCmd Sessione::EseguiCMD(const QString& comando, TipoComando tipo)
 {
+    RispostaCmd risposta;
+    if (lineaPersa_) {
+        risposta.scaduto = true;
+        risposta.lineaPersa = true;
+        risposta.errore = tipo == TipoComando::TestoSMS;
+        return risposta;
+    }
     aggiornaStatus();
-    QTimer* guardia = timer_[TimerTimeout];
-    if (guardia->isActive())
-        guardia->start();
 
     const bool testoSMS = tipo == TipoComando::TestoSMS;
     const TrasportoAT::Risposta r = trasporto_.esegui(comando, tipo == TipoComando::IntestazioneSMS, testoSMS);
-    RispostaCmd risposta;
     risposta.righe = r.righe;
     risposta.testo = r.testo;
     PulisciSTR(risposta.testo);
@@ -345,12 +392,11 @@ RispostaCmd Sessione::EseguiCMD(const QString& comando, TipoComando tipo)
     risposta.errore = r.errore;
     risposta.prompt = r.prompt;
     risposta.scaduto = r.scaduto;
+    risposta.lineaPersa = r.lineaPersa || lineaPersa_;
     // A text that got no result in time may or may not have left: it counts
     // as failed, never as sent.
     if (testoSMS && r.scaduto)
         risposta.errore = true;
-    if (guardia->isActive())
-        guardia->start();
     return risposta;
 }
 
@@ -405,6 +451,7 @@ bool Sessione::comAPRI()
         porta_.clear();
         return false;
     }
+    collegato_ = true;
     EseguiCMD(QString());
     EseguiCMD(QString());
     EseguiCMD(QStringLiteral("AT"));
@@ -414,8 +461,21 @@ bool Sessione::comAPRI()
 
 bool Sessione::comAT() { return conTentativi(QStringLiteral("AT"), 5).ok; }
 bool Sessione::comMARCA() { return conTentativi(QStringLiteral("AT+GMI"), 5).ok; }
-bool Sessione::comNOTEXT() { return conTentativi(QStringLiteral("AT+CNMI=0,0"), 5).ok; }
-bool Sessione::comSITEXT() { return conTentativi(QStringLiteral("AT+CNMI=2,2"), 5).ok; }
+bool Sessione::comNOTEXT()
+{
+    const bool ok = conTentativi(QStringLiteral("AT+CNMI=0,0"), 5).ok;
+    if (ok)
+        consegnaDiretta_ = false;
+    return ok;
+}
+
+bool Sessione::comSITEXT()
+{
+    // On from the moment it is asked: a reply lost on the way does not mean
+    // that the terminal did not take it.
+    consegnaDiretta_ = true;
+    return conTentativi(QStringLiteral("AT+CNMI=2,2"), 5).ok;
+}
 bool Sessione::comMODTEXT() { return conTentativi(QStringLiteral("AT+CMGF=1"), 5).ok; }
 
 RispostaCmd Sessione::finoARisultato(const QString& comando, int tentativi)
@@ -459,12 +519,11 @@ Sessione::StatoPIN Sessione::comTESTPIN()
     if (r.testo.contains(QLatin1String("READY")))
         return StatoPIN::Pronta;
     if (r.testo.contains(QLatin1String("PUK"))) {
-        prompter().messaggio(
-            QStringLiteral("SIM bloccata! E' necessario inserirla in un normale telefono cellulare "
-                           "e alla richiesta del codice PUK inserire quello fornito nella confezione.")
-                + QStringLiteral("\n")
-                + QStringLiteral("Per ulteriori chiarimenti contattare il gestore telefonico della scheda SIM."),
-            QStringLiteral("SIM bloccata!"), Prompter::Icona::Errore);
+        avvisa(QStringLiteral("SIM bloccata! E' necessario inserirla in un normale telefono cellulare "
+                              "e alla richiesta del codice PUK inserire quello fornito nella confezione.")
+                   + QStringLiteral("\n")
+                   + QStringLiteral("Per ulteriori chiarimenti contattare il gestore telefonico della scheda SIM."),
+               QStringLiteral("SIM bloccata!"));
     }
     return StatoPIN::PinRichiesto;
 }
@@ -500,7 +559,14 @@ bool Sessione::comCHIUDI()
     if (passiAttivi_ > 0 || trasporto_.occupato())
         return false;
     trasporto_.chiudi();
+    collegato_ = false;
     return true;
+}
+
+void Sessione::avvisa(const QString& testo, const QString& titolo)
+{
+    accodaAvviso({testo, titolo, Prompter::Icona::Errore});
+    emit avviso(testo, titolo);
 }
 
 // ---- reception ----

@@ -19,6 +19,9 @@ struct RispostaCmd {
     bool errore = false;  // ended with an error result
     bool prompt = false;  // the "> " prompt for an SMS text came
     bool scaduto = false; // no final result in time
+    // The terminal is gone (port closed or failing, or not a byte back): the
+    // command was not answered, and no later one will be. The run is closing.
+    bool lineaPersa = false;
 };
 
 // How a command takes part in an SMS submission.
@@ -53,6 +56,11 @@ public:
     QString portaTelefono() const { return porta_; }
     bool senzaLinea() const { return senzaLinea_; }
     bool inChiusura() const { return inChiusura_; }
+    // The terminal stopped answering (the line is gone, or the watchdog saw
+    // no answer for its whole interval). From then on the run only closes:
+    // inChiusura() is true as well, EseguiCMD returns at once, and loops
+    // over entries or queued SMS stop.
+    bool lineaPersa() const { return lineaPersa_; }
     // The line is closed and the end rows are written.
     bool conclusa() const { return conclusa_; }
     TrasportoAT& trasporto() { return trasporto_; }
@@ -62,7 +70,8 @@ public:
     // The heartbeat in WORK_SMSG.
     void aggiornaStatus();
 
-    // One command to the terminal, with the heartbeat before it.
+    // One command to the terminal, with the heartbeat before it. Once the
+    // line is lost it sends nothing and answers lineaPersa at once.
     RispostaCmd EseguiCMD(const QString& comando, TipoComando tipo = TipoComando::Normale);
 
     // Set-up of the terminal.
@@ -108,8 +117,15 @@ public:
     void askCredito();
     void smapWIND(const QString& testo);
 
+    // A message for the operator (a blocked SIM, a wrong PIN). A box would
+    // hold the run, and its lock, until someone clicks it: the message is
+    // queued in param for the booking manager, which shows it once the
+    // exchange is over, and reported through avviso.
+    void avvisa(const QString& testo, const QString& titolo);
+
 signals:
     void rigaLog(const QString& riga);
+    void avviso(const QString& testo, const QString& titolo);
     // Level of the last +CSQ (99: not known); debole: the weak-signal warning.
     void segnale(int livello, bool debole);
     void passoEseguito(Sessione::Passo passo);
@@ -137,6 +153,8 @@ private:
     RispostaCmd finoARisultato(const QString& comando, int tentativi);
     void nonRichiesta(const QString& riga);
     void smsConsegnato(const QString& blocco);
+    void collegamentoPerso();
+    void interrompiLavoro(const QString& motivo);
 
     Esito passoCollega();
     Esito passoAT();
@@ -160,6 +178,9 @@ private:
     bool inChiusura_ = false;
     bool conclusa_ = false;
     bool modoPDU_ = false;
+    bool lineaPersa_ = false;
+    bool collegato_ = false;       // comAPRI opened the line (the port search is over)
+    bool consegnaDiretta_ = false; // AT+CNMI=2,2 sent and not yet undone
     int passiAttivi_ = 0; // work steps under way (one may wait inside another's command)
     QString fileLog_;     // TELVARA_LOG
 };

@@ -181,6 +181,8 @@ QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
             // An empty text: this character is the next line's.
             concludiTesto(eventi);
         }
+        if (std::exchange(dopoPrompt_, false) && c == QLatin1Char(' '))
+            continue;
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             if (!buffer_.isEmpty()) {
                 eventi.append({Evento::Riga, buffer_, interruzioni_ >= 2});
@@ -201,22 +203,41 @@ QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
         }
         ultimoCR_ = false;
         buffer_.append(c);
-        if (attendiPrompt && buffer_ == QLatin1String("> ")) {
-            eventi.append({Evento::Prompt, buffer_, interruzioni_ >= 2});
+        if (attendiPrompt && buffer_ == QLatin1String(">")) {
+            eventi.append({Evento::Prompt, QStringLiteral("> "), interruzioni_ >= 2});
             buffer_.clear();
             interruzioni_ = 0;
+            dopoPrompt_ = true;
         }
     }
     return eventi;
 }
 
 ComandoAT::ComandoAT(QString comando, const TabellaRisultati* tabella, bool attendiPrompt,
-                     bool attendiCUSD)
+                     bool attendiCUSD, Eco eco)
     : comando_(std::move(comando))
     , tabella_(tabella)
     , attendiPrompt_(attendiPrompt)
     , attendiCUSD_(attendiCUSD)
+    , eco_(eco)
 {
+}
+
+// An SMS text is left out: its echo may not come back as one line.
+bool ComandoAT::attendeEco() const
+{
+    return eco_ == Eco::Si && !ecoVisto_ && !comando_.endsWith(QChar(26)) && !comando_.trimmed().isEmpty();
+}
+
+bool ComandoAT::senzaEco()
+{
+    eco_ = Eco::No;
+    const auto trattenute = std::exchange(primaDellEco_, {});
+    for (const auto& [testo, dopoVuota] : trattenute) {
+        if (riga(testo, dopoVuota))
+            break;
+    }
+    return completo_;
 }
 
 void ComandoAT::aggiungiRiga(const QString& testo)
@@ -236,6 +257,7 @@ bool ComandoAT::testo(const QString& testo)
     if (completo_)
         return true;
     aggiungiRiga(testo);
+    ++righeRisposta_;
     voceChiusa_ = true;
     return false;
 }
@@ -260,6 +282,7 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
         return true;
     if (inCUSD_) {
         aggiungiRiga(testo);
+        ++righeRisposta_;
         if (virgoletteAperte(testo)) {
             inCUSD_ = false;
             cusdRicevuto_ = true;
@@ -278,6 +301,7 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
         attesaPdu_ = false;
         if (rigaEsadecimale(testo)) {
             aggiungiRiga(testo);
+            ++righeRisposta_;
             voceChiusa_ = true;
             return false;
         }
@@ -286,18 +310,22 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
     // when it reads "OK" or "RING", unless the entry is whole already.
     if (rigaDiVoce(dopoVuota) && !testo.startsWith(QLatin1String("+CMGL:"))) {
         aggiungiRiga(testo);
+        ++righeRisposta_;
         return false;
     }
     const QString r = testo.trimmed();
     // The echo of what was sent is no result, even when an SMS text reads
-    // "OK" or "ERROR".
-    if (!ecoVisto_ && eEco(r)) {
+    // "OK" or "ERROR"; it comes first, and only from a terminal that echoes.
+    if (!ecoVisto_ && eco_ != Eco::No && risposta_.isEmpty() && eEco(r)) {
         ecoVisto_ = true;
+        for (const auto& tardiva : std::exchange(primaDellEco_, {}))
+            nonRichieste.append(tardiva.first);
         aggiungiRiga(testo);
         return false;
     }
     if (attendiCUSD_ && r.startsWith(QLatin1String("+CUSD:"))) {
         aggiungiRiga(testo);
+        ++righeRisposta_;
         if (virgoletteAperte(testo)) {
             inCUSD_ = true;
             return false;
@@ -314,7 +342,12 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
             corpoNonRichiesto_ = true;
         return false;
     }
+    if (attendeEco()) {
+        primaDellEco_.append({testo, dopoVuota});
+        return false;
+    }
     aggiungiRiga(testo);
+    ++righeRisposta_;
     if (r.startsWith(QLatin1String("+CMGL:")) || r.startsWith(QLatin1String("+CMGR:"))) {
         elenco_ = true;
         const SeguitoSMS seguito = seguitoIntestazione(r);
@@ -377,6 +410,7 @@ bool ComandoAT::prompt()
     if (completo_ || !attendiPrompt_)
         return completo_;
     promptRicevuto_ = true;
+    ++righeRisposta_;
     completo_ = true;
     return true;
 }
@@ -387,9 +421,10 @@ TrasportoAT::TrasportoAT(QObject* parent)
 {
     connect(seriale_, &QSerialPort::readyRead, this, &TrasportoAT::leggi);
     connect(seriale_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        // A terminal pulled out while a command waits: end the wait now.
-        if (e == QSerialPort::ResourceError && attesa_)
-            attesa_->quit();
+        // A terminal pulled out, a line that fails: nothing more will come.
+        if (seriale_->isOpen()
+            && (e == QSerialPort::ResourceError || e == QSerialPort::ReadError || e == QSerialPort::WriteError))
+            perdiLinea();
     });
 }
 
@@ -409,6 +444,10 @@ bool TrasportoAT::apri(const QString& percorso)
     seriale_->setParity(QSerialPort::NoParity);
     seriale_->setStopBits(QSerialPort::OneStop);
     seriale_->setFlowControl(QSerialPort::NoFlowControl);
+    lineaPersa_ = false;
+    eco_ = Eco::Sconosciuta;
+    daSvuotare_ = false;
+    ricevuti_ = 0;
     if (!seriale_->open(QIODevice::ReadWrite))
         return false;
     porta_ = percorso;
@@ -416,16 +455,40 @@ bool TrasportoAT::apri(const QString& percorso)
     return true;
 }
 
+void TrasportoAT::perdiLinea()
+{
+    if (lineaPersa_)
+        return;
+    lineaPersa_ = true;
+    if (attesa_)
+        attesa_->quit();
+    // A port that is gone keeps waking the event loop while it stays open.
+    // Closed later, not inside the port's own signal.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (lineaPersa_ && !inCorso_)
+                chiudiSeriale();
+        },
+        Qt::QueuedConnection);
+    emit collegamentoPerso();
+}
+
 
 void TrasportoAT::chiudi()
+{
+    chiudiSeriale();
+    porta_.clear();
+    divisore_.svuota();
+}
+
+void TrasportoAT::chiudiSeriale()
 {
     if (seriale_->isOpen()) {
         // What arrived before the close is still delivered.
         scarta();
         seriale_->close();
     }
-    porta_.clear();
-    divisore_.svuota();
 }
 
 bool TrasportoAT::aperto() const
@@ -435,7 +498,13 @@ bool TrasportoAT::aperto() const
 
 void TrasportoAT::leggi()
 {
-    const QString dati = QString::fromLatin1(seriale_->readAll());
+    const QByteArray byte = seriale_->readAll();
+    if (byte.isEmpty())
+        return;
+    ricevuti_ += byte.size();
+    if (silenzio_)
+        silenzio_->start();
+    const QString dati = QString::fromLatin1(byte);
     for (const auto& ev : divisore_.aggiungi(dati)) {
         const bool attivo = inCorso_ && !inCorso_->completo();
         if (ev.tipo == DivisoreRighe::Evento::Riga) {
@@ -456,6 +525,7 @@ void TrasportoAT::leggi()
                 emit nonRichiesta(ev.testo);
             continue;
         }
+        const int risposte = inCorso_->righeRisposta();
         bool fatto = false;
         switch (ev.tipo) {
         case DivisoreRighe::Evento::Prompt: fatto = inCorso_->prompt(); break;
@@ -465,6 +535,8 @@ void TrasportoAT::leggi()
         for (const QString& r : std::as_const(inCorso_->nonRichieste))
             emit nonRichiesta(r);
         inCorso_->nonRichieste.clear();
+        if (inCorso_->righeRisposta() != risposte)
+            emit risposta();
         if (fatto && attesa_)
             attesa_->quit();
     }
@@ -500,15 +572,51 @@ void TrasportoAT::scarta()
     consegna();
 }
 
+// After a command that got no result in time its reply may still be on its
+// way: it must not be taken for the next command's. Wait until the line is
+// quiet; what comes meanwhile belongs to no command.
+void TrasportoAT::attendiQuiete()
+{
+    daSvuotare_ = false;
+    QEventLoop ciclo;
+    attesa_ = &ciclo;
+    QTimer quiete;
+    quiete.setSingleShot(true);
+    connect(&quiete, &QTimer::timeout, &ciclo, &QEventLoop::quit);
+    QTimer massimo;
+    massimo.setSingleShot(true);
+    connect(&massimo, &QTimer::timeout, &ciclo, &QEventLoop::quit);
+    silenzio_ = &quiete;
+    quiete.start(tempi.quiete);
+    massimo.start(std::max(tempi.quiete, tempi.risposta));
+    while (quiete.isActive() && massimo.isActive() && seriale_->isOpen() && !lineaPersa_ && !interrotto_)
+        ciclo.exec();
+    silenzio_ = nullptr;
+    attesa_ = nullptr;
+}
+
 TrasportoAT::Risposta TrasportoAT::esegui(const QString& comando, bool attendiPrompt, bool testoSMS,
                                          int limiteMs)
 {
     Risposta r;
+    if (lineaPersa_) {
+        r.scaduto = true;
+        r.lineaPersa = true;
+        return r;
+    }
     if (!seriale_->isOpen() || inCorso_) {
         r.scaduto = true;
         return r;
     }
+    interrotto_ = false;
+    if (daSvuotare_)
+        attendiQuiete();
     scarta();
+    if (lineaPersa_ || !seriale_->isOpen() || interrotto_) {
+        r.scaduto = true;
+        r.lineaPersa = lineaPersa_;
+        return r;
+    }
     const QString maiuscolo = comando.trimmed().toUpper();
     const bool cusd = (maiuscolo.startsWith(QLatin1String("ATD")) && maiuscolo.endsWith(QLatin1Char('#')))
         || maiuscolo.startsWith(QLatin1String("AT+CUSD="));
@@ -526,27 +634,56 @@ TrasportoAT::Risposta TrasportoAT::esegui(const QString& comando, bool attendiPr
             limiteMs = std::max(limiteMs, tempi.cusd);
     }
 
-    ComandoAT cmd(comando, &tabella, attendiPrompt, cusd);
+    ComandoAT cmd(comando, &tabella, attendiPrompt, cusd, eco_);
     inCorso_ = &cmd;
     divisore_.attendiPrompt = attendiPrompt;
-
-    QByteArray byte = comando.toLatin1();
-    if (!testoSMS)
-        byte.append('\r');
-    seriale_->write(byte);
-    seriale_->flush();
+    const qint64 primaDelComando = ricevuti_;
 
     QEventLoop ciclo;
     attesa_ = &ciclo;
     QTimer limite;
     limite.setSingleShot(true);
     connect(&limite, &QTimer::timeout, &ciclo, &QEventLoop::quit);
+    silenzio_ = &limite;
     limite.start(limiteMs);
-    while (!cmd.completo() && limite.isActive() && seriale_->isOpen())
+
+    QByteArray byte = comando.toLatin1();
+    if (!testoSMS)
+        byte.append('\r');
+    if (seriale_->write(byte) != byte.size())
+        perdiLinea();
+    else
+        seriale_->flush();
+
+    while (!cmd.completo() && limite.isActive() && seriale_->isOpen() && !lineaPersa_ && !interrotto_)
         ciclo.exec();
+    silenzio_ = nullptr;
     attesa_ = nullptr;
+    // Held back for an echo that never came: the terminal stopped echoing.
+    if (!cmd.completo() && !lineaPersa_ && cmd.inAttesaEco() && cmd.senzaEco())
+        eco_ = Eco::No;
+    for (const QString& riga : std::as_const(cmd.nonRichieste))
+        emit nonRichiesta(riga);
+    cmd.nonRichieste.clear();
     inCorso_ = nullptr;
     divisore_.attendiPrompt = false;
+
+    // What the terminal does with the echo shows in the reply of an
+    // ordinary command.
+    if (cmd.finaleRicevuto() && !testoSMS && !comando.trimmed().isEmpty())
+        eco_ = cmd.ecoVisto() ? Eco::Si : Eco::No;
+    daSvuotare_ = !cmd.completo();
+    // Not a byte back for a command, not even late: the terminal is gone.
+    // An empty line may rightly go unanswered. A port that never said
+    // anything (a port being searched) gets no time for a late answer.
+    if (!cmd.completo() && !interrotto_ && !lineaPersa_ && ricevuti_ == primaDelComando && !comando.isEmpty()) {
+        if (primaDelComando > 0)
+            attendiQuiete();
+        if (ricevuti_ == primaDelComando && !interrotto_)
+            perdiLinea();
+    }
+    if (lineaPersa_)
+        chiudiSeriale();
 
     r.testo = cmd.risposta();
     r.righe = cmd.righe();
@@ -554,15 +691,23 @@ TrasportoAT::Risposta TrasportoAT::esegui(const QString& comando, bool attendiPr
     r.errore = cmd.errore();
     r.prompt = cmd.promptRicevuto();
     r.scaduto = !cmd.completo() && !cmd.finaleRicevuto();
+    r.lineaPersa = lineaPersa_;
     return r;
 }
 
 void TrasportoAT::annulla()
 {
-    if (seriale_->isOpen()) {
+    if (seriale_->isOpen() && !lineaPersa_) {
         seriale_->write(QByteArray(1, '\x1b'));
         seriale_->flush();
     }
+}
+
+void TrasportoAT::interrompi()
+{
+    interrotto_ = true;
+    if (attesa_)
+        attesa_->quit();
 }
 
 bool rispondeAT(TrasportoAT& trasporto, const QString& percorso, int limiteMs)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
 
 class QSerialPort;
 
@@ -60,10 +61,12 @@ std::optional<int> numeroCampo(const CampoIntestazione& campo);
 bool rigaEsadecimale(const QString& riga);
 
 // Cuts the received characters into lines at CR or LF; empty lines are
-// dropped. While attendiPrompt is set, "> " at the start of a line is the
-// prompt of an SMS text. While testiAnnunciati is set (the terminal was
-// asked for the lengths), after a header that announces the length of its
-// text that many characters are one Testo event, whatever they hold.
+// dropped. While attendiPrompt is set, ">" at the start of a line is the
+// prompt of an SMS text; the blank that usually follows it is dropped (some
+// terminals send none, and then nothing more until the text comes). While
+// testiAnnunciati is set (the terminal was asked for the lengths), after a
+// header that announces the length of its text that many characters are one
+// Testo event, whatever they hold.
 class DivisoreRighe {
 public:
     struct Evento {
@@ -82,6 +85,7 @@ public:
         interruzioni_ = 2;
         ultimoCR_ = false;
         testo_.reset();
+        dopoPrompt_ = false;
     }
     const QString& residuo() const { return buffer_; }
     // An announced text whose last characters have not come (yet).
@@ -104,18 +108,30 @@ private:
     int interruzioni_ = 2;
     bool ultimoCR_ = false;
     std::optional<TestoAnnunciato> testo_;
+    bool dopoPrompt_ = false; // the blank of "> " may still come
 };
+
+// Whether the terminal sends back what it receives (ATE1). Learnt from the
+// replies; unknown until a reply tells.
+enum class Eco { Sconosciuta, Si, No };
 
 // The reply of one command, built line by line.
 class ComandoAT {
 public:
-    ComandoAT(QString comando, const TabellaRisultati* tabella, bool attendiPrompt, bool attendiCUSD);
+    // eco: what is known of the terminal's echo. When it echoes, the reply
+    // of an ordinary command starts with the echo: reply lines before it are
+    // held back as the late reply of an earlier command.
+    ComandoAT(QString comando, const TabellaRisultati* tabella, bool attendiPrompt, bool attendiCUSD,
+              Eco eco = Eco::Sconosciuta);
 
     // Each returns true when the reply is complete.
     bool riga(const QString& testo, bool dopoVuota = true);
     bool prompt();
     // The announced text of the entry whose header came last.
     bool testo(const QString& testo);
+    // The time is up and the echo never came: the terminal no longer echoes,
+    // and the lines held back are this command's reply after all.
+    bool senzaEco();
 
     bool completo() const { return completo_; }
     bool finaleRicevuto() const { return finale_; }
@@ -124,6 +140,12 @@ public:
     bool esitoOk() const { return ok_; }
     bool errore() const { return errore_; }
     bool promptRicevuto() const { return promptRicevuto_; }
+    bool ecoVisto() const { return ecoVisto_; }
+    // Lines held back, waiting for the echo.
+    bool inAttesaEco() const { return !primaDellEco_.isEmpty(); }
+    // Lines that answered the command so far (its echo and lines that belong
+    // to no command left out).
+    int righeRisposta() const { return righeRisposta_; }
     // Inside a +CMGL/+CMGR listing, where a line right after another is
     // part of an SMS text.
     bool inElenco() const { return elenco_; }
@@ -138,16 +160,21 @@ public:
     // The same one by one; an announced text is one of them, line breaks
     // and all.
     const QStringList& righe() const { return righe_; }
-    // Lines that arrived meanwhile but belong to no command.
+    // Lines that arrived meanwhile but belong to no command, and lines that
+    // came before the echo (the late reply of an earlier command).
     QStringList nonRichieste;
 
 private:
     void aggiungiRiga(const QString& testo);
+    bool attendeEco() const;
 
     QString comando_;
     const TabellaRisultati* tabella_;
     bool attendiPrompt_;
     bool attendiCUSD_;
+    Eco eco_;
+    int righeRisposta_ = 0;
+    QList<std::pair<QString, bool>> primaDellEco_; // line, after an empty line
     bool completo_ = false;
     bool finale_ = false;
     bool ok_ = false;
@@ -189,7 +216,9 @@ private:
     SeguitoSMS::Tipo seguito_ = SeguitoSMS::Righe;
 };
 
-// Times of the transport, in milliseconds.
+// Times of the transport, in milliseconds. Each bounds a silence, never the
+// length of a reply: every byte from the terminal starts the wait again, so
+// a long listing on a slow line is read to its end.
 struct TempiTrasporto {
     int risposta = 5000;    // an ordinary command
     int vuoto = 300;        // an empty line: terminals rarely answer it
@@ -197,6 +226,8 @@ struct TempiTrasporto {
     int invioSMS = 60000;   // the text of an SMS up to its result
     int chiamata = 30000;   // a dial
     int cusd = 20000;       // the USSD answer after the OK
+    int quiete = 1000;      // after a command left without its result: the
+                            // line must be quiet this long before the next
 };
 
 class TrasportoAT : public QObject {
@@ -210,6 +241,10 @@ public:
     bool aperto() const;
     bool occupato() const { return inCorso_ != nullptr; }
     QString porta() const { return porta_; }
+    Eco eco() const { return eco_; }
+    // The line is gone: the port closed or failed under us, or a command got
+    // not a single byte back. Nothing more is sent until the next apri().
+    bool lineaPersa() const { return lineaPersa_; }
 
     struct Risposta {
         QString testo;      // raw lines of the reply, CR LF after each
@@ -218,10 +253,12 @@ public:
         bool errore = false;
         bool prompt = false;
         bool scaduto = false;
+        bool lineaPersa = false; // the line is gone (see lineaPersa())
     };
     // Sends one command and waits (keeping the event loop running) until its
-    // reply is complete or the time limit passes. testoSMS: the text of an
-    // SMS, sent as given (it ends with Ctrl-Z), no CR.
+    // reply is complete or the terminal stays silent for the time limit.
+    // testoSMS: the text of an SMS, sent as given (it ends with Ctrl-Z), no
+    // CR. With the line gone it returns at once.
     Risposta esegui(const QString& comando, bool attendiPrompt, bool testoSMS, int limiteMs = -1);
     // ESC: drops an SMS text the terminal may still be waiting for.
     void annulla();
@@ -229,6 +266,8 @@ public:
     // text mode): each is read by it. Off, a header that reads so inside a
     // text could swallow what follows.
     void leggiTestiAnnunciati(bool si) { divisore_.testiAnnunciati = si; }
+    // Ends the wait of the command in flight now, as if its time were up.
+    void interrompi();
 
     TabellaRisultati tabella = TabellaRisultati::standard();
     TempiTrasporto tempi;
@@ -238,11 +277,19 @@ signals:
     // A delivered SMS: the "+CMT:" line and the lines of its text, CR LF
     // after each, raw as on the wire.
     void smsConsegnato(const QString& blocco);
+    // The terminal answered the command in flight (a line of its reply or
+    // the prompt; not the echo, not a line that belongs to no command).
+    void risposta();
+    // The line was found gone (once per opening).
+    void collegamentoPerso();
 
 private:
     void leggi();
     void scarta();
     void consegna();
+    void attendiQuiete();
+    void perdiLinea();
+    void chiudiSeriale();
 
     QSerialPort* seriale_;
     QString porta_;
@@ -250,6 +297,12 @@ private:
     RaccoltaCMT consegne_;
     ComandoAT* inCorso_ = nullptr;
     class QEventLoop* attesa_ = nullptr;
+    class QTimer* silenzio_ = nullptr; // started again by every byte received
+    qint64 ricevuti_ = 0;              // bytes received since the opening
+    Eco eco_ = Eco::Sconosciuta;
+    bool lineaPersa_ = false;
+    bool interrotto_ = false;
+    bool daSvuotare_ = false; // the last command left without its result
 };
 
 // Probes a port through a transport: open it, "AT", OK within limiteMs, close

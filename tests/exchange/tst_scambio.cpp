@@ -1,3 +1,4 @@
+#include "avvisi.h"
 #include "ciclo.h"
 #include "database.h"
 #include "opzioni.h"
@@ -245,6 +246,47 @@ private slots:
         QCOMPARE(primoPiano, 1);
         QCOMPARE(work(), QStringLiteral("STOP"));
         QCOMPARE(pulsante, (QList<bool>{false, true}));
+    }
+
+    void avvisiDelGateway_data()
+    {
+        QTest::addColumn<QString>("fine"); // what the gateway writes last into WORK_SMSG
+        QTest::newRow("fine regolare") << "STOP";
+        QTest::newRow("gateway abbandonato") << "2026-05-20 11:00:00";
+    }
+    void avvisiDelGateway()
+    {
+        // The gateway's messages are shown when the wait is over, in their
+        // order, once: the row is gone afterwards.
+        QFETCH(QString, fine);
+        const QList<Avviso> avvisi{{QStringLiteral("SIM bloccata! E' necessario...\nPer ulteriori..."),
+                                    QStringLiteral("SIM bloccata!"), Prompter::Icona::Errore},
+                                   {QStringLiteral("Verificare la correttezza del codice PIN nel pannello di controllo!"),
+                                    QStringLiteral("Attenzione!"), Prompter::Icona::Errore}};
+        QStringList durante; // messages already shown while the gateway runs
+        impostaLanciatore([&](const QString&, const QStringList& arg, const QString&) {
+            lanci << arg.join(QLatin1Char(' '));
+            for (const Avviso& a : avvisi)
+                accodaAvviso(a);
+            QTimer::singleShot(50, [&] {
+                durante = domande.testi();
+                scriviWork(fine);
+            });
+            return true;
+        });
+        inviaRicevi(QStringLiteral("ON"));
+        QVERIFY(durante.isEmpty());
+        QCOMPARE(domande.richieste.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(domande.richieste[i].testo, avvisi[i].testo);
+            QCOMPARE(domande.richieste[i].titolo, avvisi[i].titolo);
+            QCOMPARE(domande.richieste[i].icona, avvisi[i].icona);
+        }
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param where chiave = 'WORK_AVVISI'")),
+                 QStringLiteral("0"));
+        domande.svuota();
+        mostraAvvisiGateway();
+        QVERIFY(domande.richieste.isEmpty());
     }
 
     void richiestaDuranteAttesa_ignorata()

@@ -111,6 +111,7 @@ private slots:
     void risposta();
     void leggiMemoria();
     void chiusuraRichiesta();
+    void lineaPersa();
     void senzaFinestra_data();
     void senzaFinestra();
     void senzaFinestraTerminato();
@@ -298,6 +299,39 @@ void TestSessione::chiusuraRichiesta()
     QVERIFY(!s.trasporto().aperto());
     QCOMPARE(b.param(QStringLiteral("WORK_SMSG")), QStringLiteral("STOP"));
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
+}
+
+void TestSessione::lineaPersa()
+{
+    // What the loops over entries and queued SMS rely on: once the terminal
+    // is gone the run is closing, every command comes back at once marked
+    // lineaPersa without being sent, and the run ends reporting no line.
+    Banco b;
+    SimControl sim({QStringLiteral("--unplug-after"), QStringLiteral("AT+CSQ")});
+    AVVIA_SIM(sim);
+    qputenv("TELVARA_PORT", sim.portPath().toLocal8Bit());
+    leggiOpzioniGateway();
+    Sessione s;
+    QSignalSpy fine(&s, &Sessione::fine);
+    QSignalSpy log(&s, &Sessione::rigaLog);
+    preparaTerminale(s);
+    QVERIFY(!s.lineaPersa() && !s.inChiusura());
+    QVERIFY(s.EseguiCMD(QStringLiteral("AT+CSQ")).ok);
+    QTRY_VERIFY(s.lineaPersa());
+    QVERIFY(s.inChiusura());
+    const int inviati = sim.commands().size();
+    for (const auto tipo : {TipoComando::Normale, TipoComando::TestoSMS}) {
+        const RispostaCmd r = s.EseguiCMD(QStringLiteral("AT+CMGD=1"), tipo);
+        QVERIFY(r.lineaPersa && !r.ok);
+        // A text that never left must never count as sent.
+        QCOMPARE(r.errore, tipo == TipoComando::TestoSMS);
+    }
+    QCOMPARE(sim.commands().size(), inviati);
+    QVERIFY(fine.wait(30000));
+    QCOMPARE(testi(log).count(QStringLiteral("Il terminale non risponde più: collegamento interrotto.")), 1);
+    QCOMPARE(testi(log).last(), QStringLiteral("Fine."));
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("True"));
+    QCOMPARE(b.param(QStringLiteral("WORK_SMSG")), QStringLiteral("STOP"));
 }
 
 void TestSessione::senzaFinestra_data()

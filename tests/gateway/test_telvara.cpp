@@ -1,6 +1,7 @@
 // The real telvara against the real simulator on a pseudo-terminal, on a real
 // database in a temporary folder.
 #include "analisi.h"
+#include "avvisi.h"
 #include "database.h"
 #include "frminviaricevi.h"
 #include "opzioni.h"
@@ -39,7 +40,8 @@ public:
     ~Banco() { chiudiDatabase(); }
     QString db() const { return dir.filePath(QStringLiteral("Ristavo.db")); }
 
-    QProcess* avvia(const QString& argomento, const QString& porta)
+    // scala: divisor of the step intervals and of the watchdog.
+    QProcess* avvia(const QString& argomento, const QString& porta, const char* scala = kScala)
     {
         QFile::remove(dir.filePath(QStringLiteral("log.txt")));
         QFile::remove(dir.filePath(QStringLiteral("messaggi.jsonl")));
@@ -48,7 +50,7 @@ public:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("TELVARA_PORT"), porta);
         env.insert(QStringLiteral("TELVARA_SOLO_PORTA"), QStringLiteral("1"));
-        env.insert(QStringLiteral("TELVARA_SCALA_TEMPI"), QString::fromLatin1(kScala));
+        env.insert(QStringLiteral("TELVARA_SCALA_TEMPI"), QString::fromLatin1(scala));
         env.insert(QStringLiteral("TELVARA_LOG"), dir.filePath(QStringLiteral("log.txt")));
         env.insert(QStringLiteral("TELVARA_MESSAGGI"), dir.filePath(QStringLiteral("messaggi.jsonl")));
         p->setProcessEnvironment(env);
@@ -57,9 +59,9 @@ public:
         return p;
     }
 
-    Esito esegui(const QString& argomento, const QString& porta, int limiteMs = 120000)
+    Esito esegui(const QString& argomento, const QString& porta, int limiteMs = 120000, const char* scala = kScala)
     {
-        return attendi(avvia(argomento, porta), limiteMs);
+        return attendi(avvia(argomento, porta, scala), limiteMs);
     }
 
     // Waits for a run started with avvia (and takes it over).
@@ -194,6 +196,13 @@ private slots:
     void smsConsegnatoDuranteUSSD();
     void terminaleMuto_data();
     void terminaleMuto();
+    void elencoLento();
+    void terminaleScomparso_data();
+    void terminaleScomparso();
+    void invioTerminaliDiversi_data();
+    void invioTerminaliDiversi();
+    void creditoConsegnaRipristinata_data();
+    void creditoConsegnaRipristinata();
     void terminaleOccupato();
     void secondaIstanza();
     void segnaleFinestra_data();
@@ -499,6 +508,16 @@ void TestTelvara::pin()
     for (const auto& m : e.messaggi)
         visti.append(m.value("titolo").toString());
     QCOMPARE(visti, titoli);
+    // The same messages wait for the booking manager, which shows them when
+    // the exchange is over.
+    QStringList mostrati, inAttesa;
+    for (const auto& m : e.messaggi)
+        mostrati.append(m.value("titolo").toString() + '|' + m.value("testo").toString());
+    for (const Avviso& a : prendiAvvisi()) {
+        inAttesa.append(a.titolo + '|' + a.testo);
+        QCOMPARE(a.icona, Prompter::Icona::Errore);
+    }
+    QCOMPARE(inAttesa, mostrati);
     for (const auto& m : e.messaggi) {
         QCOMPARE(m.value("icona").toInt(), int(Prompter::Icona::Errore));
         if (m.value("titolo").toString() == QLatin1String("SIM bloccata!"))
@@ -628,8 +647,11 @@ void TestTelvara::terminaleMuto_data()
     QTest::addColumn<QString>("muto");
     QTest::addColumn<int>("volte");       // how often the unanswered command is sent
     QTest::addColumn<QString>("nonFatto"); // a log line that the run never reaches
-    QTest::newRow("segnale, cinque tentativi") << "|IN" << "AT+CSQ" << 5 << "Verifica presenza di SMS in entrata...";
-    QTest::newRow("invio di un SMS") << "|OUT" << "AT+CMGS" << 1 << "SMS n° 1 inviato";
+    QTest::addColumn<QByteArray>("scala");
+    // At the real intervals: the five tries fit in the watchdog's bound.
+    QTest::newRow("segnale, cinque tentativi") << "|IN" << "AT+CSQ" << 5 << "Verifica presenza di SMS in entrata..."
+                                               << QByteArray("1");
+    QTest::newRow("invio di un SMS") << "|OUT" << "AT+CMGS" << 1 << "SMS n° 1 inviato" << QByteArray(kScala);
 }
 
 void TestTelvara::terminaleMuto()
@@ -638,12 +660,14 @@ void TestTelvara::terminaleMuto()
     QFETCH(QString, muto);
     QFETCH(int, volte);
     QFETCH(QString, nonFatto);
+    QFETCH(QByteArray, scala);
     Banco b;
     const qint64 id = b.accoda(QStringLiteral("+393331234567"), QStringLiteral("Confermato"), 1);
     SimControl sim({QStringLiteral("--silent"), muto});
     AVVIA_SIM(sim);
-    // Each command waits at most its reply time, whatever the terminal does.
-    const Esito e = b.esegui(modo, sim.portPath(), 90000);
+    // Each command waits at most its reply time, whatever the terminal does;
+    // it echoes, so it is still there.
+    const Esito e = b.esegui(modo, sim.portPath(), 120000, scala.constData());
     verificaFineRegolare(b, e);
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
     QCOMPARE(comandiCon(sim, muto).size(), volte);
@@ -651,6 +675,149 @@ void TestTelvara::terminaleMuto()
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {id}).toInt(), 0);
     QVERIFY(sim.sent().isEmpty());
     QVERIFY(sim.closures() >= 1);
+}
+
+void TestTelvara::elencoLento()
+{
+    // A listing that takes longer than any reply time on a 9600-baud line is
+    // read to its end: each wait is bounded by the terminal's silence.
+    Banco b;
+    SimControl sim({QStringLiteral("--line-speed"), QStringLiteral("960")});
+    AVVIA_SIM(sim);
+    for (int i = 0; i < 25; ++i)
+        QVERIFY(sim.inject(QStringLiteral("+39333100%1").arg(i, 4, 10, QLatin1Char('0')),
+                           QString(150, QLatin1Char('a' + i))));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QVERIFY2(e.log.contains(QStringLiteral("Recuperati 25 SMS")), qPrintable(e.log.join('\n')));
+    QCOMPARE(b.valore("select count(distinct messaggio) from smsin").toInt(), 25);
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=")).size(), 25);
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
+}
+
+void TestTelvara::terminaleScomparso_data()
+{
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::addColumn<QString>("motivo");
+    QTest::addColumn<QByteArray>("scala");
+    const QString persa = QStringLiteral("Il terminale non risponde più: collegamento interrotto.");
+    const QByteArray prova(kScala);
+    QTest::newRow("staccato dopo l'elenco") << "|IN" << QStringList{"--unplug-after", "AT+CMGL"} << persa << prova;
+    // The first delete gets its echo only, the second not a byte. At the
+    // real intervals, which leave the watchdog the time it has in use.
+    QTest::newRow("bloccato alla prima cancellazione") << "|IN" << QStringList{"--hang", "AT+CMGD"} << persa
+                                                       << QByteArray("1");
+    // It echoes every command and answers none: the watchdog's bound.
+    QTest::newRow("cancellazioni senza risposta")
+        << "|IN" << QStringList{"--silent", "AT+CMGD"}
+        << QStringLiteral("Nessuna risposta dal terminale: sessione interrotta.") << prova;
+    QTest::newRow("staccato durante l'invio") << "|OUT" << QStringList{"--unplug", "AT+CMGS|2"} << persa << prova;
+}
+
+void TestTelvara::terminaleScomparso()
+{
+    // A terminal that goes away or stops answering in the middle of the work
+    // ends the run at once: no waiting out the rest of the entries, nothing
+    // sent or deleted afterwards, the missing line reported.
+    QFETCH(QString, modo);
+    QFETCH(QStringList, opzioni);
+    QFETCH(QString, motivo);
+    QFETCH(QByteArray, scala);
+    Banco b;
+    SimControl sim(opzioni);
+    AVVIA_SIM(sim);
+    QList<qint64> coda;
+    for (int i = 0; i < 20; ++i) {
+        const QString numero = QStringLiteral("+39333200%1").arg(i, 4, 10, QLatin1Char('0'));
+        if (modo == QLatin1String("|IN"))
+            QVERIFY(sim.inject(numero, QStringLiteral("messaggio %1").arg(i)));
+        else
+            coda.append(b.accoda(numero, QStringLiteral("conferma %1").arg(i), i + 1));
+    }
+    // Twenty entries each waiting out a reply time would take minutes.
+    const Esito e = b.esegui(modo, sim.portPath(), 60000, scala.constData());
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("True"));
+    QCOMPARE(e.log.count(motivo), 1);
+    // Nothing more is done after it, save the reception's own count.
+    QSet<QString> dopo;
+    for (const QString& r : e.log.mid(e.log.indexOf(motivo) + 1)) {
+        if (!r.startsWith(QLatin1String("Recuperati ")))
+            dopo.insert(r);
+    }
+    QCOMPARE(dopo, (QSet<QString>{"Chiusura 'invia / ricevi' ...", "Fine."}));
+    QVERIFY(comandiCon(sim, QStringLiteral("AT+CMGD=")).size() <= 2);
+    if (!coda.isEmpty()) {
+        QCOMPARE(sim.sent().size(), 1);
+        QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {coda.first()}).toInt(), 1);
+        QCOMPARE(b.valore("select count(*) from smsout where stato = 0").toInt(), coda.size() - 1);
+    }
+}
+
+void TestTelvara::invioTerminaliDiversi_data()
+{
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::newRow("eco spenta") << QStringList{"--echo-off"};
+    QTest::newRow("prompt senza spazio") << QStringList{"--prompt-no-space"};
+    QTest::newRow("entrambi") << QStringList{"--echo-off", "--prompt-no-space"};
+}
+
+void TestTelvara::invioTerminaliDiversi()
+{
+    // Texts that read like results are sent and marked sent, whether or not
+    // the terminal echoes and whatever its prompt looks like.
+    QFETCH(QStringList, opzioni);
+    Banco b;
+    SimControl sim(opzioni);
+    AVVIA_SIM(sim);
+    const QStringList testi{"OK", "ERROR", "Confermato per 4"};
+    for (int i = 0; i < testi.size(); ++i)
+        b.accoda(QStringLiteral("+39333123456%1").arg(i), testi[i], i + 1);
+    const Esito e = b.esegui(QStringLiteral("|OUT"), sim.portPath());
+    verificaFineRegolare(b, e);
+    const auto inviati = sim.sent();
+    QCOMPARE(inviati.size(), testi.size());
+    for (int i = 0; i < testi.size(); ++i) {
+        QCOMPARE(inviati[i].text, testi[i]);
+        QVERIFY(inviati[i].ok);
+    }
+    QCOMPARE(b.valore("select count(*) from smsout where stato = 1").toInt(), testi.size());
+    QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
+}
+
+void TestTelvara::creditoConsegnaRipristinata_data()
+{
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::addColumn<bool>("chiusura"); // the run is asked to close while the answer is awaited
+    QTest::newRow("disattivazione rifiutata cinque volte") << QStringList{"--error", "AT+CNMI=0*|1-5"} << false;
+    QTest::newRow("chiusura durante l'attesa del credito") << QStringList{"--ussd-delay", "2000"} << true;
+}
+
+void TestTelvara::creditoConsegnaRipristinata()
+{
+    // The credit request turns on direct delivery of new SMS to the
+    // computer; the run never leaves the terminal so, or the next SMS would
+    // be handed to a closed line and lost.
+    QFETCH(QStringList, opzioni);
+    QFETCH(bool, chiusura);
+    Banco b;
+    scriviParametro(QStringLiteral("OPZ_OPER"), QStringLiteral("WIND"));
+    SimControl sim(opzioni);
+    AVVIA_SIM(sim);
+    QProcess* p = b.avvia(QStringLiteral("|CRE"), sim.portPath());
+    if (chiusura) {
+        QTRY_VERIFY_WITH_TIMEOUT(!comandiCon(sim, QStringLiteral("ATD*123#")).isEmpty(), 30000);
+        p->terminate();
+    }
+    Esito e = b.attendi(p);
+    verificaFineRegolare(b, e);
+    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CNMI=")).last(), QStringLiteral("AT+CNMI=0,0"));
+
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), QStringLiteral("pren.Rossi.4.ven.2030")));
+    e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.valore("select count(*) from smsin where messaggio = 'pren.Rossi.4.ven.2030'").toInt(), 1);
 }
 
 void TestTelvara::terminaleOccupato()

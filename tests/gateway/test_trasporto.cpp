@@ -13,6 +13,7 @@ private slots:
     void tabella();
     void tabellaEstesa();
     void divisore();
+    void divisorePrompt_data();
     void divisorePrompt();
     void seguito_data();
     void seguito();
@@ -21,10 +22,18 @@ private slots:
     void elenco();
     void comando_data();
     void comando();
+    void eco_data();
+    void eco();
     void raccolta_data();
     void raccolta();
     void consegnaDalTerminale();
     void ecoDelTesto();
+    void rispostaLenta_data();
+    void rispostaLenta();
+    void rispostaTardiva_data();
+    void rispostaTardiva();
+    void lineaPersa_data();
+    void lineaPersa();
 };
 
 void TestTrasporto::tabella_data()
@@ -82,17 +91,28 @@ void TestTrasporto::divisore()
     QCOMPARE(e.value(0).testo, QString::fromUtf8("ciao è"));
 }
 
+void TestTrasporto::divisorePrompt_data()
+{
+    QTest::addColumn<QString>("prompt");
+    QTest::newRow("con lo spazio") << "> ";
+    QTest::newRow("senza spazio") << ">";
+}
+
 void TestTrasporto::divisorePrompt()
 {
+    QFETCH(QString, prompt);
     DivisoreRighe d;
     // Without a submission under way "> " is just the start of a line.
     QVERIFY(d.aggiungi(QStringLiteral("\r\n> ")).isEmpty());
     QCOMPARE(d.aggiungi(QStringLiteral("x\r\n")).value(0).testo, QStringLiteral("> x"));
     d.attendiPrompt = true;
-    const auto e = d.aggiungi(QStringLiteral("at+cmgs=\"123\"\r\r\n> "));
+    const auto e = d.aggiungi(QStringLiteral("at+cmgs=\"123\"\r\r\n") + prompt);
     QCOMPARE(e.size(), 2);
     QCOMPARE(e[1].tipo, Evento::Prompt);
     QVERIFY(d.residuo().isEmpty());
+    // The echo of the text that follows starts with the text itself.
+    d.attendiPrompt = false;
+    QCOMPARE(d.aggiungi(QStringLiteral("ciao\r\n")).value(0).testo, QStringLiteral("ciao"));
 }
 
 void TestTrasporto::seguito_data()
@@ -214,6 +234,14 @@ void TestTrasporto::elenco()
 
 // A reply fed line by line, each "~" marking a line that follows the previous
 // one without an empty line between (an SMS text in a listing).
+static void alimenta(ComandoAT& c, const QStringList& righe)
+{
+    for (const QString& r : righe) {
+        const bool unita = r.startsWith(QLatin1Char('~'));
+        c.riga(unita ? r.mid(1) : r, !unita);
+    }
+}
+
 void TestTrasporto::comando_data()
 {
     QTest::addColumn<QString>("comando");
@@ -279,13 +307,59 @@ void TestTrasporto::comando()
     const TabellaRisultati t = TabellaRisultati::standard();
     const QString m = comando.toUpper();
     ComandoAT c(comando, &t, false, m.startsWith(QLatin1String("ATD")) && m.endsWith(QLatin1Char('#')));
-    for (const QString& r : std::as_const(righe)) {
-        const bool unita = r.startsWith(QLatin1Char('~'));
-        c.riga(unita ? r.mid(1) : r, !unita);
-    }
+    alimenta(c, righe);
     QTEST(c.completo(), "completo");
     QTEST(c.esitoOk(), "ok");
     QTEST(c.errore(), "errore");
+    QTEST(c.risposta(), "risposta");
+    QTEST(c.nonRichieste, "nonRichieste");
+}
+
+// What is known of the terminal's echo decides which line is the echo and
+// which lines belong to the command at all. "senzaEco": the time runs out.
+void TestTrasporto::eco_data()
+{
+    QTest::addColumn<int>("eco");
+    QTest::addColumn<QString>("comando");
+    QTest::addColumn<QStringList>("righe");
+    QTest::addColumn<bool>("senzaEco");
+    QTest::addColumn<bool>("completo");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("risposta");
+    QTest::addColumn<QStringList>("nonRichieste");
+    const int si = int(Eco::Si), no = int(Eco::No), boh = int(Eco::Sconosciuta);
+    // A text that reads like a result, from a terminal that does not echo.
+    QTest::newRow("testo OK, senza eco") << no << QStringLiteral("OK\x1a") << QStringList{"+CMGS: 3", "OK"} << false
+                                        << true << true << "+CMGS: 3\r\nOK\r\n" << QStringList{};
+    QTest::newRow("testo OK, eco ignota") << boh << QStringLiteral("OK\x1a") << QStringList{"+CMGS: 3", "OK"} << false
+                                         << true << true << "+CMGS: 3\r\nOK\r\n" << QStringList{};
+    QTest::newRow("testo OK con eco") << si << QStringLiteral("OK\x1a") << QStringList{"~OK", "~+CMGS: 3", "OK"}
+                                      << false << true << true << "OK\r\n+CMGS: 3\r\nOK\r\n" << QStringList{};
+    // The late reply of an earlier command comes before this one's echo.
+    QTest::newRow("risposta tardiva prima dell'eco")
+        << si << "AT+CMGF=1" << QStringList{"+CSQ: 20,99", "OK", "AT+CMGF=1", "OK"} << false << true << true
+        << "AT+CMGF=1\r\nOK\r\n" << QStringList{"+CSQ: 20,99", "OK"};
+    QTest::newRow("eco attesa") << si << "AT+CMGF=1" << QStringList{"OK"} << false << false << false << ""
+                                << QStringList{};
+    QTest::newRow("eco mai arrivata") << si << "AT+CMGF=1" << QStringList{"OK"} << true << true << true << "OK\r\n"
+                                      << QStringList{};
+    QTest::newRow("eco nel mezzo non conta") << boh << "AT" << QStringList{"+CSQ: 1", "AT"} << false << false << false
+                                             << "+CSQ: 1\r\nAT\r\n" << QStringList{};
+}
+
+void TestTrasporto::eco()
+{
+    QFETCH(int, eco);
+    QFETCH(QString, comando);
+    QFETCH(QStringList, righe);
+    const TabellaRisultati t = TabellaRisultati::standard();
+    ComandoAT c(comando, &t, false, false, Eco(eco));
+    alimenta(c, righe);
+    QFETCH(bool, senzaEco);
+    if (senzaEco)
+        c.senzaEco();
+    QTEST(c.completo(), "completo");
+    QTEST(c.esitoOk(), "ok");
     QTEST(c.risposta(), "risposta");
     QTEST(c.nonRichieste, "nonRichieste");
 }
@@ -417,6 +491,107 @@ void TestTrasporto::ecoDelTesto()
     t.chiudi();
     QVERIFY2(consegnati.isEmpty(), qPrintable(consegnati.join('|')));
     QCOMPARE(sim.sent().size(), 2);
+}
+
+// Each wait is bounded by the terminal's silence, not by the length of its
+// reply: a long listing on a slow line is read to its end.
+void TestTrasporto::rispostaLenta_data()
+{
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::addColumn<int>("quanti");
+    QTest::addColumn<int>("lunghezza");
+    QTest::newRow("righe a 0,9 s") << QStringList{"--line-delay", "900"} << 3 << 10;
+    QTest::newRow("9600 baud") << QStringList{"--line-speed", "960"} << 25 << 150;
+}
+
+void TestTrasporto::rispostaLenta()
+{
+    QFETCH(QStringList, opzioni);
+    QFETCH(int, quanti);
+    QFETCH(int, lunghezza);
+    SimControl sim(opzioni);
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    for (int i = 0; i < quanti; ++i)
+        QVERIFY(sim.inject(QStringLiteral("+39333000%1").arg(i, 4, 10, QLatin1Char('0')),
+                           QString(lunghezza, QLatin1Char('a' + i % 26))));
+    TrasportoAT t;
+    QVERIFY(t.apri(sim.portPath()));
+    QVERIFY(t.esegui(QStringLiteral("AT+CMGF=1"), false, false).ok);
+    const auto r = t.esegui(QStringLiteral("AT+CMGL=\"ALL\""), false, false);
+    QVERIFY(r.ok);
+    QCOMPARE(r.testo.count(QStringLiteral("+CMGL:")), quanti);
+}
+
+// A reply that comes after its command gave up is never taken for the next
+// command's: with echo, what comes before the next echo is not its reply;
+// without, the line must fall quiet before the next command leaves.
+void TestTrasporto::rispostaTardiva_data()
+{
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::addColumn<int>("quiete");
+    QTest::newRow("con eco") << QStringList{"--delay", "700"} << 0;
+    QTest::newRow("senza eco") << QStringList{"--delay", "700", "--echo-off"} << 1000;
+}
+
+void TestTrasporto::rispostaTardiva()
+{
+    QFETCH(QStringList, opzioni);
+    SimControl sim(opzioni);
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    TrasportoAT t;
+    QFETCH(int, quiete);
+    t.tempi.quiete = quiete;
+    QStringList altre;
+    connect(&t, &TrasportoAT::nonRichiesta, this, [&](const QString& r) { altre.append(r); });
+    QVERIFY(t.apri(sim.portPath()));
+    QVERIFY(t.esegui(QStringLiteral("AT"), false, false).ok);
+
+    QVERIFY(t.esegui(QStringLiteral("AT+CSQ"), false, false, 500).scaduto);
+    auto r = t.esegui(QStringLiteral("AT+CMGF=1"), false, false);
+    QVERIFY(r.ok);
+    QVERIFY2(!r.testo.contains(QStringLiteral("CSQ")), qPrintable(r.testo));
+    QVERIFY2(altre.contains(QStringLiteral("+CSQ: 20,99")), qPrintable(altre.join('|')));
+    // And every later reply is its own command's.
+    r = t.esegui(QStringLiteral("AT+CSQ"), false, false);
+    QVERIFY(r.ok);
+    QVERIFY(r.testo.contains(QStringLiteral("+CSQ: 20,99")));
+    QVERIFY(!t.lineaPersa());
+}
+
+// A terminal that is gone: the line is closed (a port that is gone would
+// keep the event loop busy), and nothing more is sent or waited for.
+void TestTrasporto::lineaPersa_data()
+{
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::addColumn<QStringList>("comandi");
+    QTest::newRow("staccato invece di rispondere") << QStringList{"--unplug", "AT+CSQ"}
+                                                   << QStringList{"AT", "AT+CSQ"};
+    // Its echo, then nothing: the next command gets not a byte.
+    QTest::newRow("bloccato") << QStringList{"--hang", "AT+CSQ"} << QStringList{"AT", "AT+CSQ", "AT"};
+    QTest::newRow("staccato dopo la risposta, tra due comandi") << QStringList{"--unplug-after", "AT+CSQ"}
+                                                                 << QStringList{"AT+CSQ"};
+}
+
+void TestTrasporto::lineaPersa()
+{
+    QFETCH(QStringList, opzioni);
+    QFETCH(QStringList, comandi);
+    SimControl sim(opzioni);
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    TrasportoAT t;
+    t.tempi.risposta = 1000;
+    QSignalSpy perso(&t, &TrasportoAT::collegamentoPerso);
+    QVERIFY(t.apri(sim.portPath()));
+    for (const QString& c : std::as_const(comandi))
+        t.esegui(c, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(t.lineaPersa(), 10000);
+    QTRY_VERIFY(!t.aperto());
+    QCOMPARE(perso.size(), 1);
+    const int inviati = sim.commands().size();
+    const auto r = t.esegui(QStringLiteral("AT"), false, false);
+    QVERIFY(r.lineaPersa && r.scaduto && !r.ok);
+    QCOMPARE(sim.commands().size(), inviati);
+    QCOMPARE(perso.size(), 1);
 }
 
 QTEST_MAIN(TestTrasporto)
