@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 scripts/installa.sh
 scripts/compila.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The slow tests mostly wait on a simulated terminal, not on the processor:
+# more of them at once than there are cores.
+ctest --test-dir build --output-on-failure -j"$(( $(nproc) * 3 ))"
