@@ -81,6 +81,9 @@ bool frmInviaRicevi::Form_Load(const QStringList& argomenti)
         return false;
     setWindowTitle(sessione_->titolo());
     show();
+    // Behind the booking manager, not over the booking being typed: the run
+    // is there to be looked at, not in the way.
+    lower();
     QCoreApplication::processEvents();
     sessione_->avvia();
     return true;

@@ -111,9 +111,10 @@ void TestFinestra::fuocoConGestoreDiFinestre()
         return;
     }
 
-    // Staff typing a booking in another window.
+    // Staff typing a booking in another window, which covers the screen.
     QWidget prenotazioni;
     auto* campo = new QLineEdit(&prenotazioni);
+    prenotazioni.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     prenotazioni.show();
     prenotazioni.activateWindow();
     campo->setFocus();
@@ -126,8 +127,11 @@ void TestFinestra::fuocoConGestoreDiFinestre()
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rossi"));
     QCOMPARE(QApplication::activeWindow(), &prenotazioni);
     QCOMPARE(campo->text(), QStringLiteral("Rossi"));
+    // Nor does it come in front: where both lie, the X server finds the
+    // booking window on top.
+    QTRY_VERIFY(f.isVisible() && QApplication::topLevelAt(f.frameGeometry().center()) == &prenotazioni);
     // Nor at any step of the run.
-    QVERIFY(fine.wait(20000));
+    QTRY_VERIFY_WITH_TIMEOUT(!fine.isEmpty(), 20000);
     QCOMPARE(QApplication::activeWindow(), &prenotazioni);
 }
 
