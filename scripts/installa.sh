@@ -9,6 +9,11 @@ PACCHETTI=(
   qt6-translations-l10n
   fonts-dejavu-core
 )
+# With --prove, also what the tests need beyond the program: an X server and
+# a window manager, so that the gateway window's focus is checked for real.
+if [ "${1:-}" = "--prove" ]; then
+  PACCHETTI+=(xvfb openbox)
+fi
 
 mancanti=()
 for p in "${PACCHETTI[@]}"; do
