@@ -233,8 +233,8 @@ bool ComandoAT::senzaEco()
 {
     eco_ = Eco::No;
     const auto trattenute = std::exchange(primaDellEco_, {});
-    for (const auto& [testo, dopoVuota] : trattenute) {
-        if (riga(testo, dopoVuota))
+    for (const Trattenuta& t : trattenute) {
+        if (t.annunciato ? testo(t.testo) : riga(t.testo, t.dopoVuota))
             break;
     }
     return completo_;
@@ -256,6 +256,12 @@ bool ComandoAT::testo(const QString& testo)
 {
     if (completo_)
         return true;
+    // Its header was held back for the echo: so is the text, or it would
+    // come before the header (and before the echo).
+    if (attendeEco()) {
+        primaDellEco_.append({testo, false, true});
+        return false;
+    }
     aggiungiRiga(testo);
     ++righeRisposta_;
     voceChiusa_ = true;
@@ -318,8 +324,12 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
     // "OK" or "ERROR"; it comes first, and only from a terminal that echoes.
     if (!ecoVisto_ && eco_ != Eco::No && risposta_.isEmpty() && eEco(r)) {
         ecoVisto_ = true;
-        for (const auto& tardiva : std::exchange(primaDellEco_, {}))
-            nonRichieste.append(tardiva.first);
+        // The late reply of an earlier command; the text of a late listing
+        // is a customer's and is not even logged (its entry stays stored).
+        for (const Trattenuta& tardiva : std::exchange(primaDellEco_, {})) {
+            if (!tardiva.annunciato)
+                nonRichieste.append(tardiva.testo);
+        }
         aggiungiRiga(testo);
         return false;
     }
@@ -343,7 +353,7 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
         return false;
     }
     if (attendeEco()) {
-        primaDellEco_.append({testo, dopoVuota});
+        primaDellEco_.append({testo, dopoVuota, false});
         return false;
     }
     aggiungiRiga(testo);

@@ -174,7 +174,14 @@ private:
     bool attendiCUSD_;
     Eco eco_;
     int righeRisposta_ = 0;
-    QList<std::pair<QString, bool>> primaDellEco_; // line, after an empty line
+    // Held back until the echo: a line (and whether an empty line came
+    // before it), or an announced text, which must stay after its header.
+    struct Trattenuta {
+        QString testo;
+        bool dopoVuota;
+        bool annunciato;
+    };
+    QList<Trattenuta> primaDellEco_;
     bool completo_ = false;
     bool finale_ = false;
     bool ok_ = false;

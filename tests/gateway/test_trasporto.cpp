@@ -233,10 +233,15 @@ void TestTrasporto::elenco()
 }
 
 // A reply fed line by line, each "~" marking a line that follows the previous
-// one without an empty line between (an SMS text in a listing).
+// one without an empty line between (an SMS text in a listing), each "="
+// an announced text (taken by its length).
 static void alimenta(ComandoAT& c, const QStringList& righe)
 {
     for (const QString& r : righe) {
+        if (r.startsWith(QLatin1Char('='))) {
+            c.testo(r.mid(1));
+            continue;
+        }
         const bool unita = r.startsWith(QLatin1Char('~'));
         c.riga(unita ? r.mid(1) : r, !unita);
     }
@@ -343,6 +348,17 @@ void TestTrasporto::eco_data()
                                 << QStringList{};
     QTest::newRow("eco mai arrivata") << si << "AT+CMGF=1" << QStringList{"OK"} << true << true << true << "OK\r\n"
                                       << QStringList{};
+    // A late listing's entry, its text announced: the text waits with its
+    // header for the echo, and neither is this command's reply nor logged.
+    const QString h = QStringLiteral("+CMGL: 1,\"REC READ\",\"+39333\",,\"24/05/03,20:30:00+04\",145,5");
+    QTest::newRow("testo annunciato tardivo prima dell'eco")
+        << si << "AT+CPMS=\"ME\"" << QStringList{h, "=Mario", "OK", "AT+CPMS=\"ME\"", "+CPMS: 0,30", "OK"} << false
+        << true << true << "AT+CPMS=\"ME\"\r\n+CPMS: 0,30\r\nOK\r\n" << QStringList{h, "OK"};
+    // The terminal stopped echoing: the listing held back is read in its
+    // order, each text after its header.
+    QTest::newRow("elenco trattenuto, eco mai arrivata")
+        << si << "AT+CMGL=\"ALL\"" << QStringList{h, "=Mario", h, "=Luigi", "OK"} << true << true << true
+        << h + "\r\nMario\r\n" + h + "\r\nLuigi\r\nOK\r\n" << QStringList{};
     QTest::newRow("eco nel mezzo non conta") << boh << "AT" << QStringList{"+CSQ: 1", "AT"} << false << false << false
                                              << "+CSQ: 1\r\nAT\r\n" << QStringList{};
 }
