@@ -379,8 +379,10 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
 bool RaccoltaCMT::riga(const QString& testo, bool dopoVuota, bool altrui)
 {
     if (!blocco_.isEmpty()) {
+        // A text announced by its length comes as lines too when the
+        // splitter does not read by length (outside a text-mode listing).
         const bool pdu = seguito_ == SeguitoSMS::Pdu && rigaEsadecimale(testo);
-        if (pdu || (seguito_ == SeguitoSMS::Righe && !dopoVuota && !altrui)) {
+        if (pdu || (seguito_ != SeguitoSMS::Pdu && !dopoVuota && !altrui)) {
             blocco_ += testo;
             blocco_ += QLatin1String("\r\n");
             if (pdu)

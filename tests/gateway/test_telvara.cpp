@@ -602,8 +602,12 @@ void TestTelvara::smsConsegnatoDuranteUSSD_data()
     // The message mode is not set yet: a terminal hands the SMS over in the
     // text form, or already in PDU form.
     QTest::addColumn<QStringList>("opzioni");
-    QTest::newRow("forma testo") << QStringList{};
-    QTest::newRow("forma PDU") << QStringList{QStringLiteral("--strict-cmt")};
+    QTest::addColumn<bool>("ricezionePrima"); // a reception run first
+    QTest::newRow("forma testo") << QStringList{} << false;
+    QTest::newRow("forma PDU") << QStringList{QStringLiteral("--strict-cmt")} << false;
+    // A terminal without PDU mode keeps the texts' lengths that the last
+    // reception asked for: the text comes announced, outside any listing.
+    QTest::newRow("forma testo con le lunghezze") << QStringList{QStringLiteral("--no-pdu")} << true;
 }
 
 void TestTelvara::smsConsegnatoDuranteUSSD()
@@ -611,10 +615,15 @@ void TestTelvara::smsConsegnatoDuranteUSSD()
     // While the USSD answer is awaited the terminal hands new SMS straight
     // over (AT+CNMI=2,2) and keeps no copy.
     QFETCH(QStringList, opzioni);
+    QFETCH(bool, ricezionePrima);
     Banco b;
     scriviParametro(QStringLiteral("OPZ_OPER"), QStringLiteral("WIND"));
     SimControl sim(QStringList{QStringLiteral("--ussd-delay"), QStringLiteral("2000")} + opzioni);
     AVVIA_SIM(sim);
+    if (ricezionePrima) {
+        verificaFineRegolare(b, b.esegui(QStringLiteral("|IN"), sim.portPath()));
+        QCOMPARE(comandiCon(sim, QStringLiteral("AT+CSDH=1")).size(), 1);
+    }
     const QDateTime prima = QDateTime::currentDateTime().addSecs(-1);
     QProcess* p = b.avvia(QStringLiteral("|CRE"), sim.portPath());
     QTRY_VERIFY_WITH_TIMEOUT(!comandiCon(sim, QStringLiteral("ATD*123#")).isEmpty(), 30000);

@@ -415,6 +415,8 @@ void TestTrasporto::raccolta_data()
     const QString ht = QStringLiteral("+CMT: \"+39333\",,\"24/05/03,20:30:00+08\",145,4,0,0,\"+39000\",145,8");
     QTest::newRow("testo annunciato") << QStringList{ht, "=a\r\n\r\nOK\r\n", "~OK"} << false
                                       << QStringList{ht + "\r\na\r\n\r\nOK\r\n\r\n"} << QStringList{"OK"};
+    QTest::newRow("testo annunciato letto a righe") << QStringList{ht, "~Mario", "~Rossi", "OK"} << false
+                                                    << QStringList{ht + "\r\nMario\r\nRossi\r\n"} << QStringList{"OK"};
 }
 
 void TestTrasporto::raccolta()
