@@ -57,7 +57,7 @@ QString normalizzaMittente(const QString& campo)
         m.prepend(QStringLiteral("+39"));
     else if (m.size() == 12)
         m.prepend(QLatin1Char('+'));
-    return m.left(15);
+    return primiCaratteri(m, 15);
 }
 
 QString testoRicevuto(const QString& grezzo)

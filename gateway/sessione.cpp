@@ -712,7 +712,7 @@ void Sessione::invioSMS()
                        {dataOraISO(adesso()), r.id});
             continue;
         }
-        const EsitoInvio esito = inviaSMS(*numero, filtraTesto(r.messaggio.left(135).trimmed()));
+        const EsitoInvio esito = inviaSMS(*numero, filtraTesto(primiCaratteri(r.messaggio, 135).trimmed()));
         // The rows not tried stay waiting for the next run.
         if (esito == EsitoInvio::Interrotto)
             break;

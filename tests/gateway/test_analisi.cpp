@@ -63,6 +63,9 @@ void TestAnalisi::mittente_data()
     QTest::newRow("breve") << "4916" << "4916";
     QTest::newRow("blank") << " 3331234567 " << "+393331234567";
     QTest::newRow("lungo") << "+1234567890123456789" << "+12345678901234";
+    // Cut by characters: a character of two UTF-16 units is kept whole.
+    QTest::newRow("lungo, emoji al limite") << QString::fromUtf8("+1234567890123😀9")
+                                            << QString::fromUtf8("+1234567890123😀");
 }
 
 void TestAnalisi::mittente()

@@ -394,7 +394,8 @@ void TestTelvara::invio()
     Banco b;
     SimControl sim(conModo(testo, {QStringLiteral("--fail-send-at"), QStringLiteral("2,3")}));
     AVVIA_SIM(sim);
-    const QString lungo = QString::fromUtf8("Conferma per venerdì (tavolo) 100% ") + QString(177, QLatin1Char('x'));
+    // The emoji is one character of the 135, not two.
+    const QString lungo = QString::fromUtf8("Conferma per venerdì (tavolo) 100% 😀") + QString(177, QLatin1Char('x'));
     const qint64 a = b.accoda(QStringLiteral(" +39 333 1234567 "), lungo, 7);
     const qint64 p = b.accoda(QStringLiteral("+393331234568"), QStringLiteral("Promo"), 0);
     const qint64 f = b.accoda(QStringLiteral("+393331234569"), QStringLiteral("Rifiutato"), 8);
@@ -409,7 +410,7 @@ void TestTelvara::invio()
     QCOMPARE(inviati[0].to, QStringLiteral("+393331234567"));
     // The accented letters of the answers reach the phone as they are.
     QCOMPARE(inviati[0].text,
-             (QString::fromUtf8("Conferma per venerdì  tavolo  100  ") + QString(177, QLatin1Char('x'))).left(135));
+             (QString::fromUtf8("Conferma per venerdì  tavolo  100   ") + QString(177, QLatin1Char('x'))).left(135));
     QCOMPARE(inviati[0].encoding, testo ? QString() : QStringLiteral("gsm7"));
     QVERIFY(!inviati[1].ok);
     QVERIFY(!inviati[2].ok);
