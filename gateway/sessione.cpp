@@ -594,7 +594,6 @@ void Sessione::comSMSIN()
             // Stopping between entries leaves the rest in the terminal.
             if (inChiusura_)
                 break;
-            ++conta;
             if (v.tipo == VoceSMS::Illeggibile) {
                 // Never deleted unstored: it waits in the terminal.
                 AddLog(QStringLiteral("SMS illeggibile lasciato nel terminale")
@@ -605,6 +604,9 @@ void Sessione::comSMSIN()
             // Deleted once stored (or known stored), or once known not to
             // be a received SMS.
             smapOLDSMS(v);
+            // The count is of what was taken from the terminal; an
+            // unreadable entry left there is not.
+            ++conta;
             if (!v.indice.isEmpty())
                 EseguiCMD(QStringLiteral("AT+CMGD=") + v.indice);
         }

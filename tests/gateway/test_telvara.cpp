@@ -1078,6 +1078,9 @@ void TestTelvara::vociNonMemorizzabili()
     QCOMPARE(b.valore("select count(*) from smsin").toInt(), memorizzato ? 2 : 1);
     QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=2")).isEmpty(), !cancellato);
     QCOMPARE(e.log.contains(QStringLiteral("SMS illeggibile lasciato nel terminale (n° 2)")), !memorizzato && !cancellato);
+    // What stays in the terminal was not taken from it.
+    QVERIFY2(e.log.contains(QStringLiteral("Recuperati %1 SMS").arg(memorizzato || cancellato ? 2 : 1)),
+             qPrintable(e.log.join('\n')));
 }
 
 void TestTelvara::testiForgiati_data()
