@@ -88,16 +88,6 @@ void avviaTelvara(QProcess& p, const Banco& b, const SimControl& sim, const QStr
     p.start(qEnvironmentVariable("RISTAVO_BIN_DIR") + QStringLiteral("/telvara"), argomenti);
 }
 
-QStringList comandiCon(const SimControl& sim, const QString& inizio)
-{
-    QStringList r;
-    for (const QString& c : sim.commands()) {
-        if (c.startsWith(inizio, Qt::CaseInsensitive))
-            r.append(c);
-    }
-    return r;
-}
-
 } // namespace
 
 class TestSessione : public QObject {
@@ -254,7 +244,7 @@ void TestSessione::leggiMemoria()
     QVERIFY(!voci->at(0).indice.isEmpty() && voci->at(0).indice != voci->at(1).indice);
     // Reading alone neither stores nor deletes.
     QCOMPARE(b.conta(QStringLiteral("select count(*) from smsin")), 0);
-    QVERIFY(comandiCon(sim, QStringLiteral("AT+CMGD")).isEmpty());
+    QVERIFY(sim.commands(QStringLiteral("AT+CMGD")).isEmpty());
 
     // A memory the terminal refuses is no empty memory.
     QVERIFY(!s.leggiMemoria(QStringLiteral("ME")));
@@ -295,7 +285,7 @@ void TestSessione::chiusuraRichiesta()
     QCOMPARE(QSet<QString>(righeDopo.begin(), righeDopo.end()),
              (QSet<QString>{"Chiusura 'invia / ricevi' ...", "Fine."}));
     QCOMPARE(righe.last(), QStringLiteral("Fine."));
-    QVERIFY(comandiCon(sim, QStringLiteral("AT+CPIN")).isEmpty());
+    QVERIFY(sim.commands(QStringLiteral("AT+CPIN")).isEmpty());
     QVERIFY(!s.trasporto().aperto());
     QCOMPARE(b.param(QStringLiteral("WORK_SMSG")), QStringLiteral("STOP"));
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));

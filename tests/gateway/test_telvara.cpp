@@ -159,16 +159,6 @@ QStringList conModo(bool testo, QStringList opzioni = {})
     return opzioni;
 }
 
-QStringList comandiCon(const SimControl& sim, const QString& inizio)
-{
-    QStringList r;
-    for (const QString& c : sim.commands()) {
-        if (c.startsWith(inizio, Qt::CaseInsensitive))
-            r.append(c);
-    }
-    return r;
-}
-
 } // namespace
 
 class TestTelvara : public QObject {
@@ -298,7 +288,7 @@ void TestTelvara::accensione()
     QVERIFY(c.contains(QStringLiteral("AT+CNMI=0,0")));
     QVERIFY(c.contains(QStringLiteral("AT+CMGF=0")));
     QVERIFY(!c.contains(QStringLiteral("AT+CMGF=1")));
-    QVERIFY(!comandiCon(sim, QStringLiteral("AT+CPIN=")).size());
+    QVERIFY(!sim.commands(QStringLiteral("AT+CPIN=")).size());
 }
 
 void TestTelvara::ricezione_data()
@@ -355,10 +345,10 @@ void TestTelvara::ricezione()
         const QDateTime ricez = QDateTime::fromString(x[4].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(ricez >= prima.addSecs(-1) && ricez <= QDateTime::currentDateTime());
     }
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=")).size(), 6);
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGL")).value(0),
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")).size(), 6);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGL")).value(0),
              testo ? QStringLiteral("AT+CMGL=\"ALL\"") : QStringLiteral("AT+CMGL=4"));
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CSDH=1")).size(), testo ? 1 : 0);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CSDH=1")).size(), testo ? 1 : 0);
 
     // Everything was deleted: the next run finds an empty terminal.
     e = b.esegui(QStringLiteral("|IN"), sim.portPath());
@@ -380,7 +370,7 @@ void TestTelvara::ricezioneMemorieRifiutate()
     verificaFineRegolare(b, e);
     QVERIFY(e.log.contains(QStringLiteral("Recuperati 2 SMS")));
     QCOMPARE(b.valore("select count(*) from smsin").toInt(), 2);
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGL")).size(), 2);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGL")).size(), 2);
 }
 
 void TestTelvara::invio_data()
@@ -415,7 +405,7 @@ void TestTelvara::invio()
     QVERIFY(!inviati[1].ok);
     QVERIFY(!inviati[2].ok);
     QCOMPARE(inviati[3].text, QStringLiteral("Promo"));
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGS=")).value(0),
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGS=")).value(0),
              testo ? QStringLiteral("at+cmgs=\"+393331234567\"") : QStringLiteral("AT+CMGS=%1").arg(inviati[0].pdu.size() / 2 - 1));
     QCOMPARE(b.valore("select messaggio from smsout where id_smsout = ?", {a}).toString(), lungo);
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {a}).toInt(), 1);
@@ -447,7 +437,7 @@ void TestTelvara::invioAmministrativo()
     e = b.esegui(QStringLiteral("|ADM"), sim.portPath());
     verificaFineRegolare(b, e);
     QVERIFY(e.log.contains(QStringLiteral("Nessun SMS inviato")));
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGS")).size(), 1);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGS")).size(), 1);
 }
 
 void TestTelvara::erroreATPrimaDelTerzo()
@@ -501,7 +491,7 @@ void TestTelvara::pin()
     // The work of the mode waits for a later run.
     QVERIFY(!e.log.contains(QStringLiteral("Impostazione ricezione SMS...")));
     QVERIFY(!e.log.contains(QStringLiteral("Verifica presenza di SMS in entrata...")));
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CPIN=")), QStringList{QStringLiteral("AT+CPIN=\"%1\"").arg(pin)});
+    QCOMPARE(sim.commands(QStringLiteral("AT+CPIN=")), QStringList{QStringLiteral("AT+CPIN=\"%1\"").arg(pin)});
     QVERIFY(!e.log.join('\n').contains(pin));
     QVERIFY(!e.errori.contains(pin));
 
@@ -540,8 +530,8 @@ void TestTelvara::testoRifiutatoCinqueVolte()
     AVVIA_SIM(sim);
     const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGF=0")).size(), 1);
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGF=1")).size(), 5);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGF=0")).size(), 1);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGF=1")).size(), 5);
     QVERIFY(!e.log.contains(QStringLiteral("Verifica della potenza del segnale...")));
     // The terminal was reached.
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
@@ -623,11 +613,11 @@ void TestTelvara::smsConsegnatoDuranteUSSD()
     AVVIA_SIM(sim);
     if (ricezionePrima) {
         verificaFineRegolare(b, b.esegui(QStringLiteral("|IN"), sim.portPath()));
-        QCOMPARE(comandiCon(sim, QStringLiteral("AT+CSDH=1")).size(), 1);
+        QCOMPARE(sim.commands(QStringLiteral("AT+CSDH=1")).size(), 1);
     }
     const QDateTime prima = QDateTime::currentDateTime().addSecs(-1);
     QProcess* p = b.avvia(QStringLiteral("|CRE"), sim.portPath());
-    QTRY_VERIFY_WITH_TIMEOUT(!comandiCon(sim, QStringLiteral("ATD*123#")).isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.commands(QStringLiteral("ATD*123#")).isEmpty(), 30000);
     SimIncoming quando;
     quando.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
     QVERIFY(sim.inject(QStringLiteral("3331234567"), QString::fromUtf8("Mario\nRossi*4 l'altro è é"), quando));
@@ -680,7 +670,7 @@ void TestTelvara::terminaleMuto()
     const Esito e = b.esegui(modo, sim.portPath(), 120000, scala.constData());
     verificaFineRegolare(b, e);
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
-    QCOMPARE(comandiCon(sim, muto).size(), volte);
+    QCOMPARE(sim.commands(muto).size(), volte);
     QVERIFY(!e.log.contains(nonFatto));
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {id}).toInt(), 0);
     QVERIFY(sim.sent().isEmpty());
@@ -701,7 +691,7 @@ void TestTelvara::elencoLento()
     verificaFineRegolare(b, e);
     QVERIFY2(e.log.contains(QStringLiteral("Recuperati 25 SMS")), qPrintable(e.log.join('\n')));
     QCOMPARE(b.valore("select count(distinct messaggio) from smsin").toInt(), 25);
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=")).size(), 25);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")).size(), 25);
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("False"));
 }
 
@@ -757,7 +747,7 @@ void TestTelvara::terminaleScomparso()
             dopo.insert(r);
     }
     QCOMPARE(dopo, (QSet<QString>{"Chiusura 'invia / ricevi' ...", "Fine."}));
-    QVERIFY(comandiCon(sim, QStringLiteral("AT+CMGD=")).size() <= 2);
+    QVERIFY(sim.commands(QStringLiteral("AT+CMGD=")).size() <= 2);
     if (!coda.isEmpty()) {
         QCOMPARE(sim.sent().size(), 1);
         QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {coda.first()}).toInt(), 1);
@@ -817,12 +807,12 @@ void TestTelvara::creditoConsegnaRipristinata()
     AVVIA_SIM(sim);
     QProcess* p = b.avvia(QStringLiteral("|CRE"), sim.portPath());
     if (chiusura) {
-        QTRY_VERIFY_WITH_TIMEOUT(!comandiCon(sim, QStringLiteral("ATD*123#")).isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sim.commands(QStringLiteral("ATD*123#")).isEmpty(), 30000);
         p->terminate();
     }
     Esito e = b.attendi(p);
     verificaFineRegolare(b, e);
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CNMI=")).last(), QStringLiteral("AT+CNMI=0,0"));
+    QCOMPARE(sim.commands(QStringLiteral("AT+CNMI=")).last(), QStringLiteral("AT+CNMI=0,0"));
 
     QVERIFY(sim.inject(QStringLiteral("+393331234567"), QStringLiteral("pren.Rossi.4.ven.2030")));
     e = b.esegui(QStringLiteral("|IN"), sim.portPath());
@@ -865,7 +855,7 @@ void TestTelvara::secondaIstanza()
     QCOMPARE(primo->state(), QProcess::Running);
     QVERIFY(primo->waitForFinished(60000));
     QCOMPARE(b.param(QStringLiteral("WORK_SMSG")), QStringLiteral("STOP"));
-    QVERIFY(comandiCon(sim, QStringLiteral("AT+CMGL")).isEmpty());
+    QVERIFY(sim.commands(QStringLiteral("AT+CMGL")).isEmpty());
 }
 
 void TestTelvara::segnaleFinestra_data()
@@ -969,7 +959,7 @@ void TestTelvara::smsLungo()
     QVERIFY(e.log.contains(QStringLiteral("Recuperati 2 SMS")));
     QCOMPARE(b.valore("select count(*) from smsin").toInt(), 0);
     QCOMPARE(b.valore("select count(*) from smsin_parti where stato = 0").toInt(), 2);
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=")), (QStringList{"AT+CMGD=1", "AT+CMGD=2"}));
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")), (QStringList{"AT+CMGD=1", "AT+CMGD=2"}));
 
     parti.parts = {2};
     QVERIFY(sim.inject(QStringLiteral("+393331234567"), testo, parti));
@@ -982,7 +972,7 @@ void TestTelvara::smsLungo()
     QCOMPARE(r[0][2].toString(), QStringLiteral("2024-05-03 20:30:00"));
     QCOMPARE(r[0][3].toInt(), 0);
     QCOMPARE(b.valore("select count(*) from smsin_parti where stato = 0").toInt(), 0);
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=")).size(), 3);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")).size(), 3);
     e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     QVERIFY(e.log.contains(QStringLiteral("Recuperati 0 SMS")));
 }
@@ -1076,7 +1066,7 @@ void TestTelvara::vociNonMemorizzabili()
     verificaFineRegolare(b, e);
     QCOMPARE(b.valore("select count(*) from smsin where mitt = '+393331234567'").toInt(), 1);
     QCOMPARE(b.valore("select count(*) from smsin").toInt(), memorizzato ? 2 : 1);
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGD=2")).isEmpty(), !cancellato);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=2")).isEmpty(), !cancellato);
     QCOMPARE(e.log.contains(QStringLiteral("SMS illeggibile lasciato nel terminale (n° 2)")), !memorizzato && !cancellato);
     // What stays in the terminal was not taken from it.
     QVERIFY2(e.log.contains(QStringLiteral("Recuperati %1 SMS").arg(memorizzato || cancellato ? 2 : 1)),
@@ -1116,7 +1106,7 @@ void TestTelvara::testiForgiati()
         memorizzati.append(r[0].toString());
     QCOMPARE(memorizzati, attesi);
     QCOMPARE(b.valore("select count(*) from smsin where mitt = '+393470000000'").toInt(), 0);
-    QStringList cancellati = comandiCon(sim, QStringLiteral("AT+CMGD="));
+    QStringList cancellati = sim.commands(QStringLiteral("AT+CMGD="));
     cancellati.sort();
     QCOMPARE(cancellati, (QStringList{"AT+CMGD=1", "AT+CMGD=2", "AT+CMGD=3", "AT+CMGD=4", "AT+CMGD=5", "AT+CMGD=6"}));
     QVERIFY(e.log.contains(QStringLiteral("Recuperati %1 SMS").arg(testi.size())));
@@ -1208,7 +1198,7 @@ void TestTelvara::destinatarioNonValido()
     QVERIFY(b.valore("select data_invio from smsout where id_smsout = ?", {cattivo}).toString().size() == 19);
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {buono}).toInt(), 1);
     QVERIFY(e.log.contains(QStringLiteral("Numero di destinazione non valido per l'SMS n° %1").arg(cattivo)));
-    QCOMPARE(comandiCon(sim, QStringLiteral("AT+CMGS")).size(), 1);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGS")).size(), 1);
     QCOMPARE(sim.sent().size(), 1);
     QCOMPARE(sim.sent()[0].to, QStringLiteral("+393470000000"));
 }

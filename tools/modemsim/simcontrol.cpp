@@ -180,7 +180,7 @@ QList<SimControl::Sent> SimControl::sent() const
     return out;
 }
 
-QStringList SimControl::commands() const
+QStringList SimControl::commands(const QString &prefix) const
 {
     QFile f(QDir(m_dir).filePath(QStringLiteral("commands.log")));
     if (!f.open(QIODevice::ReadOnly))
@@ -188,6 +188,9 @@ QStringList SimControl::commands() const
     QStringList out = QString::fromUtf8(f.readAll()).split('\n');
     if (!out.isEmpty() && out.last().isEmpty())
         out.removeLast();
+    if (!prefix.isEmpty()) {
+        out.removeIf([&prefix](const QString &c) { return !c.startsWith(prefix, Qt::CaseInsensitive); });
+    }
     return out;
 }
 

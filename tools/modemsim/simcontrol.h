@@ -96,7 +96,9 @@ public:
     bool unsolicited(const QString &line, int timeoutMs = 5000);
 
     QList<Sent> sent() const;
-    QStringList commands() const; // every received command line, in order
+    // Every received command line, in order; with a prefix, only the lines
+    // that start with it (ignoring case).
+    QStringList commands(const QString &prefix = {}) const;
     QList<Call> calls() const;
     // How many times a terminal closed the port, as the simulator noticed.
     // A close and reopen within a few ms can go unnoticed (like a DTR blip).
