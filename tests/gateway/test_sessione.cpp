@@ -2,7 +2,7 @@
 // QCoreApplication, no widgets linked) with the real transport against the
 // simulator, on a real database in a temporary folder; and the real telvara
 // started without a window.
-#include "database.h"
+#include "banco_gateway.h"
 #include "opzioni.h"
 #include "runner.h"
 #include "sessione.h"
@@ -16,31 +16,7 @@ namespace {
 
 const char* kScala = "10"; // step intervals / 10
 
-class Banco {
-public:
-    Banco()
-    {
-        creaDatabase(db());
-        apriDatabase(db());
-    }
-    ~Banco() { chiudiDatabase(); }
-    QString db() const { return dir.filePath(QStringLiteral("Ristavo.db")); }
-
-    QString param(const QString& chiave) const
-    {
-        QSqlQuery q(connessione());
-        q.prepare(QStringLiteral("select valore from param where chiave = ?"));
-        q.addBindValue(chiave);
-        return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("<nessuna>");
-    }
-    int conta(const QString& sql) const
-    {
-        QSqlQuery q(connessione());
-        return q.exec(sql) && q.next() ? q.value(0).toInt() : -1;
-    }
-
-    QTemporaryDir dir;
-};
+using Banco = BancoDatabase;
 
 #define AVVIA_SIM(sim) QVERIFY2((sim).start(), qPrintable((sim).errorString()))
 
@@ -243,7 +219,7 @@ void TestSessione::leggiMemoria()
     QCOMPARE(voci->at(1).tipo, VoceSMS::NonRicevuto);
     QVERIFY(!voci->at(0).indice.isEmpty() && voci->at(0).indice != voci->at(1).indice);
     // Reading alone neither stores nor deletes.
-    QCOMPARE(b.conta(QStringLiteral("select count(*) from smsin")), 0);
+    QCOMPARE(b.valore(QStringLiteral("select count(*) from smsin")).toInt(), 0);
     QVERIFY(sim.commands(QStringLiteral("AT+CMGD")).isEmpty());
 
     // A memory the terminal refuses is no empty memory.

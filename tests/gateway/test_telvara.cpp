@@ -2,7 +2,7 @@
 // database in a temporary folder.
 #include "analisi.h"
 #include "avvisi.h"
-#include "database.h"
+#include "banco_gateway.h"
 #include "frminviaricevi.h"
 #include "opzioni.h"
 #include "prompter.h"
@@ -30,16 +30,8 @@ struct Esito {
     QString errori;              // stderr
 };
 
-class Banco {
+class Banco : public BancoDatabase {
 public:
-    Banco()
-    {
-        creaDatabase(db());
-        apriDatabase(db());
-    }
-    ~Banco() { chiudiDatabase(); }
-    QString db() const { return dir.filePath(QStringLiteral("Ristavo.db")); }
-
     // scala: divisor of the step intervals and of the watchdog.
     QProcess* avvia(const QString& argomento, const QString& porta, const char* scala = kScala)
     {
@@ -89,34 +81,6 @@ public:
         return e;
     }
 
-    QVariant valore(const QString& sql, const QVariantList& v = {})
-    {
-        QSqlQuery q(connessione());
-        q.prepare(sql);
-        for (const QVariant& x : v)
-            q.addBindValue(x);
-        if (!q.exec() || !q.next())
-            return {};
-        return q.value(0);
-    }
-    QString param(const QString& chiave)
-    {
-        const QVariant v = valore(QStringLiteral("select valore from param where chiave = ?"), {chiave});
-        return v.isValid() ? v.toString() : QStringLiteral("<nessuna>");
-    }
-    QList<QVariantList> righe(const QString& sql)
-    {
-        QList<QVariantList> r;
-        QSqlQuery q(connessione());
-        q.exec(sql);
-        while (q.next()) {
-            QVariantList riga;
-            for (int i = 0; i < q.record().count(); ++i)
-                riga.append(q.value(i));
-            r.append(riga);
-        }
-        return r;
-    }
     qint64 accoda(const QString& dest, const QString& testo, int rif)
     {
         QSqlQuery q(connessione());
@@ -127,8 +91,6 @@ public:
         q.exec();
         return q.lastInsertId().toLongLong();
     }
-
-    QTemporaryDir dir;
 };
 
 #define AVVIA_SIM(sim)                                                                                          \
