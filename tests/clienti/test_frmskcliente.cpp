@@ -154,8 +154,8 @@ private slots:
                  (QStringList{"ALTRO", "B"}));
     }
 
-    // Typed, the apostrophe goes through the free-text filter as in the
-    // booking dialog; what the box holds is stored to the letter.
+    // Typed or pasted, a name with an apostrophe (and a statement's own
+    // characters) is stored to the letter.
     void apostrofoDigitato()
     {
         BancoDialoghi b;
@@ -164,9 +164,15 @@ private slots:
         frmSkCliente d;
         d.labCliente->clear();
         QTest::keyClicks(d.labCliente, "D'Amico");
-        QCOMPARE(d.labCliente->text(), QStringLiteral("D`Amico"));
+        QCOMPARE(d.labCliente->text(), QStringLiteral("D'Amico"));
         d.Command1_Click();
-        QCOMPARE(val("select nominativo from mittenti where id_mittente = ?", {id}), QStringLiteral("D`Amico"));
+        QCOMPARE(val("select nominativo from mittenti where id_mittente = ?", {id}), QStringLiteral("D'Amico"));
+
+        frmSkCliente e;
+        e.labCliente->clear();
+        e.labCliente->insert(QStringLiteral("O'Hara'; --"));
+        e.Command1_Click();
+        QCOMPARE(val("select nominativo from mittenti where id_mittente = ?", {id}), QStringLiteral("O'Hara'; --"));
     }
 
     void annulla()

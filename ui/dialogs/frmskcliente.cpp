@@ -3,7 +3,6 @@
 #include "archivioclienti.h"
 #include "globali.h"
 #include "prompter.h"
-#include "validatorefiltro.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -69,9 +68,8 @@ void frmSkCliente::costruisci()
     labCliente = new QLineEdit(riquadro);
     labCliente->setObjectName(QStringLiteral("labCliente"));
     labCliente->setMaxLength(30);
-    // The same free-text filter as the booking dialog's name, so a name
-    // reads the same whichever window it was typed in.
-    labCliente->setValidator(new ValidatoreFiltro(QStringLiteral("C"), false, labCliente));
+    // Every key passes: the name is a bound value, so an apostrophe needs
+    // no replacing and "D'Amico" is kept as typed.
     g->addWidget(labCliente, 1, 0, 1, 2);
     labUltimaPren = casella(g, 2, 0, QStringLiteral("Ultima prenotazione"), "labUltimaPren");
     labTotPren = casella(g, 2, 1, QStringLiteral("Totale PREN"), "labTotPren");
