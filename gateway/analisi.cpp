@@ -9,7 +9,7 @@
 #include <QDateTime>
 #include <QTime>
 
-QString ClearDate(const QString& giorno)
+QString dataOraTerminale(const QString& giorno)
 {
     QString s = giorno.trimmed();
     const int virgola = s.indexOf(QLatin1Char(','));
@@ -88,7 +88,7 @@ static void leggiRicevuto(VoceSMS& v, const QStringList& campi, QString corpo)
         QString stampa = campi.at(2);
         if (!stampa.contains(QLatin1Char(',')) && campi.size() >= 4)
             stampa += QLatin1Char(',') + campi.at(3);
-        v.dataInvio = ClearDate(stampa);
+        v.dataInvio = dataOraTerminale(stampa);
     }
     v.testo = filtraTesto(corpo.remove(QLatin1Char('|')));
 }
@@ -294,7 +294,7 @@ std::optional<int> livelloSegnale(const QString& testo)
     return int(*n);
 }
 
-QString smapMARCA(const QString& testo)
+QString marcaTerminale(const QString& testo)
 {
     QString s = QString(testo).remove(QLatin1Char('|'));
     const int dp = s.indexOf(QLatin1Char(':'));

@@ -10,7 +10,7 @@
 
 // Terminal time stamp "yy/MM/dd,hh:mm:ss+zz" (zone also "-zz") as
 // "dd/mm/yyyy hh:nn:ss"; empty when it is not a date and time.
-QString ClearDate(const QString& giorno);
+QString dataOraTerminale(const QString& giorno);
 
 // Sender as stored: 10 digits get "+39", 12 get "+", at most 15 characters.
 QString normalizzaMittente(const QString& campo);
@@ -71,7 +71,7 @@ std::optional<QString> numeroDestinatario(const QString& dest);
 std::optional<int> livelloSegnale(const QString& testo);
 
 // Manufacturer's name from a cleaned "AT+GMI" reply.
-QString smapMARCA(const QString& testo);
+QString marcaTerminale(const QString& testo);
 
 // Credit amount of a cleaned USSD answer ("... credito e' 5.16 Euro");
 // nullopt when the answer has another shape.

@@ -47,35 +47,35 @@ frmInviaRicevi::frmInviaRicevi(std::unique_ptr<Sessione> propria, Sessione* sess
     listLog->setGeometry(px(120), px(120), px(6255), px(1815));
     listLog->setFont(verdana);
 
-    Label6 = new QLabel(QStringLiteral("Segnale"), this);
-    Label6->setObjectName(QStringLiteral("Label6"));
+    etichettaSegnale = new QLabel(QStringLiteral("Segnale"), this);
+    etichettaSegnale->setObjectName(QStringLiteral("etichettaSegnale"));
     QFont grassetto = verdana;
     grassetto.setBold(true);
-    Label6->setFont(grassetto);
-    Label6->setStyleSheet(QStringLiteral("color: blue"));
-    Label6->move(px(120), px(2040));
-    Label6->adjustSize();
+    etichettaSegnale->setFont(grassetto);
+    etichettaSegnale->setStyleSheet(QStringLiteral("color: blue"));
+    etichettaSegnale->move(px(120), px(2040));
+    etichettaSegnale->adjustSize();
 
-    avvisoSegn = new QLabel(this);
-    avvisoSegn->setObjectName(QStringLiteral("avvisoSegn"));
-    avvisoSegn->setGeometry(px(6120), px(2040), px(240), px(240));
-    avvisoSegn->setScaledContents(true);
-    avvisoSegn->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
-    avvisoSegn->hide();
+    avvisoSegnale = new QLabel(this);
+    avvisoSegnale->setObjectName(QStringLiteral("avvisoSegnale"));
+    avvisoSegnale->setGeometry(px(6120), px(2040), px(240), px(240));
+    avvisoSegnale->setScaledContents(true);
+    avvisoSegnale->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    avvisoSegnale->hide();
 
-    Segnale = new QProgressBar(this);
-    Segnale->setObjectName(QStringLiteral("Segnale"));
-    Segnale->setGeometry(px(120), px(2280), px(6255), px(255));
-    Segnale->setRange(0, 32);
-    Segnale->setValue(0);
-    Segnale->setTextVisible(false);
+    barraSegnale = new QProgressBar(this);
+    barraSegnale->setObjectName(QStringLiteral("barraSegnale"));
+    barraSegnale->setGeometry(px(120), px(2280), px(6255), px(255));
+    barraSegnale->setRange(0, 32);
+    barraSegnale->setValue(0);
+    barraSegnale->setTextVisible(false);
 
     connect(sessione_, &Sessione::rigaLog, this, &frmInviaRicevi::aggiungiRiga);
     connect(sessione_, &Sessione::segnale, this, &frmInviaRicevi::mostraSegnale);
     connect(sessione_, &Sessione::fine, this, &QWidget::close);
 }
 
-bool frmInviaRicevi::Form_Load(const QStringList& argomenti)
+bool frmInviaRicevi::avviaSessione(const QStringList& argomenti)
 {
     if (!sessione_->prepara(argomenti))
         return false;
@@ -89,9 +89,9 @@ bool frmInviaRicevi::Form_Load(const QStringList& argomenti)
     return true;
 }
 
-void frmInviaRicevi::smapSEGN(const QString& testo)
+void frmInviaRicevi::leggiSegnale(const QString& testo)
 {
-    sessione_->smapSEGN(testo);
+    sessione_->leggiSegnale(testo);
 }
 
 void frmInviaRicevi::aggiungiRiga(const QString& riga)
@@ -103,9 +103,9 @@ void frmInviaRicevi::aggiungiRiga(const QString& riga)
 
 void frmInviaRicevi::mostraSegnale(int livello, bool debole)
 {
-    avvisoSegn->setVisible(debole);
+    avvisoSegnale->setVisible(debole);
     // 99 means "not known": an empty bar rather than a full one.
-    Segnale->setValue(livello <= 32 ? livello : 0);
+    barraSegnale->setValue(livello <= 32 ? livello : 0);
 }
 
 void frmInviaRicevi::closeEvent(QCloseEvent* evento)

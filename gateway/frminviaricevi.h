@@ -24,9 +24,9 @@ public:
     ~frmInviaRicevi() override;
 
     // Starts the run; false, and nothing shown, when it ends at once.
-    bool Form_Load(const QStringList& argomenti);
+    bool avviaSessione(const QStringList& argomenti);
     // The level of a +CSQ reply, read by the run and shown here.
-    void smapSEGN(const QString& testo);
+    void leggiSegnale(const QString& testo);
 
     Sessione& sessione() { return *sessione_; }
 
@@ -47,7 +47,7 @@ private:
     void mostraSegnale(int livello, bool debole);
 
     QListWidget* listLog;
-    QLabel* Label6;
-    QLabel* avvisoSegn;
-    QProgressBar* Segnale;
+    QLabel* etichettaSegnale;
+    QLabel* avvisoSegnale;
+    QProgressBar* barraSegnale;
 };

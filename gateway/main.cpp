@@ -117,7 +117,7 @@ int main(int argc, char** argv)
         sessione.avvia();
     } else {
         finestra = std::make_unique<frmInviaRicevi>(sessione);
-        if (!finestra->Form_Load(QCoreApplication::arguments()))
+        if (!finestra->avviaSessione(QCoreApplication::arguments()))
             return 0;
     }
     chiudiAlSegnale(sessione);

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QMetaEnum>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QTextStream>
@@ -64,36 +65,38 @@ const Modo* trovaModo(const QString& nome)
 
 // The chain. Each step fires once after its interval and disarms itself; the
 // outcome of its action arms the next step. A work step that fires once the
-// run is closing does nothing more. Timer11 closes the line, Timer12 ends the
-// run, TimerTimeout is the watchdog.
+// run is closing does nothing more. Chiusura closes the line, Fine ends the
+// run, Scadenza is the watchdog.
 const Sessione::DefPasso Sessione::kCatena[] = {
-    // step                        ms  work   action                          success   failure  other
-    {Timer1, "Timer1",           2000, true,  &Sessione::passoCollega,      Timer2,   Timer11, Nessuno},
-    {Timer2, "Timer2",           1500, true,  &Sessione::passoAT,           Timer3,   Timer11, Nessuno},
-    {Timer3, "Timer3",           1500, true,  &Sessione::passoMarca,        Timer4,   Timer11, Nessuno},
-    // SIM ready: message settings; a PIN to enter: Timer5.
-    {Timer4, "Timer4",           1500, true,  &Sessione::passoPIN,          Timer6,   Timer11, Timer5},
-    // Either way the run closes; after a PIN entry Timer11 waits 20 s.
-    {Timer5, "Timer5",           1500, true,  &Sessione::passoInserisciPIN, Timer11,  Timer11, Nessuno},
-    {Timer6, "Timer6",           1500, true,  &Sessione::passoImpostazioni, Timer7,   Timer11, Nessuno},
-    {Timer7, "Timer7",           1500, true,  &Sessione::passoModoTesto,    Timer8,   Timer11, Nessuno},
-    {Timer8, "Timer8",           1500, true,  &Sessione::passoSegnale,      Timer9,   Timer11, Nessuno},
-    // Reception in mode IN, then close; the other modes go on to Timer10.
-    {Timer9, "Timer9",           1500, true,  &Sessione::passoRicezione,    Timer10,  Timer11, Timer11},
-    {Timer10, "Timer10",         1500, true,  &Sessione::passoInvio,        Timer11,  Timer11, Nessuno},
+    // step                    ms  work   action                                 success                 failure   other
+    {Collegamento,           2000, true,  &Sessione::passoCollegamento,          ProvaAT,                Chiusura, Nessuno},
+    {ProvaAT,                1500, true,  &Sessione::passoProvaAT,               Riconoscimento,         Chiusura, Nessuno},
+    {Riconoscimento,         1500, true,  &Sessione::passoRiconoscimento,        VerificaPIN,            Chiusura, Nessuno},
+    // SIM ready: message settings; a PIN to enter: InserimentoPIN.
+    {VerificaPIN,            1500, true,  &Sessione::passoVerificaPIN,           ImpostazioneRicezione,  Chiusura, InserimentoPIN},
+    // Either way the run closes; after a PIN entry Chiusura waits 20 s.
+    {InserimentoPIN,         1500, true,  &Sessione::passoInserimentoPIN,        Chiusura,               Chiusura, Nessuno},
+    // In mode CRE the credit request comes first.
+    {ImpostazioneRicezione,  1500, true,  &Sessione::passoImpostazioneRicezione, ModoMessaggi,           Chiusura, Nessuno},
+    {ModoMessaggi,           1500, true,  &Sessione::passoModoMessaggi,          Segnale,                Chiusura, Nessuno},
+    {Segnale,                1500, true,  &Sessione::passoSegnale,               Ricezione,              Chiusura, Nessuno},
+    // Reception in mode IN, then close; the other modes go on to Invio.
+    {Ricezione,              1500, true,  &Sessione::passoRicezione,             Invio,                  Chiusura, Chiusura},
+    {Invio,                  1500, true,  &Sessione::passoInvio,                 Chiusura,               Chiusura, Nessuno},
     // Tried again at its interval until the line is closed.
-    {Timer11, "Timer11",         1500, false, &Sessione::passoChiusura,     Timer12,  Timer11, Nessuno},
-    {Timer12, "Timer12",         3000, false, &Sessione::passoFine,         Nessuno,  Nessuno, Nessuno},
-    {TimerTimeout, "TimerTimeout", 65000, false, &Sessione::passoScadenza,  Timer11,  Nessuno, Nessuno},
+    {Chiusura,               1500, false, &Sessione::passoChiusura,              Fine,                   Chiusura, Nessuno},
+    {Fine,                   3000, false, &Sessione::passoFine,                  Nessuno,                Nessuno,  Nessuno},
+    {Scadenza,              65000, false, &Sessione::passoScadenza,              Chiusura,               Nessuno,  Nessuno},
 };
 
 Sessione::Sessione(QObject* parent)
     : QObject(parent)
 {
+    const QMetaEnum nomi = QMetaEnum::fromType<Passo>();
     for (const DefPasso& d : kCatena) {
         Q_ASSERT(&kCatena[d.passo] == &d); // scatta() looks a step up by its place
         auto* t = new QTimer(this);
-        t->setObjectName(QString::fromLatin1(d.nome));
+        t->setObjectName(QString::fromLatin1(nomi.valueToKey(d.passo)));
         t->setSingleShot(true);
         t->setInterval(scalaTempo(d.intervallo));
         const Passo p = d.passo;
@@ -106,8 +109,8 @@ Sessione::Sessione(QObject* parent)
     // The watchdog bounds how long the terminal may stay without answering,
     // across commands: only an answer starts it again, never a command sent.
     connect(&trasporto_, &TrasportoAT::risposta, this, [this] {
-        if (timer_[TimerTimeout]->isActive())
-            timer_[TimerTimeout]->start();
+        if (timer_[Scadenza]->isActive())
+            timer_[Scadenza]->start();
     });
     fileLog_ = qEnvironmentVariable("TELVARA_LOG");
 }
@@ -145,17 +148,17 @@ QString Sessione::titolo() const
 
 void Sessione::avvia()
 {
-    arma(Timer1);
+    arma(Collegamento);
     // Restarted by every answer of the terminal: it closes a run whose
     // terminal went silent.
-    timer_[TimerTimeout]->start();
+    timer_[Scadenza]->start();
 }
 
 void Sessione::richiediChiusura()
 {
     // A run already closing finishes by itself.
-    if (!inChiusura_ && !conclusa_ && !timer_[Timer11]->isActive())
-        arma(Timer11);
+    if (!inChiusura_ && !conclusa_ && !timer_[Chiusura]->isActive())
+        arma(Chiusura);
 }
 
 void Sessione::arma(Passo p)
@@ -171,7 +174,7 @@ void Sessione::scatta(Passo p)
     if (d.lavoro && inChiusura_)
         return;
     emit passoEseguito(p);
-    // The line is not closed under a work step's feet (comCHIUDI).
+    // The line is not closed under a work step's feet (chiudiLinea).
     struct Attivo {
         int* n;
         ~Attivo()
@@ -192,29 +195,29 @@ void Sessione::scatta(Passo p)
 
 // ---- the actions of the steps ----
 
-Sessione::Esito Sessione::passoCollega()
+Sessione::Esito Sessione::passoCollegamento()
 {
     AddLog(QStringLiteral("Collegamento al terminale..."));
     cancellaParametro(QStringLiteral("OPZ_COMTEL"));
-    return comAPRI() ? Esito::Ok : Esito::No;
+    return apriLinea() ? Esito::Ok : Esito::No;
 }
 
-Sessione::Esito Sessione::passoAT()
+Sessione::Esito Sessione::passoProvaAT()
 {
-    return comAT() ? Esito::Ok : Esito::No;
+    return provaAT() ? Esito::Ok : Esito::No;
 }
 
-Sessione::Esito Sessione::passoMarca()
+Sessione::Esito Sessione::passoRiconoscimento()
 {
     AddLog(QStringLiteral("Riconoscimento del terminale..."));
     senzaLinea_ = false;
-    return comMARCA() ? Esito::Ok : Esito::No;
+    return leggiMarca() ? Esito::Ok : Esito::No;
 }
 
-Sessione::Esito Sessione::passoPIN()
+Sessione::Esito Sessione::passoVerificaPIN()
 {
     AddLog(QStringLiteral("Verifica richiesta codice PIN.."));
-    const StatoPIN stato = comTESTPIN();
+    const StatoPIN stato = verificaPIN();
     scriviParametro(QStringLiteral("OPZ_COMTEL"), porta_);
     switch (stato) {
     case StatoPIN::Pronta: return Esito::Ok;
@@ -224,21 +227,21 @@ Sessione::Esito Sessione::passoPIN()
     return Esito::No;
 }
 
-Sessione::Esito Sessione::passoInserisciPIN()
+Sessione::Esito Sessione::passoInserimentoPIN()
 {
     AddLog(QStringLiteral("Inserimento codice PIN"));
-    if (comINSPIN()) {
+    if (inserisciPIN()) {
         AddLog(QStringLiteral("Accesso alla rete, attendere..."));
         QCoreApplication::processEvents();
         // The terminal needs the time to reach the network before the close.
-        timer_[Timer11]->setInterval(scalaTempo(20000));
+        timer_[Chiusura]->setInterval(scalaTempo(20000));
         return Esito::Ok;
     }
     avvisa(QStringLiteral("Verificare la correttezza del codice PIN nel pannello di controllo!"), kTitolo);
     return Esito::No;
 }
 
-Sessione::Esito Sessione::passoImpostazioni()
+Sessione::Esito Sessione::passoImpostazioneRicezione()
 {
     if (modo_ == QLatin1String("CRE")) {
         askCredito();
@@ -246,10 +249,10 @@ Sessione::Esito Sessione::passoImpostazioni()
             return Esito::Fermo;
     }
     AddLog(QStringLiteral("Impostazione ricezione SMS..."));
-    return comNOTEXT() ? Esito::Ok : Esito::No;
+    return disattivaConsegnaDiretta() ? Esito::Ok : Esito::No;
 }
 
-Sessione::Esito Sessione::passoModoTesto()
+Sessione::Esito Sessione::passoModoMessaggi()
 {
     return impostaModo() ? Esito::Ok : Esito::No;
 }
@@ -257,7 +260,7 @@ Sessione::Esito Sessione::passoModoTesto()
 Sessione::Esito Sessione::passoSegnale()
 {
     AddLog(QStringLiteral("Verifica della potenza del segnale..."));
-    return comSIGNAL() ? Esito::Ok : Esito::No;
+    return misuraSegnale() ? Esito::Ok : Esito::No;
 }
 
 Sessione::Esito Sessione::passoRicezione()
@@ -265,7 +268,7 @@ Sessione::Esito Sessione::passoRicezione()
     if (modo_ != QLatin1String("IN"))
         return Esito::Ok;
     AddLog(QStringLiteral("Verifica presenza di SMS in entrata..."));
-    comSMSIN();
+    scaricaSMS();
     return Esito::Altro;
 }
 
@@ -287,12 +290,12 @@ Sessione::Esito Sessione::passoChiusura()
         return Esito::No;
     // A terminal left handing new SMS to the computer would hand them to a
     // closed line, and keep no copy.
-    if (consegnaDiretta_ && !lineaPersa_ && !comNOTEXT())
+    if (consegnaDiretta_ && !lineaPersa_ && !disattivaConsegnaDiretta())
         AddLog(QStringLiteral("Impossibile ripristinare la memorizzazione degli SMS in arrivo nel terminale."));
-    if (!comCHIUDI())
+    if (!chiudiLinea())
         return Esito::No;
     AddLog(QStringLiteral("Fine."));
-    timer_[TimerTimeout]->stop();
+    timer_[Scadenza]->stop();
     return Esito::Ok;
 }
 
@@ -309,7 +312,7 @@ Sessione::Esito Sessione::passoFine()
 
 Sessione::Esito Sessione::passoScadenza()
 {
-    if (!inChiusura_ && !timer_[Timer11]->isActive()) {
+    if (!inChiusura_ && !timer_[Chiusura]->isActive()) {
         lineaPersa_ = true;
         interrompiLavoro(QStringLiteral("Nessuna risposta dal terminale: sessione interrotta."));
     }
@@ -335,8 +338,8 @@ void Sessione::interrompiLavoro(const QString& motivo)
     if (!inChiusura_) {
         inChiusura_ = true;
         // Nothing to wait for any more, not even the network after a PIN.
-        timer_[Timer11]->setInterval(scalaTempo(kCatena[Timer11].intervallo));
-        arma(Timer11);
+        timer_[Chiusura]->setInterval(scalaTempo(kCatena[Chiusura].intervallo));
+        arma(Chiusura);
     }
 }
 
@@ -436,7 +439,7 @@ QString Sessione::CercaCell()
     return {};
 }
 
-bool Sessione::comAPRI()
+bool Sessione::apriLinea()
 {
     porta_ = CercaCell();
     if (porta_.isEmpty()) {
@@ -459,9 +462,9 @@ bool Sessione::comAPRI()
     return true;
 }
 
-bool Sessione::comAT() { return conTentativi(QStringLiteral("AT"), 5).ok; }
-bool Sessione::comMARCA() { return conTentativi(QStringLiteral("AT+GMI"), 5).ok; }
-bool Sessione::comNOTEXT()
+bool Sessione::provaAT() { return conTentativi(QStringLiteral("AT"), 5).ok; }
+bool Sessione::leggiMarca() { return conTentativi(QStringLiteral("AT+GMI"), 5).ok; }
+bool Sessione::disattivaConsegnaDiretta()
 {
     const bool ok = conTentativi(QStringLiteral("AT+CNMI=0,0"), 5).ok;
     if (ok)
@@ -469,14 +472,14 @@ bool Sessione::comNOTEXT()
     return ok;
 }
 
-bool Sessione::comSITEXT()
+bool Sessione::attivaConsegnaDiretta()
 {
     // On from the moment it is asked: a reply lost on the way does not mean
     // that the terminal did not take it.
     consegnaDiretta_ = true;
     return conTentativi(QStringLiteral("AT+CNMI=2,2"), 5).ok;
 }
-bool Sessione::comMODTEXT() { return conTentativi(QStringLiteral("AT+CMGF=1"), 5).ok; }
+bool Sessione::impostaModoTesto() { return conTentativi(QStringLiteral("AT+CMGF=1"), 5).ok; }
 
 RispostaCmd Sessione::finoARisultato(const QString& comando, int tentativi)
 {
@@ -498,7 +501,7 @@ bool Sessione::impostaModo()
     trasporto_.leggiTestiAnnunciati(false);
     if (pdu.ok)
         return true;
-    if (!pdu.errore || !comMODTEXT())
+    if (!pdu.errore || !impostaModoTesto())
         return false;
     qInfo("telvara: il terminale rifiuta il modo PDU, si usa il modo testo");
     // Each listed text then comes with its length and is read by it, so
@@ -511,7 +514,7 @@ bool Sessione::impostaModo()
     return true;
 }
 
-Sessione::StatoPIN Sessione::comTESTPIN()
+Sessione::StatoPIN Sessione::verificaPIN()
 {
     const RispostaCmd r = conTentativi(QStringLiteral("AT+CPIN?"), 5);
     if (!r.ok)
@@ -528,20 +531,20 @@ Sessione::StatoPIN Sessione::comTESTPIN()
     return StatoPIN::PinRichiesto;
 }
 
-bool Sessione::comINSPIN()
+bool Sessione::inserisciPIN()
 {
     return EseguiCMD(QStringLiteral("AT+CPIN=\"") + opzioniGateway().OPZ_PIN + QStringLiteral("\"")).ok;
 }
 
-bool Sessione::comSIGNAL()
+bool Sessione::misuraSegnale()
 {
     const RispostaCmd r = conTentativi(QStringLiteral("AT+CSQ"), 5);
     if (r.ok)
-        smapSEGN(r.testo);
+        leggiSegnale(r.testo);
     return r.ok;
 }
 
-void Sessione::smapSEGN(const QString& testo)
+void Sessione::leggiSegnale(const QString& testo)
 {
     const auto livello = livelloSegnale(testo);
     if (!livello)
@@ -553,7 +556,7 @@ void Sessione::smapSEGN(const QString& testo)
     QCoreApplication::processEvents();
 }
 
-bool Sessione::comCHIUDI()
+bool Sessione::chiudiLinea()
 {
     // A step waits for the terminal further down the stack: close later.
     if (passiAttivi_ > 0 || trasporto_.occupato())
@@ -581,7 +584,7 @@ std::optional<QList<VoceSMS>> Sessione::leggiMemoria(const QString& memoria)
     return modoPDU_ ? analizzaListatoPDU(elenco.righe) : analizzaListatoTesto(elenco.righe);
 }
 
-void Sessione::comSMSIN()
+void Sessione::scaricaSMS()
 {
     int conta = 0;
     for (const char* memoria : {"MT", "ME", "SM"}) {
@@ -603,7 +606,7 @@ void Sessione::comSMSIN()
             }
             // Deleted once stored (or known stored), or once known not to
             // be a received SMS.
-            smapOLDSMS(v);
+            memorizzaVoce(v);
             // The count is of what was taken from the terminal; an
             // unreadable entry left there is not.
             ++conta;
@@ -619,7 +622,7 @@ void Sessione::comSMSIN()
     AddLog(QStringLiteral("Recuperati ") + QString::number(conta) + QStringLiteral(" SMS"));
 }
 
-bool Sessione::smapOLDSMS(const VoceSMS& voce)
+bool Sessione::memorizzaVoce(const VoceSMS& voce)
 {
     if (voce.tipo != VoceSMS::Ricevuto)
         return false;
@@ -746,11 +749,11 @@ void Sessione::askCredito()
                    {QStringLiteral("4916"), QStringLiteral("PRE CRE SIN"), dataISO(oggi()), QStringLiteral("")});
         AddLog(QStringLiteral("Richiesta inoltrata."));
     } else if (gestore == QLatin1String("WIND")) {
-        comSITEXT();
+        attivaConsegnaDiretta();
         AddLog(QStringLiteral("Gestore WIND"));
         const RispostaCmd r = EseguiCMD(QStringLiteral("ATD*123#"));
         if (r.ok)
-            smapWIND(r.testo);
+            registraCreditoWind(r.testo);
         else
             AddLog(QStringLiteral("Impossibile verificare il credito residuo."));
     } else if (gestore == QLatin1String("VODAFONE")) {
@@ -763,7 +766,7 @@ void Sessione::askCredito()
     }
 }
 
-void Sessione::smapWIND(const QString& testo)
+void Sessione::registraCreditoWind(const QString& testo)
 {
     const auto importo = importoWIND(testo);
     if (!importo)

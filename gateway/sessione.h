@@ -35,8 +35,22 @@ class Sessione : public QObject {
     Q_OBJECT
 public:
     // The steps; each is a single-shot timer named after its step.
-    enum Passo { Timer1, Timer2, Timer3, Timer4, Timer5, Timer6, Timer7, Timer8, Timer9, Timer10,
-                 Timer11, Timer12, TimerTimeout, Nessuno };
+    enum Passo {
+        Collegamento,          // find the terminal and open its line
+        ProvaAT,               // it answers "AT"
+        Riconoscimento,        // it names its manufacturer (AT+GMI)
+        VerificaPIN,           // the SIM's state
+        InserimentoPIN,        // the PIN from the options
+        ImpostazioneRicezione, // new SMS stay in the terminal (mode CRE: the credit request first)
+        ModoMessaggi,          // PDU mode, or text mode
+        Segnale,               // the signal level
+        Ricezione,             // mode IN: every SMS stored, then deleted
+        Invio,                 // modes OUT and ADM: the queue sent
+        Chiusura,              // close the line
+        Fine,                  // the end rows written, the run over
+        Scadenza,              // the watchdog: the terminal went silent
+        Nessuno
+    };
     Q_ENUM(Passo)
 
     explicit Sessione(QObject* parent = nullptr);
@@ -77,32 +91,34 @@ public:
     // Set-up of the terminal.
     enum class StatoPIN { Sconosciuto, Pronta, PinRichiesto };
     QString CercaCell();
-    bool comAPRI();
-    bool comAT();
-    bool comMARCA();
-    StatoPIN comTESTPIN();
-    bool comINSPIN();
-    bool comNOTEXT();
-    bool comSITEXT();
-    bool comMODTEXT();
+    bool apriLinea();
+    bool provaAT();
+    bool leggiMarca();
+    StatoPIN verificaPIN();
+    bool inserisciPIN();
+    // New SMS stored in the terminal (AT+CNMI=0,0), or handed straight to
+    // the computer (AT+CNMI=2,2, for the USSD answer of the credit).
+    bool disattivaConsegnaDiretta();
+    bool attivaConsegnaDiretta();
+    bool impostaModoTesto();
     // The message mode: PDU mode, or text mode (with the texts' lengths)
     // when the terminal refuses it. False when it takes neither.
     bool impostaModo();
     bool modoPDU() const { return modoPDU_; }
-    bool comSIGNAL();
-    bool comCHIUDI();
+    bool misuraSegnale();
+    bool chiudiLinea();
     // Reads the level of a +CSQ reply and reports it.
-    void smapSEGN(const QString& testo);
+    void leggiSegnale(const QString& testo);
 
     // Reception. The entries of one memory, read and parsed, nothing stored
     // or deleted yet; nullopt when the terminal refuses the memory or its
     // listing.
     std::optional<QList<VoceSMS>> leggiMemoria(const QString& memoria);
     // Every memory: each entry stored, then deleted from the terminal.
-    void comSMSIN();
+    void scaricaSMS();
     // Stores a listed entry (unless stored already); false when it is no
     // received SMS.
-    bool smapOLDSMS(const VoceSMS& voce);
+    bool memorizzaVoce(const VoceSMS& voce);
 
     // Sending.
     enum class EsitoInvio {
@@ -115,7 +131,8 @@ public:
 
     // Credit.
     void askCredito();
-    void smapWIND(const QString& testo);
+    // The amount of the USSD answer, kept in param (VAL_CREDIT).
+    void registraCreditoWind(const QString& testo);
 
     // A message for the operator (a blocked SIM, a wrong PIN). A box would
     // hold the run, and its lock, until someone clicks it: the message is
@@ -136,7 +153,6 @@ private:
     enum class Esito { Ok, No, Altro, Fermo };
     struct DefPasso {
         Passo passo;
-        const char* nome;
         int intervallo;   // milliseconds
         bool lavoro;      // does nothing once closing; holds the line while it runs
         Esito (Sessione::*azione)();
@@ -156,13 +172,13 @@ private:
     void collegamentoPerso();
     void interrompiLavoro(const QString& motivo);
 
-    Esito passoCollega();
-    Esito passoAT();
-    Esito passoMarca();
-    Esito passoPIN();
-    Esito passoInserisciPIN();
-    Esito passoImpostazioni();
-    Esito passoModoTesto();
+    Esito passoCollegamento();
+    Esito passoProvaAT();
+    Esito passoRiconoscimento();
+    Esito passoVerificaPIN();
+    Esito passoInserimentoPIN();
+    Esito passoImpostazioneRicezione();
+    Esito passoModoMessaggi();
     Esito passoSegnale();
     Esito passoRicezione();
     Esito passoInvio();
@@ -179,7 +195,7 @@ private:
     bool conclusa_ = false;
     bool modoPDU_ = false;
     bool lineaPersa_ = false;
-    bool collegato_ = false;       // comAPRI opened the line (the port search is over)
+    bool collegato_ = false;       // apriLinea opened the line (the port search is over)
     bool consegnaDiretta_ = false; // AT+CNMI=2,2 sent and not yet undone
     int passiAttivi_ = 0; // work steps under way (one may wait inside another's command)
     QString fileLog_;     // TELVARA_LOG

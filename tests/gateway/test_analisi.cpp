@@ -7,8 +7,8 @@
 class TestAnalisi : public QObject {
     Q_OBJECT
 private slots:
-    void clearDate_data();
-    void clearDate();
+    void dataOra_data();
+    void dataOra();
     void mittente_data();
     void mittente();
     void voce_data();
@@ -30,7 +30,7 @@ private slots:
     void wind();
 };
 
-void TestAnalisi::clearDate_data()
+void TestAnalisi::dataOra_data()
 {
     QTest::addColumn<QString>("stampa");
     QTest::addColumn<QString>("atteso");
@@ -46,11 +46,11 @@ void TestAnalisi::clearDate_data()
     QTest::newRow("vuota") << "" << "";
 }
 
-void TestAnalisi::clearDate()
+void TestAnalisi::dataOra()
 {
     QFETCH(QString, stampa);
     QFETCH(QString, atteso);
-    QCOMPARE(ClearDate(stampa), atteso);
+    QCOMPARE(dataOraTerminale(stampa), atteso);
 }
 
 void TestAnalisi::mittente_data()
@@ -383,7 +383,7 @@ void TestAnalisi::marca_data()
 void TestAnalisi::marca()
 {
     QFETCH(QString, risposta);
-    QTEST(smapMARCA(risposta), "atteso");
+    QTEST(marcaTerminale(risposta), "atteso");
 }
 
 void TestAnalisi::wind_data()

@@ -122,7 +122,7 @@ void TestFinestra::fuocoConGestoreDiFinestre()
 
     frmInviaRicevi f;
     QSignalSpy fine(&f.sessione(), &Sessione::fine);
-    QVERIFY(f.Form_Load({QStringLiteral("telvara"), QStringLiteral("|IN")}));
+    QVERIFY(f.avviaSessione({QStringLiteral("telvara"), QStringLiteral("|IN")}));
     QVERIFY(QTest::qWaitForWindowExposed(&f));
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rossi"));
     QCOMPARE(QApplication::activeWindow(), &prenotazioni);

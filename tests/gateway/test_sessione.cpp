@@ -41,7 +41,7 @@ QStringList testi(const QSignalSpy& righe)
 // A run of the terminal's set-up up to the message mode, in this process.
 void preparaTerminale(Sessione& s)
 {
-    QVERIFY(s.comAPRI());
+    QVERIFY(s.apriLinea());
     QVERIFY(s.impostaModo());
     QVERIFY(s.modoPDU());
 }
@@ -104,17 +104,18 @@ void TestSessione::catena_data()
     QTest::addColumn<QString>("pin");
     QTest::addColumn<QStringList>("attesi");
     QTest::addColumn<QString>("senzaLinea");
-    const QStringList impostazione{"Timer1", "Timer2", "Timer3", "Timer4", "Timer6", "Timer7", "Timer8", "Timer9"};
+    const QStringList impostazione{"Collegamento", "ProvaAT", "Riconoscimento", "VerificaPIN",
+                                   "ImpostazioneRicezione", "ModoMessaggi", "Segnale", "Ricezione"};
     QTest::newRow("ON") << "|ON" << QStringList{"--rssi", "20"} << ""
-                        << impostazione + QStringList{"Timer10", "Timer11", "Timer12"} << "False";
+                        << impostazione + QStringList{"Invio", "Chiusura", "Fine"} << "False";
     QTest::newRow("IN") << "|IN" << QStringList{"--rssi", "20"} << ""
-                        << impostazione + QStringList{"Timer11", "Timer12"} << "False";
+                        << impostazione + QStringList{"Chiusura", "Fine"} << "False";
     QTest::newRow("PIN da inserire") << "|OUT" << QStringList{"--pin", "4821"} << "4821"
-                                     << QStringList{"Timer1", "Timer2", "Timer3", "Timer4", "Timer5", "Timer11",
-                                                    "Timer12"}
+                                     << QStringList{"Collegamento", "ProvaAT", "Riconoscimento", "VerificaPIN",
+                                                    "InserimentoPIN", "Chiusura", "Fine"}
                                      << "False";
     QTest::newRow("nessun terminale") << "|IN" << QStringList{} << ""
-                                      << QStringList{"Timer1", "Timer11", "Timer12"} << "True";
+                                      << QStringList{"Collegamento", "Chiusura", "Fine"} << "True";
 }
 
 void TestSessione::catena()
@@ -251,11 +252,12 @@ void TestSessione::chiusuraRichiesta()
     QVERIFY(fine.wait(30000));
 
     const QStringList visti = passi(passo);
-    const QStringList dopo = visti.mid(visti.indexOf(QStringLiteral("Timer3")) + 1);
-    // The first close comes while Timer3 still waits: refused, tried again.
-    QCOMPARE(dopo.count(QStringLiteral("Timer11")) + 1, dopo.size());
+    const QStringList dopo = visti.mid(visti.indexOf(QStringLiteral("Riconoscimento")) + 1);
+    // The first close comes while Riconoscimento still waits: refused, tried
+    // again.
+    QCOMPARE(dopo.count(QStringLiteral("Chiusura")) + 1, dopo.size());
     QVERIFY(dopo.size() >= 3);
-    QCOMPARE(dopo.last(), QStringLiteral("Timer12"));
+    QCOMPARE(dopo.last(), QStringLiteral("Fine"));
     const QStringList righe = testi(log);
     const QStringList righeDopo = righe.mid(righe.indexOf(QStringLiteral("Riconoscimento del terminale...")) + 1);
     QCOMPARE(QSet<QString>(righeDopo.begin(), righeDopo.end()),

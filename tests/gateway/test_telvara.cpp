@@ -836,9 +836,9 @@ void TestTelvara::segnaleFinestra()
 {
     QFETCH(QString, risposta);
     frmInviaRicevi f;
-    f.smapSEGN(risposta);
-    auto* avviso = f.findChild<QLabel*>(QStringLiteral("avvisoSegn"));
-    auto* segnale = f.findChild<QProgressBar*>(QStringLiteral("Segnale"));
+    f.leggiSegnale(risposta);
+    auto* avviso = f.findChild<QLabel*>(QStringLiteral("avvisoSegnale"));
+    auto* segnale = f.findChild<QProgressBar*>(QStringLiteral("barraSegnale"));
     QVERIFY(avviso && segnale);
     QTEST(!avviso->isHidden(), "avviso");
     QTEST(segnale->value(), "barra");
@@ -855,7 +855,7 @@ void TestTelvara::chiusuraUtente()
     qputenv("TELVARA_PORT", sim.portPath().toLocal8Bit());
     leggiOpzioniGateway();
     frmInviaRicevi f;
-    QVERIFY(f.Form_Load({QStringLiteral("telvara"), QStringLiteral("|ON")}));
+    QVERIFY(f.avviaSessione({QStringLiteral("telvara"), QStringLiteral("|ON")}));
     QCOMPARE(f.windowTitle(), QStringLiteral("Telvara - Accensione del terminale"));
     auto* log = f.findChild<QListWidget*>(QStringLiteral("listLog"));
     QTRY_VERIFY_WITH_TIMEOUT(log->count() >= 3, 20000);
