@@ -116,7 +116,7 @@ int main(int argc, char** argv)
 
         c.restart();
         cpu = cpuMs();
-        d.orderNormal->button(3)->click();
+        d.gruppoIntervalli->button(3)->click();
         pausaMassima = std::max(pausaMassima, attendiLista(d, kClienti));
         tutti << c.nsecsElapsed() / 1e6;
         tuttiCpu << cpuMs() - cpu;

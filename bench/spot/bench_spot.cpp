@@ -125,10 +125,10 @@ int main(int argc, char** argv)
         frmSpot d;
         d.show();
         d.testoSMS->setPlainText(testo);
-        d.Option4->setChecked(true);
+        d.optTutti->setChecked(true);
         QElapsedTimer t;
         t.start();
-        d.Command1_Click();
+        d.preparaSMS();
         dialogo << t.nsecsElapsed() / 1e6;
     }
     std::printf("\"Prepara SMS\" for %s SMS: median %.1f ms\n",

@@ -136,7 +136,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&d));
         d.labCliente->setText(nome);
         d.findChild<QRadioButton*>(scelta)->setChecked(true);
-        d.Command1->click();
+        d.cmdConferma->click();
         if (salvata) {
             QVERIFY(b.prompter.richieste.isEmpty());
             QCOMPARE(d.result(), int(QDialog::Accepted));
@@ -165,13 +165,13 @@ private slots:
         d.labCliente->clear();
         QTest::keyClicks(d.labCliente, "D'Amico");
         QCOMPARE(d.labCliente->text(), QStringLiteral("D'Amico"));
-        d.Command1_Click();
+        d.confermaScheda();
         QCOMPARE(val("select nominativo from mittenti where id_mittente = ?", {id}), QStringLiteral("D'Amico"));
 
         frmSkCliente e;
         e.labCliente->clear();
         e.labCliente->insert(QStringLiteral("O'Hara'; --"));
-        e.Command1_Click();
+        e.confermaScheda();
         QCOMPARE(val("select nominativo from mittenti where id_mittente = ?", {id}), QStringLiteral("O'Hara'; --"));
     }
 
@@ -183,7 +183,7 @@ private slots:
         frmSkCliente d;
         d.labCliente->setText("ALTRO NOME");
         d.optVip->setChecked(true);
-        d.Command2->click();
+        d.cmdAnnulla->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QCOMPARE(riga("select nominativo, tipo from mittenti where id_mittente = ?", {id}),
                  (QStringList{"MARIO ROSSI", ""}));

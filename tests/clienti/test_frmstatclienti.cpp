@@ -95,7 +95,7 @@ private slots:
 
         frmStatClienti d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Clienti"));
-        d.orderNormal->button(3)->click();
+        d.gruppoIntervalli->button(3)->click();
         QCOMPARE(d.intervallo(), 3);
         QCOMPARE(nomi(d), (QStringList{"CARLI", "ROSSI", "BIANCHI", "ADA"}));
         QCOMPARE(testiRiga(d, 0), (QStringList{"CARLI", "100", "250", "10", "00", "2026-01-05"}));
@@ -143,9 +143,9 @@ private slots:
         for (const char* n : {"G", "Garda", "abete", "Hotel", "P", "Pino", "Quadro", "Z", "Zeta", "9 Nove"})
             cliente(QString::fromLatin1(n));
         frmStatClienti d;
-        QCOMPARE(d.orderNormal->button(indice)->text(), didascalia);
-        d.orderNormal->button(indice)->click();
-        QVERIFY(d.orderNormal->button(indice)->isChecked());
+        QCOMPARE(d.gruppoIntervalli->button(indice)->text(), didascalia);
+        d.gruppoIntervalli->button(indice)->click();
+        QVERIFY(d.gruppoIntervalli->button(indice)->isChecked());
         QStringList visti = nomi(d);
         visti.sort();
         QCOMPARE(visti, attesi);
@@ -179,7 +179,7 @@ private slots:
 
         // A refill keeps the sort.
         cliente("ALBA", "", 50);
-        d.orderNormal->button(3)->click();
+        d.gruppoIntervalli->button(3)->click();
         QCOMPARE(nomi(d), (QStringList{"CARLO", "BIANCHI", "ALBA", "ACQUA"}));
     }
 
@@ -326,7 +326,7 @@ private slots:
         d.popolaListaCliente();
         seleziona(d, {"ANNA", "BRUNO"});
         b.prompter.rispostaDomandaPredefinita = true;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, d.mnuDelCliente_Click());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, d.eliminaSelezionati());
         QCOMPARE(val("select count(*) from mittenti"), QStringLiteral("2"));
         QCOMPARE(val("select count(*) from stat_mittenti"), QStringLiteral("2"));
         QCOMPARE(val("select count(*) from bookings"), QStringLiteral("2"));
@@ -341,7 +341,7 @@ private slots:
         for (int i = 0; i < 60; ++i)
             ids << cliente(QStringLiteral("CLIENTE %1").arg(i, 2, 10, QLatin1Char('0')), "", 100 - i);
         frmStatClienti d;
-        d.orderNormal->button(3)->click();
+        d.gruppoIntervalli->button(3)->click();
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QTRY_COMPARE(modello(d)->rowCount(), 60);
@@ -397,7 +397,7 @@ private slots:
                 return int(QDialog::Rejected);
             s->labCliente->setText("BRUNO NERI");
             s->optBlack->setChecked(true);
-            s->Command1_Click();
+            s->confermaScheda();
             return s->result();
         };
         d.mnuSkCliente->trigger();
@@ -422,11 +422,11 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QTRY_COMPARE(nomi(d), (QStringList{"ANNA", "BRUNO"}));
-        QVERIFY(d.orderNormal->button(0)->isChecked());
-        d.orderNormal->button(1)->click();
+        QVERIFY(d.gruppoIntervalli->button(0)->isChecked());
+        d.gruppoIntervalli->button(1)->click();
         QCOMPARE(modello(d)->rowCount(), 0);
         QVERIFY(!d.preparaMenu());
-        QCOMPARE(d.Command1->text(), QStringLiteral("Chiudi"));
+        QCOMPARE(d.cmdChiudi->text(), QStringLiteral("Chiudi"));
         QTest::keyClick(&d, Qt::Key_Escape);
         QVERIFY(!d.isVisible());
     }

@@ -94,15 +94,6 @@ inline qint64 nuovaPrenotazione(const Pren& p)
     return val(QStringLiteral("select max(id_book) from bookings")).toLongLong();
 }
 
-// Types a text key by key, also characters outside ASCII.
-inline void digita(QWidget* w, const QString& testo)
-{
-    for (const QChar c : testo) {
-        const Qt::Key tasto = c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
-        QTest::sendKeyEvent(QTest::Click, w, tasto, QString(c), Qt::NoModifier);
-    }
-}
-
 // One row of a query as texts (Null as "<null>").
 inline QStringList riga(const QString& sql, const QVariantList& valori = {})
 {

@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(d.ckNonFumatori->isChecked(), !fumatoriAperto);
         d.tTavolo->setText(tavolo);
         (sceltaFumatori ? d.ckFumatori : d.ckNonFumatori)->setChecked(true);
-        d.Command1_Click();
+        d.assegnaTavolo();
         QCOMPARE(d.result(), int(QDialog::Accepted));
         QCOMPARE(riga("select tavolo, zona, stato from bookings where id_book = ?", {id}),
                  (QStringList{tavolo, zona, "A"}));
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(d.tTavolo->text(), QString());
         QVERIFY(d.ckNonFumatori->isChecked());
         d.tTavolo->setText("5");
-        d.Command1_Click();
+        d.assegnaTavolo();
         QCOMPARE(val("select count(*) from bookings"), QStringLiteral("0"));
     }
 
@@ -83,7 +83,7 @@ private slots:
         idBookSel = int(id);
         frmAssTavolo d;
         d.tTavolo->setText("9");
-        d.Command2->click();
+        d.cmdEsci->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QCOMPARE(riga("select tavolo, stato from bookings where id_book = ?", {id}),
                  (QStringList{"<null>", "L"}));

@@ -1,5 +1,6 @@
 #include "banco_dialoghi.h"
 #include "frmprenman.h"
+#include "tastiera.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -37,8 +38,8 @@ private slots:
         QVERIFY(d.findChild<QRadioButton*>("ckFumatori")->isChecked());
         QVERIFY(d.findChild<QRadioButton*>("oStato0")->isChecked());
         QVERIFY(!d.findChild<QRadioButton*>("oStato2")->icon().isNull());
-        QVERIFY(d.findChild<QPushButton*>("Command1")->isDefault());
-        QCOMPARE(d.findChild<QPushButton*>("Command2")->text(), QStringLiteral("Annulla"));
+        QVERIFY(d.findChild<QPushButton*>("cmdConferma")->isDefault());
+        QCOMPARE(d.findChild<QPushButton*>("cmdAnnulla")->text(), QStringLiteral("Annulla"));
         QVERIFY(d.findChild<QCalendarWidget*>("mvGiorno"));
         QVERIFY(d.lTelefono->isHidden());
         QCOMPARE(d.mvGiorno->selectedDate(), oggiProva());
@@ -143,7 +144,7 @@ private slots:
         QApplication::setActiveWindow(&d);
         d.mvGiorno->setSelectedDate(oggiProva().addDays(giorni));
         compila(d, nome, coperti, ora);
-        d.Command1_Click();
+        d.registraPrenotazione();
         QCOMPARE(b.prompter.richieste.size(), 1);
         QCOMPARE(b.prompter.richieste[0].testo, messaggio);
         QCOMPARE(b.prompter.richieste[0].titolo, QStringLiteral("Attenzione!"));
@@ -188,7 +189,7 @@ private slots:
         d.tNote->setText("seggiolone");
         d.oStato[scelta]->setChecked(true);
         (fumatori ? d.ckFumatori : d.ckNonFumatori)->setChecked(true);
-        d.Command1_Click();
+        d.registraPrenotazione();
         QCOMPARE(b.prompter.richieste.size(), 0);
         QCOMPARE(d.result(), int(QDialog::Accepted));
 
@@ -214,14 +215,14 @@ private slots:
         {
             frmPRENman d;
             compila(d, "Neri", "2", "2000");
-            d.Command1_Click();
+            d.registraPrenotazione();
         }
         QCOMPARE(val("select telefono from mittenti where nominativo = 'Neri'"),
                  QStringLiteral("20261215100000"));
         {
             frmPRENman d;
             compila(d, "Bianchi Mario", "5", "1300", "+39333777");
-            d.Command1_Click();
+            d.registraPrenotazione();
         }
         QCOMPARE(val("select count(*) from mittenti"), QStringLiteral("2"));
         QCOMPARE(riga("select id_mittente, tipo from bookings where nominativo = 'Bianchi Mario'"),
@@ -241,7 +242,7 @@ private slots:
             frmPRENman d;
             QCOMPARE(d.tNominativo->text(), nome);
             d.tNote->setText("tavolo vicino; alla finestra");
-            d.Command1_Click();
+            d.registraPrenotazione();
             QCOMPARE(d.result(), int(QDialog::Accepted));
         }
         QCOMPARE(riga("select nominativo, nota from bookings where id_book = ?", {id}),
@@ -251,7 +252,7 @@ private slots:
             frmPRENman d;
             digita(d.tNominativo, "O'Hara; x");
             compila(d, d.tNominativo->text(), "2", "2000");
-            d.Command1_Click();
+            d.registraPrenotazione();
         }
         QCOMPARE(val("select nominativo from bookings where id_mittente <> ?", {c}),
                  QStringLiteral("O`Hara; x"));
@@ -276,7 +277,7 @@ private slots:
         d.tCoperti->setText("6");
         d.tOrario->setText("2030");
         d.mvGiorno->setSelectedDate(QDate(2026, 12, 16));
-        d.Command1_Click();
+        d.registraPrenotazione();
         QCOMPARE(b.prompter.richieste.size(), 0);
         QCOMPARE(riga("select coperti, ora, pasto, giorno, stato, id_smsin_rif, id_smsout_rif,"
                       " dt_ricezione, id_mittente from bookings where id_book = ?",
@@ -301,7 +302,7 @@ private slots:
         idBookSel = int(id);
         frmPRENman d;
         d.tOrario->setText("2100");
-        d.Command1_Click();
+        d.registraPrenotazione();
         QCOMPARE(b.prompter.richieste.size(), 0);
         QCOMPARE(riga("select nominativo, coperti, nota, ora from bookings where id_book = ?", {id}),
                  (QStringList{nome, "120", nota, "2100"}));
@@ -340,7 +341,7 @@ private slots:
             frmPRENman d;
             QVERIFY(d.oStato[sceltaAperta]->isChecked());
             d.oStato[scelta]->setChecked(true);
-            d.Command1_Click();
+            d.registraPrenotazione();
         }
         QCOMPARE(riga("select stato, id_smsout_rif from bookings where id_book = ?", {id}),
                  (QStringList{stato, rif}));
@@ -376,7 +377,7 @@ private slots:
         QCOMPARE(d.tNominativo->text(), clienteNoto ? QStringLiteral("GIALLI") : QString());
         QVERIFY(d.oStato[0]->isChecked());
         compila(d, "Gialli", "4", "2030");
-        d.Command1_Click();
+        d.registraPrenotazione();
         QCOMPARE(b.prompter.richieste.size(), 0);
         QCOMPARE(val("select stato from smsin where id_smsin = ?", {sms}), QStringLiteral("1"));
         const QString idCliente = val("select id_mittente from mittenti where telefono = ?", {numero});
@@ -394,7 +395,7 @@ private slots:
         BancoDialoghi b;
         frmPRENman d;
         compila(d, "Verdi", "4", "2030");
-        d.Command2->click();
+        d.cmdAnnulla->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QCOMPARE(val("select count(*) from bookings"), QStringLiteral("0"));
         QCOMPARE(val("select count(*) from mittenti"), QStringLiteral("0"));

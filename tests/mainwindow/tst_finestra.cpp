@@ -1058,7 +1058,7 @@ private slots:
             c->popolaListaCliente();
             c->lvStatClienti->setCurrentIndex(c->lvStatClienti->model()->index(0, 0));
             if (c->preparaMenu())
-                c->mnuVIPlist_Click();
+                c->commutaVIP();
         });
         domande.risposteDomanda = {true};
         w->ButtonClick(8);

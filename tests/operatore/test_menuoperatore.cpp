@@ -617,7 +617,7 @@ private slots:
                 QVERIFY(!f.timerAttivo);
             }();
             t->tTavolo->setText("L'8");
-            t->Command1_Click();
+            t->assegnaTavolo();
             return t->result();
         };
         m.esegui(m.mnuAssTavolo);
@@ -649,7 +649,7 @@ private slots:
                 QVERIFY(!f.timerAttivo);
             }();
             p->tCoperti->setText("6");
-            p->Command1_Click();
+            p->registraPrenotazione();
             return p->result();
         };
         m.esegui(m.mnuModPREN);
@@ -670,7 +670,7 @@ private slots:
             p->tNominativo->setText("Blu");
             p->tCoperti->setText("2");
             p->tOrario->setText("2000");
-            p->Command1_Click();
+            p->registraPrenotazione();
             return p->result();
         };
         m.esegui(m.mnuCorreggi);
@@ -701,7 +701,7 @@ private slots:
                 QCOMPARE(s->labCliente->text(), QStringLiteral("ROSSI"));
             }();
             s->optVip->setChecked(true);
-            s->Command1_Click();
+            s->confermaScheda();
             return s->result();
         };
         m.esegui(m.mnuSkCliente);

@@ -223,7 +223,7 @@ private slots:
     {
         frmOpzioni dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Opzioni"));
-        auto* tab = controllo<QTabWidget>(dlg, "SSTab1");
+        auto* tab = controllo<QTabWidget>(dlg, "tabOpzioni");
         QCOMPARE(tab->count(), 4);
         QCOMPARE(tab->tabText(0), QStringLiteral("Configurazione"));
         QCOMPARE(tab->tabText(1), QStringLiteral("Clienti V.I.P."));
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(tab->tabText(3), QStringLiteral("Amministrazione"));
         QCOMPARE(tab->currentIndex(), 0);
 
-        for (const char* nome : {"cmdSave", "cmdApplica", "cmdAnnulla", "Command1", "cInsAdmin"}) {
+        for (const char* nome : {"cmdSave", "cmdApplica", "cmdAnnulla", "cmdTogliVIP", "cInsAdmin"}) {
             auto* b = controllo<QPushButton>(dlg, nome);
             QVERIFY2(!b->isDefault() && !b->autoDefault(), nome);
         }
@@ -270,9 +270,9 @@ private slots:
         QVERIFY(!pasto->isEnabled());
         QVERIFY(!controllo<QCheckBox>(dlg, "ckCloseSMS")->isEnabled());
 
-        QCOMPARE(controllo<QPushButton>(dlg, "orderNormal1_3")->text(), QStringLiteral("Tutti"));
-        QVERIFY(controllo<QPushButton>(dlg, "orderNormal1_0")->isChecked());
-        QVERIFY(controllo<QPushButton>(dlg, "orderNormal2_0")->isChecked());
+        QCOMPARE(controllo<QPushButton>(dlg, "cmdIntervalloVIP_3")->text(), QStringLiteral("Tutti"));
+        QVERIFY(controllo<QPushButton>(dlg, "cmdIntervalloVIP_0")->isChecked());
+        QVERIFY(controllo<QPushButton>(dlg, "cmdIntervalloListaNera_0")->isChecked());
         auto* grid = controllo<QTableWidget>(dlg, "grAdmin");
         QCOMPARE(grid->columnCount(), 3);
         QCOMPARE(grid->rowCount(), 0);
@@ -419,7 +419,7 @@ private slots:
         controllo<QLineEdit>(dlg, "tMaxCopertiN")->setText(maxN);
         controllo<QComboBox>(dlg, "cGiornoChiusura")->setCurrentIndex(giorno);
         controllo<QComboBox>(dlg, "cPastoChiusura")->setCurrentIndex(pasto);
-        auto* tab = controllo<QTabWidget>(dlg, "SSTab1");
+        auto* tab = controllo<QTabWidget>(dlg, "tabOpzioni");
         tab->setCurrentIndex(3);
 
         const QString flagPrima = dlg.flagModificato();
@@ -803,14 +803,15 @@ private slots:
         aggiungiCliente(QStringLiteral("Capo"), QStringLiteral("A"));
         frmOpzioni dlg;
         // Chosen on the black-list tab; the V.I.P. tab follows.
-        auto* b = controllo<QPushButton>(dlg, qPrintable(QStringLiteral("orderNormal2_%1").arg(indice)));
+        auto* b = controllo<QPushButton>(dlg, qPrintable(QStringLiteral("cmdIntervalloListaNera_%1").arg(indice)));
         b->click();
         QCOMPARE(dlg.intervallo(), indice);
-        QVERIFY(controllo<QPushButton>(dlg, qPrintable(QStringLiteral("orderNormal1_%1").arg(indice)))->isChecked());
+        QVERIFY(
+            controllo<QPushButton>(dlg, qPrintable(QStringLiteral("cmdIntervalloVIP_%1").arg(indice)))->isChecked());
         QVERIFY(b->isChecked());
 
-        auto* n1 = controllo<QListWidget>(dlg, "listNormal1");
-        auto* n2 = controllo<QListWidget>(dlg, "listNormal2");
+        auto* n1 = controllo<QListWidget>(dlg, "listRegistratiPerVIP");
+        auto* n2 = controllo<QListWidget>(dlg, "listRegistratiPerListaNera");
         QCOMPARE(nomi(n1), registrati);
         QCOMPARE(nomi(n2), registrati);
         QCOMPARE(ids(n1), ids(n2));
@@ -825,20 +826,20 @@ private slots:
     {
         const Clienti c = clientiDiProva();
         frmOpzioni dlg;
-        auto* n1 = controllo<QListWidget>(dlg, "listNormal1");
-        auto* n2 = controllo<QListWidget>(dlg, "listNormal2");
+        auto* n1 = controllo<QListWidget>(dlg, "listRegistratiPerVIP");
+        auto* n2 = controllo<QListWidget>(dlg, "listRegistratiPerListaNera");
         auto* vip = controllo<QListWidget>(dlg, "listVIP");
         auto* nera = controllo<QListWidget>(dlg, "listBlackList");
 
         // Nothing ticked: nothing moves, the dialog is marked all the same.
-        controllo<QPushButton>(dlg, "Command6")->click();
+        controllo<QPushButton>(dlg, "cmdAggiungiListaNera")->click();
         QCOMPARE(nomi(n1), (QStringList{"Alberto", "Bruno", "G"}));
         QCOMPARE(nomi(nera), QStringList{"Dario"});
         QCOMPARE(dlg.flagModificato(), QStringLiteral("1"));
         QVERIFY(controllo<QPushButton>(dlg, "cmdApplica")->isEnabled());
 
         spunta(n1, QStringLiteral("Bruno"));
-        controllo<QPushButton>(dlg, "Command2")->click();
+        controllo<QPushButton>(dlg, "cmdAggiungiVIP")->click();
         QCOMPARE(nomi(vip), (QStringList{"Carla", "Bruno"}));
         QCOMPARE(ids(vip).last(), c.bruno);
         QCOMPARE(nomi(n1), (QStringList{"Alberto", "G"}));
@@ -846,23 +847,23 @@ private slots:
 
         // A tick on the twin list does not move anything from the other tab.
         spunta(n2, QStringLiteral("G"));
-        controllo<QPushButton>(dlg, "Command4")->click();
+        controllo<QPushButton>(dlg, "cmdAggiungiTuttiVIP")->click();
         QCOMPARE(nomi(vip), (QStringList{"Carla", "Bruno", "Alberto", "G"}));
         QVERIFY(n1->count() == 0 && n2->count() == 0);
         QVERIFY(nessunaSpunta(vip));
 
         spunta(vip, QStringLiteral("Carla"));
         spunta(vip, QStringLiteral("G"));
-        controllo<QPushButton>(dlg, "Command1")->click();
+        controllo<QPushButton>(dlg, "cmdTogliVIP")->click();
         QCOMPARE(nomi(vip), (QStringList{"Bruno", "Alberto"}));
         QCOMPARE(nomi(n1), (QStringList{"Carla", "G"}));
         QCOMPARE(nomi(n2), (QStringList{"Carla", "G"}));
 
-        controllo<QPushButton>(dlg, "Command8")->click();
+        controllo<QPushButton>(dlg, "cmdAggiungiTuttiListaNera")->click();
         QCOMPARE(nomi(nera), (QStringList{"Dario", "Carla", "G"}));
         QVERIFY(n1->count() == 0);
-        controllo<QPushButton>(dlg, "Command7")->click();
-        controllo<QPushButton>(dlg, "Command3")->click();
+        controllo<QPushButton>(dlg, "cmdTogliTuttiListaNera")->click();
+        controllo<QPushButton>(dlg, "cmdTogliTuttiVIP")->click();
         QVERIFY(vip->count() == 0 && nera->count() == 0);
         // Back in name order, whatever the order of arrival.
         QCOMPARE(nomi(n1), (QStringList{"Alberto", "Bruno", "Carla", "Dario", "G"}));
@@ -870,8 +871,8 @@ private slots:
         QVERIFY(nessunaSpunta(n1) && nessunaSpunta(n2));
 
         // Another range shows the database again, without the moves.
-        controllo<QPushButton>(dlg, "orderNormal1_3")->click();
-        controllo<QPushButton>(dlg, "orderNormal1_0")->click();
+        controllo<QPushButton>(dlg, "cmdIntervalloVIP_3")->click();
+        controllo<QPushButton>(dlg, "cmdIntervalloVIP_0")->click();
         QCOMPARE(nomi(vip), QStringList{"Carla"});
         QCOMPARE(nomi(n1), (QStringList{"Alberto", "Bruno", "G"}));
         QCOMPARE(dlg.flagModificato(), QStringLiteral("1"));
@@ -881,11 +882,11 @@ private slots:
     {
         const Clienti c = clientiDiProva();
         frmOpzioni dlg;
-        auto* n2 = controllo<QListWidget>(dlg, "listNormal2");
+        auto* n2 = controllo<QListWidget>(dlg, "listRegistratiPerListaNera");
         spunta(controllo<QListWidget>(dlg, "listVIP"), QStringLiteral("Carla"));
-        controllo<QPushButton>(dlg, "Command1")->click();
+        controllo<QPushButton>(dlg, "cmdTogliVIP")->click();
         spunta(n2, QStringLiteral("Alberto"));
-        controllo<QPushButton>(dlg, "Command6")->click();
+        controllo<QPushButton>(dlg, "cmdAggiungiListaNera")->click();
         QVERIFY(dlg.applicaMod());
 
         QCOMPARE(tipoDi(c.carla).toString(), QStringLiteral("0"));
@@ -901,8 +902,8 @@ private slots:
 
         // Under "Tutti" every category is rewritten from the lists.
         frmOpzioni tutti;
-        controllo<QPushButton>(tutti, "orderNormal1_3")->click();
-        controllo<QPushButton>(tutti, "Command7")->click();
+        controllo<QPushButton>(tutti, "cmdIntervalloVIP_3")->click();
+        controllo<QPushButton>(tutti, "cmdTogliTuttiListaNera")->click();
         QVERIFY(tutti.applicaMod());
         QCOMPARE(righe(QStringLiteral("select count(*) from mittenti where tipo='B'")), 0);
         QCOMPARE(tipoDi(c.rossi).toString(), QStringLiteral("0"));
@@ -957,7 +958,7 @@ private slots:
         QVERIFY(!elimina->isEnabled());
 
         grid->setCurrentCell(0, 1);
-        dlg.grAdmin_Click();
+        dlg.sceltaAmministratore();
         QVERIFY(elimina->isEnabled());
         p.risposteDomanda << false;
         elimina->click();
@@ -969,7 +970,7 @@ private slots:
         QCOMPARE(p.richieste.first().titolo, QStringLiteral("Attenzione"));
 
         p.risposteDomanda << true;
-        dlg.grAdmin_Click();
+        dlg.sceltaAmministratore();
         elimina->click();
         QCOMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("Due"));
@@ -979,15 +980,15 @@ private slots:
 
         // Removing the only administrator leaves no 'A' row after the save.
         grid->setCurrentCell(0, 2);
-        dlg.grAdmin_Click();
+        dlg.sceltaAmministratore();
         p.risposteDomanda << true;
         elimina->click();
         QCOMPARE(grid->rowCount(), 0);
         // Nothing current: the button does nothing.
-        dlg.grAdmin_Click();
+        dlg.sceltaAmministratore();
         QVERIFY(!elimina->isEnabled());
         const int domande = int(p.richieste.size());
-        dlg.cDelAdmin_Click();
+        dlg.eliminaAmministratore();
         QCOMPARE(int(p.richieste.size()), domande);
         QVERIFY(dlg.applicaMod());
         QVERIFY(adminInTabella().isEmpty());
@@ -1012,7 +1013,7 @@ private slots:
         frmOpzioni dlg;
         controllo<QLineEdit>(dlg, "tRistorante")->setText(QStringLiteral("Nuovo"));
         controllo<QComboBox>(dlg, "minInOut")->setCurrentText(QStringLiteral("60"));
-        controllo<QPushButton>(dlg, "Command3")->click();
+        controllo<QPushButton>(dlg, "cmdTogliTuttiVIP")->click();
         bool fermato = false;
         try {
             dlg.applicaMod();

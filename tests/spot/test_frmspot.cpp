@@ -1,4 +1,5 @@
 #include "../dialoghi/banco_dialoghi.h"
+#include "../dialoghi/tastiera.h"
 #include "casellasms.h"
 #include "frmspot.h"
 #include "promozioni.h"
@@ -75,10 +76,11 @@ private slots:
         QVERIFY(d.width() >= 4440 / 15 && d.height() >= 4740 / 15);
         QCOMPARE(d.findChild<QLabel*>("infoCar")->text(), QStringLiteral("Messaggio (135 caratteri dispon.)"));
         QVERIFY(d.infoCar->font().bold());
-        QCOMPARE(d.findChild<QLabel*>("Label2")->text(),
+        QCOMPARE(d.findChild<QLabel*>("labCaratteri")->text(),
                  QStringLiteral("(car. utilizzabili: 0-9 a-z A-Z % + : . ; , ' ! ? - / )"));
         QStringList testi;
-        for (const char* nome : {"Label1", "Option1", "Option2", "Option3", "Option4", "Command1", "Command2"}) {
+        for (const char* nome : {"labDestinatari", "optVip", "optNeraLista", "optAssenti", "optTutti",
+                                 "cmdPreparaSMS", "cmdAnnulla"}) {
             QWidget* w = d.findChild<QWidget*>(nome);
             QVERIFY2(w, nome);
             testi << w->property("text").toString();
@@ -87,11 +89,12 @@ private slots:
                                      "Clienti assenti da più di", "Tutti i clienti", "Prepara SMS", "Annulla"}));
         // Top to bottom in the design's order.
         QList<int> alto;
-        for (QWidget* w : std::initializer_list<QWidget*>{d.infoCar, d.testoSMS, d.Label2, d.Label1, d.Option1,
-                                                           d.Option2, d.Option3, d.Option4, d.Command1})
+        for (QWidget* w : std::initializer_list<QWidget*>{d.infoCar, d.testoSMS, d.labCaratteri, d.labDestinatari,
+                                                           d.optVip, d.optNeraLista, d.optAssenti, d.optTutti,
+                                                           d.cmdPreparaSMS})
             alto << w->mapTo(&d, QPoint(0, 0)).y();
         QVERIFY2(std::is_sorted(alto.begin(), alto.end()), qPrintable(QString::number(alto.size())));
-        QVERIFY(d.Option1->isChecked());
+        QVERIFY(d.optVip->isChecked());
 
         QStringList voci, visibili;
         for (int i = 0; i < d.listAssenti->count(); ++i) {
@@ -110,12 +113,12 @@ private slots:
 
         // Choosing a period chooses its option.
         emit d.listAssenti->activated(5);
-        QVERIFY(d.Option3->isChecked());
+        QVERIFY(d.optAssenti->isChecked());
 
         // "Annulla" queues nothing.
         d.testoSMS->setPlainText("Ciao");
         d.show();
-        QTest::mouseClick(d.Command2, Qt::LeftButton);
+        QTest::mouseClick(d.cmdAnnulla, Qt::LeftButton);
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QVERIFY(d.isHidden());
         QVERIFY(b.prompter.richieste.isEmpty());
@@ -168,15 +171,15 @@ private slots:
         QTest::addColumn<QString>("opzione");
         QTest::addColumn<QString>("periodo");
         QTest::addColumn<QStringList>("telefoni");
-        QTest::newRow("V.I.P.") << "Option1" << "" << QStringList{"+39111"};
-        QTest::newRow("black list") << "Option2" << "" << QStringList{"+39222"};
+        QTest::newRow("V.I.P.") << "optVip" << "" << QStringList{"+39111"};
+        QTest::newRow("black list") << "optNeraLista" << "" << QStringList{"+39222"};
         // 15 March less two weeks: last booked on or before 1 March; no
         // counters, no booking: not selected.
         QTest::newRow("assenti da 2 settimane")
-            << "Option3" << "2 settimane" << QStringList{"+39222", "+39333", "+39555", "20270301120000"};
+            << "optAssenti" << "2 settimane" << QStringList{"+39222", "+39333", "+39555", "20270301120000"};
         QTest::newRow("assenti da 1 settimana")
-            << "Option3" << "1 settimana" << QStringList{"+39222", "+39333", "+39444", "+39555", "20270301120000"};
-        QTest::newRow("tutti") << "Option4" << ""
+            << "optAssenti" << "1 settimana" << QStringList{"+39222", "+39333", "+39444", "+39555", "20270301120000"};
+        QTest::newRow("tutti") << "optTutti" << ""
                                << QStringList{"+39111", "+39222", "+39333", "+39444", "+39555", "+39555",
                                               "+39666", "+39777", "20270301120000"};
     }
@@ -194,7 +197,7 @@ private slots:
         if (!periodo.isEmpty())
             d.listAssenti->setCurrentIndex(d.listAssenti->findText(periodo));
         b.prompter.risposteDomanda = {true, false};
-        QTest::mouseClick(d.Command1, Qt::LeftButton);
+        QTest::mouseClick(d.cmdPreparaSMS, Qt::LeftButton);
 
         const QString n = QString::number(telefoni.size());
         QCOMPARE(b.prompter.testi(), (QStringList{"Verranno inviati " + n + " SMS. Vuoi continuare?",
@@ -217,12 +220,12 @@ private slots:
         QTest::addColumn<QString>("opzione");
         QTest::addColumn<QStringList>("richieste"); // "title|text"
         QTest::addColumn<int>("icona");
-        QTest::newRow("testo di soli spazi") << "     " << "Option4"
+        QTest::newRow("testo di soli spazi") << "     " << "optTutti"
                                              << QStringList{"Attenzione!|Indicare un testo da inviare!"}
                                              << int(Icona::Errore);
-        QTest::newRow("nessun V.I.P.") << "Ciao" << "Option1" << QStringList{"Ristavo|Nessun cliente individuato"}
+        QTest::newRow("nessun V.I.P.") << "Ciao" << "optVip" << QStringList{"Ristavo|Nessun cliente individuato"}
                                        << int(Icona::Informazione);
-        QTest::newRow("no al conteggio") << "Ciao" << "Option4"
+        QTest::newRow("no al conteggio") << "Ciao" << "optTutti"
                                          << QStringList{"Attenzione!|Verranno inviati 2 SMS. Vuoi continuare?"}
                                          << int(Icona::Domanda);
     }
@@ -241,9 +244,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&d));
         QTest::keyClicks(d.testoSMS, testo);
         d.findChild<QRadioButton*>(opzione)->setChecked(true);
-        d.Command1->setFocus();
+        d.cmdPreparaSMS->setFocus();
         b.prompter.risposteDomanda = {false};
-        QTest::mouseClick(d.Command1, Qt::LeftButton);
+        QTest::mouseClick(d.cmdPreparaSMS, Qt::LeftButton);
         QStringList viste;
         for (const auto& r : b.prompter.richieste)
             viste << r.titolo + "|" + r.testo;
@@ -286,7 +289,7 @@ private slots:
         frmSpot d;
         QTest::keyClicks(d.testoSMS, QStringLiteral("Stasera musica dal vivo"));
         b.prompter.risposteDomanda = {true, si};
-        QTest::mouseClick(d.Command1, Qt::LeftButton);
+        QTest::mouseClick(d.cmdPreparaSMS, Qt::LeftButton);
         impostaLanciatore({});
         impostaPercorsoTelvara({});
         QCOMPARE(lanci, si ? QStringList{"|OUT"} : QStringList{});

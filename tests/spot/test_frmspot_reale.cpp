@@ -42,9 +42,9 @@ private slots:
         {
             frmSpot d;
             QTest::keyClicks(d.testoSMS, testo);
-            d.Option4->setChecked(true);
+            d.optTutti->setChecked(true);
             domande.risposteDomanda = {true, true};
-            QTest::mouseClick(d.Command1, Qt::LeftButton);
+            QTest::mouseClick(d.cmdPreparaSMS, Qt::LeftButton);
             QCOMPARE(d.result(), int(QDialog::Accepted));
         }
 

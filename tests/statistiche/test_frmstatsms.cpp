@@ -148,10 +148,10 @@ private slots:
     {
         BancoDialoghi b;
         frmStatSMS d;
-        QCOMPARE(d.Command1->text(), QStringLiteral("Dettaglio..."));
-        QCOMPARE(d.Command2->text(), QStringLiteral("Chiudi"));
-        QVERIFY(d.Command1->isDefault());
-        QVERIFY(!d.Command2->isDefault());
+        QCOMPARE(d.cmdDettaglio->text(), QStringLiteral("Dettaglio..."));
+        QCOMPARE(d.cmdChiudi->text(), QStringLiteral("Chiudi"));
+        QVERIFY(d.cmdDettaglio->isDefault());
+        QVERIFY(!d.cmdChiudi->isDefault());
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QTest::keyClick(&d, Qt::Key_Escape);
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Rejected));
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QTest::mouseClick(d.Command2, Qt::LeftButton);
+        QTest::mouseClick(d.cmdChiudi, Qt::LeftButton);
         QVERIFY(!d.isVisible());
     }
 
@@ -174,8 +174,8 @@ private slots:
             d.resize(s);
             QCOMPARE(d.size(), s);
             const QRect g = d.grafSMS->geometry();
-            const QRect chiudi = d.Command2->geometry();
-            const QRect dettaglio = d.Command1->geometry();
+            const QRect chiudi = d.cmdChiudi->geometry();
+            const QRect dettaglio = d.cmdDettaglio->geometry();
             QCOMPARE(g.width(), s.width() - 12);    // 300 twips less than the window
             QCOMPARE(chiudi.x(), s.width() - 73);   // 1215 twips left of the window's right edge
             QCOMPARE(chiudi.y(), s.height() - 34);  // 915 twips above its bottom edge
@@ -200,7 +200,7 @@ private slots:
             aperti << url;
             return true;
         });
-        QTest::mouseClick(d.Command1, Qt::LeftButton);
+        QTest::mouseClick(d.cmdDettaglio, Qt::LeftButton);
         QCOMPARE(aperti, QStringList{urlFile(QStringLiteral("stat/stat_mensili-15-12-2026.htm"))});
         QCOMPARE(contenuto(QStringLiteral("stat/stat_mensili-15-12-2026.htm")),
                  contenuto(QStringLiteral(CARTELLA_ATTESI "/stat_mensili.htm")));
@@ -217,7 +217,7 @@ private slots:
         bool aperta = false;
         impostaApertura([&](const QString&) { return aperta = true; });
         frmStatSMS d;
-        d.Command1_Click();
+        d.apriDettaglio();
         QVERIFY(!aperta);
         QCOMPARE(b.prompter.richieste.size(), 1);
         QVERIFY(b.prompter.richieste[0].testo.startsWith(QStringLiteral("Non è stato possibile scrivere il file:\n")));

@@ -22,10 +22,10 @@ frmAssTavolo::frmAssTavolo(QWidget* parent) : QDialog(parent), idBook_(idBookSel
     setModal(true);
     setFixedSize(5910 / 15, 2025 / 15);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(32, 32);
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
+    imgTavolo = new QLabel(this);
+    imgTavolo->setObjectName(QStringLiteral("imgTavolo"));
+    imgTavolo->setFixedSize(32, 32);
+    imgTavolo->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(32, 32));
 
     lEtichetta = new QLabel(QStringLiteral("<<nominativo>> per <<num>> persone"), this);
     lEtichetta->setObjectName(QStringLiteral("lEtichetta"));
@@ -38,9 +38,9 @@ frmAssTavolo::frmAssTavolo(QWidget* parent) : QDialog(parent), idBook_(idBookSel
 
     QFont grassetto = font();
     grassetto.setBold(true);
-    Label2 = new QLabel(QStringLiteral("Tavolo"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setFont(grassetto);
+    labTavolo = new QLabel(QStringLiteral("Tavolo"), this);
+    labTavolo->setObjectName(QStringLiteral("labTavolo"));
+    labTavolo->setFont(grassetto);
 
     tTavolo = new QLineEdit(this);
     tTavolo->setObjectName(QStringLiteral("tTavolo"));
@@ -58,26 +58,26 @@ frmAssTavolo::frmAssTavolo(QWidget* parent) : QDialog(parent), idBook_(idBookSel
     zona->addButton(ckNonFumatori);
     ckNonFumatori->setChecked(true);
 
-    Command1 = new QPushButton(QStringLiteral("Ok"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Esci"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setAutoDefault(false);
-    connect(Command1, &QPushButton::clicked, this, &frmAssTavolo::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmAssTavolo::Command2_Click);
+    cmdConferma = new QPushButton(QStringLiteral("Ok"), this);
+    cmdConferma->setObjectName(QStringLiteral("cmdConferma"));
+    cmdConferma->setDefault(true);
+    cmdEsci = new QPushButton(QStringLiteral("Esci"), this);
+    cmdEsci->setObjectName(QStringLiteral("cmdEsci"));
+    cmdEsci->setAutoDefault(false);
+    connect(cmdConferma, &QPushButton::clicked, this, &frmAssTavolo::assegnaTavolo);
+    connect(cmdEsci, &QPushButton::clicked, this, &frmAssTavolo::esci);
 
     auto* griglia = new QGridLayout(this);
-    griglia->addWidget(Image1, 0, 0, 2, 1, Qt::AlignTop);
+    griglia->addWidget(imgTavolo, 0, 0, 2, 1, Qt::AlignTop);
     griglia->addWidget(lEtichetta, 0, 1, 1, 4);
-    griglia->addWidget(Label2, 1, 1);
+    griglia->addWidget(labTavolo, 1, 1);
     griglia->addWidget(tTavolo, 1, 2);
     griglia->addWidget(ckFumatori, 1, 3);
     griglia->addWidget(ckNonFumatori, 1, 4);
     auto* bottoni = new QHBoxLayout;
     bottoni->addStretch();
-    bottoni->addWidget(Command1);
-    bottoni->addWidget(Command2);
+    bottoni->addWidget(cmdConferma);
+    bottoni->addWidget(cmdEsci);
     griglia->addLayout(bottoni, 2, 0, 1, 5);
 
     if (idBook_ == 0)
@@ -109,7 +109,7 @@ int frmAssTavolo::exec()
     return QDialog::exec();
 }
 
-void frmAssTavolo::Command1_Click()
+void frmAssTavolo::assegnaTavolo()
 {
     // The table goes in as typed: a bound value, so an apostrophe is harmless.
     eseguiSQL3(QStringLiteral("update bookings set tavolo = ?, zona = ?, stato = 'A' where id_book = ?"),
@@ -118,7 +118,7 @@ void frmAssTavolo::Command1_Click()
     accept();
 }
 
-void frmAssTavolo::Command2_Click()
+void frmAssTavolo::esci()
 {
     reject();
 }

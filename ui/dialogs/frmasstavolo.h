@@ -16,18 +16,18 @@ public:
     // Without a booking there is nothing to show: returns at once.
     int exec() override;
 
-    QLabel* Image1;
+    QLabel* imgTavolo;
     QLabel* lEtichetta;
-    QLabel* Label2;
+    QLabel* labTavolo;
     QLineEdit* tTavolo;
     QRadioButton* ckFumatori;
     QRadioButton* ckNonFumatori;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QPushButton* cmdConferma;
+    QPushButton* cmdEsci;
 
 public slots:
-    void Command1_Click();
-    void Command2_Click();
+    void assegnaTavolo();
+    void esci();
 
 private:
     int idBook_ = 0;

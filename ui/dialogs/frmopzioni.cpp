@@ -271,17 +271,17 @@ frmOpzioni::frmOpzioni(QWidget* parent)
     setWindowTitle(QStringLiteral("Opzioni"));
     setModal(true);
 
-    SSTab1 = new QTabWidget;
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->setMinimumSize(px(6855), px(6135));
+    tabOpzioni = new QTabWidget;
+    tabOpzioni->setObjectName(QStringLiteral("tabOpzioni"));
+    tabOpzioni->setMinimumSize(px(6855), px(6135));
     auto* pConfigurazione = new QWidget;
     auto* pVip = new QWidget;
     auto* pBlack = new QWidget;
     auto* pAmministrazione = new QWidget;
-    SSTab1->addTab(pConfigurazione, QStringLiteral("Configurazione"));
-    SSTab1->addTab(pVip, QStringLiteral("Clienti V.I.P."));
-    SSTab1->addTab(pBlack, QStringLiteral("Black list"));
-    SSTab1->addTab(pAmministrazione, QStringLiteral("Amministrazione"));
+    tabOpzioni->addTab(pConfigurazione, QStringLiteral("Configurazione"));
+    tabOpzioni->addTab(pVip, QStringLiteral("Clienti V.I.P."));
+    tabOpzioni->addTab(pBlack, QStringLiteral("Black list"));
+    tabOpzioni->addTab(pAmministrazione, QStringLiteral("Amministrazione"));
 
     cmdSave = nuovoPulsante(QStringLiteral("cmdSave"), QStringLiteral("Ok"));
     cmdApplica = nuovoPulsante(QStringLiteral("cmdApplica"), QStringLiteral("Applica"));
@@ -300,14 +300,14 @@ frmOpzioni::frmOpzioni(QWidget* parent)
     pulsanti->addWidget(cmdAnnulla);
 
     auto* principale = new QVBoxLayout(this);
-    principale->addWidget(SSTab1);
+    principale->addWidget(tabOpzioni);
     principale->addLayout(pulsanti);
     principale->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumSize(px(7125), px(6885) - 30);
 
-    connect(cmdSave, &QPushButton::clicked, this, &frmOpzioni::cmdSave_Click);
-    connect(cmdApplica, &QPushButton::clicked, this, &frmOpzioni::cmdApplica_Click);
-    connect(cmdAnnulla, &QPushButton::clicked, this, &frmOpzioni::cmdAnnulla_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmOpzioni::confermaOpzioni);
+    connect(cmdApplica, &QPushButton::clicked, this, &frmOpzioni::applicaOpzioni);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &frmOpzioni::annulla);
 
     // Dependent controls follow their masters, also when the code sets them.
     for (QCheckBox* m : {ckCoperti, ckVip, ckCancSMS, ckAlert})
@@ -323,21 +323,25 @@ frmOpzioni::frmOpzioni(QWidget* parent)
     for (QLineEdit* t : {tRistorante, tPIN})
         connect(t, &QLineEdit::textChanged, this, &frmOpzioni::segnaModificato);
 
-    connect(orderNormal1, &QButtonGroup::idClicked, this, &frmOpzioni::sceltaIntervallo);
-    connect(orderNormal2, &QButtonGroup::idClicked, this, &frmOpzioni::sceltaIntervallo);
+    connect(gruppoIntervalliVIP, &QButtonGroup::idClicked, this, &frmOpzioni::sceltaIntervallo);
+    connect(gruppoIntervalliListaNera, &QButtonGroup::idClicked, this, &frmOpzioni::sceltaIntervallo);
 
     const std::pair<const char*, void (frmOpzioni::*)()> spostamenti[] = {
-        {"Command1", &frmOpzioni::Command1_Click}, {"Command2", &frmOpzioni::Command2_Click},
-        {"Command3", &frmOpzioni::Command3_Click}, {"Command4", &frmOpzioni::Command4_Click},
-        {"Command5", &frmOpzioni::Command5_Click}, {"Command6", &frmOpzioni::Command6_Click},
-        {"Command7", &frmOpzioni::Command7_Click}, {"Command8", &frmOpzioni::Command8_Click},
+        {"cmdAggiungiVIP", &frmOpzioni::aggiungiVIP},
+        {"cmdTogliVIP", &frmOpzioni::togliVIP},
+        {"cmdAggiungiTuttiVIP", &frmOpzioni::aggiungiTuttiVIP},
+        {"cmdTogliTuttiVIP", &frmOpzioni::togliTuttiVIP},
+        {"cmdAggiungiListaNera", &frmOpzioni::aggiungiListaNera},
+        {"cmdTogliListaNera", &frmOpzioni::togliListaNera},
+        {"cmdAggiungiTuttiListaNera", &frmOpzioni::aggiungiTuttiListaNera},
+        {"cmdTogliTuttiListaNera", &frmOpzioni::togliTuttiListaNera},
     };
     for (const auto& [nome, metodo] : spostamenti)
         connect(findChild<QPushButton*>(QString::fromLatin1(nome)), &QPushButton::clicked, this, metodo);
 
-    connect(cInsAdmin, &QPushButton::clicked, this, &frmOpzioni::cInsAdmin_Click);
-    connect(cDelAdmin, &QPushButton::clicked, this, &frmOpzioni::cDelAdmin_Click);
-    connect(grAdmin, &QTableWidget::cellClicked, this, &frmOpzioni::grAdmin_Click);
+    connect(cInsAdmin, &QPushButton::clicked, this, &frmOpzioni::inserisciAmministratore);
+    connect(cDelAdmin, &QPushButton::clicked, this, &frmOpzioni::eliminaAmministratore);
+    connect(grAdmin, &QTableWidget::cellClicked, this, &frmOpzioni::sceltaAmministratore);
 
     // Loading.
     riempiListeFisse();
@@ -345,7 +349,7 @@ frmOpzioni::frmOpzioni(QWidget* parent)
     popolaListe();
     recuperaOpzioni();
     impostaModificato(false);
-    SSTab1->setCurrentIndex(0);
+    tabOpzioni->setCurrentIndex(0);
 }
 
 void frmOpzioni::costruisciConfigurazione(QWidget* pagina)
@@ -491,17 +495,17 @@ void frmOpzioni::costruisciVip(QWidget* pagina)
     l->addWidget(ckVip);
     l->addWidget(rientrato(ckVipSMS));
 
-    listNormal1 = new QListWidget;
-    listNormal1->setObjectName(QStringLiteral("listNormal1"));
+    listRegistratiPerVIP = new QListWidget;
+    listRegistratiPerVIP->setObjectName(QStringLiteral("listRegistratiPerVIP"));
     listVIP = new QListWidget;
     listVIP->setObjectName(QStringLiteral("listVIP"));
-    orderNormal1 = pannelloCategoria(
-        l, pagina, listNormal1, listVIP, QStringLiteral("Clienti V.I.P"),
-        {nuovoPulsante(QStringLiteral("Command2"), QStringLiteral("--->")),
-         nuovoPulsante(QStringLiteral("Command1"), QStringLiteral("<---")),
-         nuovoPulsante(QStringLiteral("Command3"), QStringLiteral("<<=")),
-         nuovoPulsante(QStringLiteral("Command4"), QStringLiteral("=>>"))},
-        QStringLiteral("orderNormal1_"));
+    gruppoIntervalliVIP = pannelloCategoria(
+        l, pagina, listRegistratiPerVIP, listVIP, QStringLiteral("Clienti V.I.P"),
+        {nuovoPulsante(QStringLiteral("cmdAggiungiVIP"), QStringLiteral("--->")),
+         nuovoPulsante(QStringLiteral("cmdTogliVIP"), QStringLiteral("<---")),
+         nuovoPulsante(QStringLiteral("cmdTogliTuttiVIP"), QStringLiteral("<<=")),
+         nuovoPulsante(QStringLiteral("cmdAggiungiTuttiVIP"), QStringLiteral("=>>"))},
+        QStringLiteral("cmdIntervalloVIP_"));
 }
 
 void frmOpzioni::costruisciBlackList(QWidget* pagina)
@@ -512,17 +516,17 @@ void frmOpzioni::costruisciBlackList(QWidget* pagina)
     ckBlackList->setChecked(true);
     l->addWidget(ckBlackList);
 
-    listNormal2 = new QListWidget;
-    listNormal2->setObjectName(QStringLiteral("listNormal2"));
+    listRegistratiPerListaNera = new QListWidget;
+    listRegistratiPerListaNera->setObjectName(QStringLiteral("listRegistratiPerListaNera"));
     listBlackList = new QListWidget;
     listBlackList->setObjectName(QStringLiteral("listBlackList"));
-    orderNormal2 = pannelloCategoria(
-        l, pagina, listNormal2, listBlackList, QStringLiteral("Clienti in black list"),
-        {nuovoPulsante(QStringLiteral("Command6"), QStringLiteral("--->")),
-         nuovoPulsante(QStringLiteral("Command5"), QStringLiteral("<---")),
-         nuovoPulsante(QStringLiteral("Command7"), QStringLiteral("<<=")),
-         nuovoPulsante(QStringLiteral("Command8"), QStringLiteral("=>>"))},
-        QStringLiteral("orderNormal2_"));
+    gruppoIntervalliListaNera = pannelloCategoria(
+        l, pagina, listRegistratiPerListaNera, listBlackList, QStringLiteral("Clienti in black list"),
+        {nuovoPulsante(QStringLiteral("cmdAggiungiListaNera"), QStringLiteral("--->")),
+         nuovoPulsante(QStringLiteral("cmdTogliListaNera"), QStringLiteral("<---")),
+         nuovoPulsante(QStringLiteral("cmdTogliTuttiListaNera"), QStringLiteral("<<=")),
+         nuovoPulsante(QStringLiteral("cmdAggiungiTuttiListaNera"), QStringLiteral("=>>"))},
+        QStringLiteral("cmdIntervalloListaNera_"));
 }
 
 void frmOpzioni::costruisciAmministrazione(QWidget* pagina)
@@ -715,7 +719,7 @@ bool frmOpzioni::applicaMod()
 {
     auto rifiuta = [this](const QString& testo, QWidget* campo) {
         prompter().messaggio(testo, QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
-        SSTab1->setCurrentIndex(0);
+        tabOpzioni->setCurrentIndex(0);
         campo->setFocus();
         return false;
     };
@@ -839,18 +843,18 @@ void frmOpzioni::SalvaOpzioni()
     opzioni() = nuove;
 }
 
-void frmOpzioni::cmdSave_Click()
+void frmOpzioni::confermaOpzioni()
 {
     if (applicaMod())
         accept();
 }
 
-void frmOpzioni::cmdApplica_Click()
+void frmOpzioni::applicaOpzioni()
 {
     applicaMod();
 }
 
-void frmOpzioni::cmdAnnulla_Click()
+void frmOpzioni::annulla()
 {
     if (flagModificato() == QLatin1String("1")
         && !prompter().domanda(QStringLiteral("Sicuro di non voler annullare le modifiche?"),
@@ -929,13 +933,13 @@ void frmOpzioni::popolaListe()
     eseguiSQL3(QStringLiteral("select * from mittenti where (tipo='' or tipo is null or tipo=' ' or tipo='0')")
                    + condizione,
                valori);
-    listNormal1->clear();
-    listNormal2->clear();
+    listRegistratiPerVIP->clear();
+    listRegistratiPerListaNera->clear();
     for (rs.primo(); !rs.eof(); rs.successivo()) {
         const QString nome = rs.testoCampo(QStringLiteral("nominativo"));
         const qint64 id = rs.campo(QStringLiteral("id_mittente")).toLongLong();
-        aggiungiOrdinato(listNormal1, nome, id);
-        aggiungiOrdinato(listNormal2, nome, id);
+        aggiungiOrdinato(listRegistratiPerVIP, nome, id);
+        aggiungiOrdinato(listRegistratiPerListaNera, nome, id);
     }
     rs.chiudi();
 
@@ -965,7 +969,7 @@ void frmOpzioni::popolaListe()
 
 void frmOpzioni::mostraIntervallo(int indice)
 {
-    for (QButtonGroup* g : {orderNormal1, orderNormal2})
+    for (QButtonGroup* g : {gruppoIntervalliVIP, gruppoIntervalliListaNera})
         if (QAbstractButton* b = g->button(indice))
             b->setChecked(true);
 }
@@ -1008,22 +1012,35 @@ void frmOpzioni::versoRegistrati(QListWidget* categoria, bool soloSpuntati)
             ++i;
             continue;
         }
-        aggiungiOrdinato(listNormal1, voce->text(), idVoce(voce));
-        aggiungiOrdinato(listNormal2, voce->text(), idVoce(voce));
+        aggiungiOrdinato(listRegistratiPerVIP, voce->text(), idVoce(voce));
+        aggiungiOrdinato(listRegistratiPerListaNera, voce->text(), idVoce(voce));
         delete categoria->takeItem(i);
     }
 }
 
-void frmOpzioni::Command2_Click() { versoCategoria(listNormal1, listNormal2, listVIP, true); }
-void frmOpzioni::Command1_Click() { versoRegistrati(listVIP, true); }
-void frmOpzioni::Command3_Click() { versoRegistrati(listVIP, false); }
-void frmOpzioni::Command4_Click() { versoCategoria(listNormal1, listNormal2, listVIP, false); }
-void frmOpzioni::Command6_Click() { versoCategoria(listNormal2, listNormal1, listBlackList, true); }
-void frmOpzioni::Command5_Click() { versoRegistrati(listBlackList, true); }
-void frmOpzioni::Command7_Click() { versoRegistrati(listBlackList, false); }
-void frmOpzioni::Command8_Click() { versoCategoria(listNormal2, listNormal1, listBlackList, false); }
+void frmOpzioni::aggiungiVIP()
+{
+    versoCategoria(listRegistratiPerVIP, listRegistratiPerListaNera, listVIP, true);
+}
+void frmOpzioni::togliVIP() { versoRegistrati(listVIP, true); }
+void frmOpzioni::aggiungiTuttiVIP()
+{
+    versoCategoria(listRegistratiPerVIP, listRegistratiPerListaNera, listVIP, false);
+}
+void frmOpzioni::togliTuttiVIP() { versoRegistrati(listVIP, false); }
 
-void frmOpzioni::cInsAdmin_Click()
+void frmOpzioni::aggiungiListaNera()
+{
+    versoCategoria(listRegistratiPerListaNera, listRegistratiPerVIP, listBlackList, true);
+}
+void frmOpzioni::togliListaNera() { versoRegistrati(listBlackList, true); }
+void frmOpzioni::aggiungiTuttiListaNera()
+{
+    versoCategoria(listRegistratiPerListaNera, listRegistratiPerVIP, listBlackList, false);
+}
+void frmOpzioni::togliTuttiListaNera() { versoRegistrati(listBlackList, false); }
+
+void frmOpzioni::inserisciAmministratore()
 {
     segnaModificato();
     QString cellulare = tCelAdmin->text();
@@ -1040,13 +1057,13 @@ void frmOpzioni::cInsAdmin_Click()
     tCelAdmin->clear();
 }
 
-void frmOpzioni::grAdmin_Click()
+void frmOpzioni::sceltaAmministratore()
 {
     const int r = grAdmin->currentRow();
     cDelAdmin->setEnabled(r >= 0 && r < grAdmin->rowCount());
 }
 
-void frmOpzioni::cDelAdmin_Click()
+void frmOpzioni::eliminaAmministratore()
 {
     const int r = grAdmin->currentRow();
     if (r < 0 || r >= grAdmin->rowCount())

@@ -35,25 +35,29 @@ public slots:
     void ImpostaGriglie();
     void popolaListe();
 
-    void cmdSave_Click();
-    void cmdApplica_Click();
-    void cmdAnnulla_Click();
+    // "Ok", "Applica", "Annulla".
+    void confermaOpzioni();
+    void applicaOpzioni();
+    void annulla();
 
     // A range chosen on either category tab.
     void sceltaIntervallo(int indice);
 
-    void Command1_Click();
-    void Command2_Click();
-    void Command3_Click();
-    void Command4_Click();
-    void Command5_Click();
-    void Command6_Click();
-    void Command7_Click();
-    void Command8_Click();
+    // The buttons between the registered customers and a category list:
+    // the ticked customers, or all of them, go in or come out.
+    void aggiungiVIP();
+    void togliVIP();
+    void aggiungiTuttiVIP();
+    void togliTuttiVIP();
+    void aggiungiListaNera();
+    void togliListaNera();
+    void aggiungiTuttiListaNera();
+    void togliTuttiListaNera();
 
-    void cInsAdmin_Click();
-    void cDelAdmin_Click();
-    void grAdmin_Click();
+    void inserisciAmministratore();
+    void eliminaAmministratore();
+    // A row of the administrators' grid clicked: "Elimina" becomes usable.
+    void sceltaAmministratore();
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
@@ -79,7 +83,7 @@ private:
     static void aggiungiInCoda(QListWidget* lista, const QString& nome, qint64 id);
     void mostraIntervallo(int indice);
 
-    QTabWidget* SSTab1 = nullptr;
+    QTabWidget* tabOpzioni = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdApplica = nullptr;
     QPushButton* cmdAnnulla = nullptr;
@@ -107,15 +111,15 @@ private:
     // Clienti V.I.P.
     QCheckBox* ckVip = nullptr;
     QCheckBox* ckVipSMS = nullptr;
-    QListWidget* listNormal1 = nullptr;
+    QListWidget* listRegistratiPerVIP = nullptr;
     QListWidget* listVIP = nullptr;
-    QButtonGroup* orderNormal1 = nullptr;
+    QButtonGroup* gruppoIntervalliVIP = nullptr;
 
     // Black list
     QCheckBox* ckBlackList = nullptr;
-    QListWidget* listNormal2 = nullptr;
+    QListWidget* listRegistratiPerListaNera = nullptr;
     QListWidget* listBlackList = nullptr;
-    QButtonGroup* orderNormal2 = nullptr;
+    QButtonGroup* gruppoIntervalliListaNera = nullptr;
 
     // Amministrazione
     QLineEdit* tNomeAdmin = nullptr;

@@ -183,15 +183,15 @@ void frmPRENman::costruisci()
     }
     oStato[0]->setChecked(true);
 
-    Command1 = new QPushButton(QStringLiteral("Ok"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    Command1->setAutoDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Annulla"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setAutoDefault(false);
-    connect(Command1, &QPushButton::clicked, this, &frmPRENman::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmPRENman::Command2_Click);
+    cmdConferma = new QPushButton(QStringLiteral("Ok"), this);
+    cmdConferma->setObjectName(QStringLiteral("cmdConferma"));
+    cmdConferma->setDefault(true);
+    cmdConferma->setAutoDefault(true);
+    cmdAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    cmdAnnulla->setAutoDefault(false);
+    connect(cmdConferma, &QPushButton::clicked, this, &frmPRENman::registraPrenotazione);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &frmPRENman::annulla);
 
     auto* sinistra = new QVBoxLayout;
     sinistra->addWidget(mvGiorno);
@@ -230,8 +230,8 @@ void frmPRENman::costruisci()
 
     auto* bottoni = new QHBoxLayout;
     bottoni->addStretch();
-    bottoni->addWidget(Command1);
-    bottoni->addWidget(Command2);
+    bottoni->addWidget(cmdConferma);
+    bottoni->addWidget(cmdAnnulla);
 
     auto* tutto = new QVBoxLayout(this);
     tutto->addLayout(alto);
@@ -350,7 +350,7 @@ void frmPRENman::completaOrario()
         tOrario->setText(t + QStringLiteral("00"));
 }
 
-void frmPRENman::Command1_Click()
+void frmPRENman::registraPrenotazione()
 {
     const Opzioni& o = opzioni();
     auto errore = [](const QString& testo, QWidget* fuoco) {
@@ -460,7 +460,7 @@ void frmPRENman::Command1_Click()
     accept();
 }
 
-void frmPRENman::Command2_Click()
+void frmPRENman::annulla()
 {
     reject();
 }

@@ -28,13 +28,13 @@ public:
     QRadioButton* ckFumatori;
     QRadioButton* ckNonFumatori;
     QRadioButton* oStato[3];
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QPushButton* cmdConferma;
+    QPushButton* cmdAnnulla;
 
 public slots:
     // Checks and stores; closes the dialog only when the booking is stored.
-    void Command1_Click();
-    void Command2_Click();
+    void registraPrenotazione();
+    void annulla();
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
@@ -49,7 +49,7 @@ private:
 
     int idBook_ = 0;
     bool correggi_ = false;
-    // What the original keeps in the controls' tags when changing a booking.
+    // Read with the booking being changed and used when it is stored again.
     qint64 idClienteTag_ = 0;   // tNominativo
     qint64 copertiTag_ = 0;     // tCoperti
     qint64 idSmsinTag_ = 0;     // oStato(0)

@@ -104,18 +104,18 @@ void frmSkCliente::costruisci()
     rigaCategoria->addWidget(optNN);
     rigaCategoria->addStretch();
 
-    Command1 = new QPushButton(QStringLiteral("Ok"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Annulla"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setAutoDefault(false);
-    connect(Command1, &QPushButton::clicked, this, &frmSkCliente::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmSkCliente::Command2_Click);
+    cmdConferma = new QPushButton(QStringLiteral("Ok"), this);
+    cmdConferma->setObjectName(QStringLiteral("cmdConferma"));
+    cmdConferma->setDefault(true);
+    cmdAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    cmdAnnulla->setAutoDefault(false);
+    connect(cmdConferma, &QPushButton::clicked, this, &frmSkCliente::confermaScheda);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &frmSkCliente::annulla);
     auto* bottoni = new QHBoxLayout;
     bottoni->addStretch();
-    bottoni->addWidget(Command1);
-    bottoni->addWidget(Command2);
+    bottoni->addWidget(cmdConferma);
+    bottoni->addWidget(cmdAnnulla);
 
     auto* l = new QVBoxLayout(this);
     l->addWidget(riquadro);
@@ -180,7 +180,7 @@ int frmSkCliente::exec()
     return QDialog::exec();
 }
 
-void frmSkCliente::Command1_Click()
+void frmSkCliente::confermaScheda()
 {
     if (labCliente->text().trimmed().isEmpty()) {
         prompter().messaggio(QStringLiteral("Indicare un nominativo per la prenotazione!"),
@@ -195,7 +195,7 @@ void frmSkCliente::Command1_Click()
     accept();
 }
 
-void frmSkCliente::Command2_Click()
+void frmSkCliente::annulla()
 {
     reject();
 }

@@ -27,16 +27,16 @@ public:
     QRadioButton* optVip;
     QRadioButton* optBlack;
     QRadioButton* optNN;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QPushButton* cmdConferma;
+    QPushButton* cmdAnnulla;
 
     // The customer's phone, kept with the name box and not shown.
     QString telefono() const;
 
 public slots:
     void impostaGriglia();
-    void Command1_Click();
-    void Command2_Click();
+    void confermaScheda();
+    void annulla();
 
 private:
     void costruisci();

@@ -49,31 +49,31 @@ frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
     testoSMS = casella->testoSMS;
     testoSMS->setMinimumHeight(px(1100));
 
-    Label2 = new QLabel(QStringLiteral("(car. utilizzabili: 0-9 a-z A-Z % + : . ; , ' ! ? - / )"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setAlignment(Qt::AlignCenter);
-    Label2->setWordWrap(true);
-    QPalette rosso = Label2->palette();
+    labCaratteri = new QLabel(QStringLiteral("(car. utilizzabili: 0-9 a-z A-Z % + : . ; , ' ! ? - / )"), this);
+    labCaratteri->setObjectName(QStringLiteral("labCaratteri"));
+    labCaratteri->setAlignment(Qt::AlignCenter);
+    labCaratteri->setWordWrap(true);
+    QPalette rosso = labCaratteri->palette();
     rosso.setColor(QPalette::WindowText, QColor(128, 0, 0));
-    Label2->setPalette(rosso);
+    labCaratteri->setPalette(rosso);
 
-    Label1 = new QLabel(QStringLiteral("Destinatari"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(grassetto);
+    labDestinatari = new QLabel(QStringLiteral("Destinatari"), this);
+    labDestinatari->setObjectName(QStringLiteral("labDestinatari"));
+    labDestinatari->setFont(grassetto);
 
     auto opzione = [this](const char* nome, const QString& testo) {
         auto* o = new QRadioButton(testo, this);
         o->setObjectName(QLatin1String(nome));
         return o;
     };
-    Option1 = opzione("Option1", QStringLiteral("Clienti V.I.P."));
-    Option2 = opzione("Option2", QStringLiteral("Clienti in black list"));
-    Option3 = opzione("Option3", QStringLiteral("Clienti assenti da più di"));
-    Option4 = opzione("Option4", QStringLiteral("Tutti i clienti"));
+    optVip = opzione("optVip", QStringLiteral("Clienti V.I.P."));
+    optNeraLista = opzione("optNeraLista", QStringLiteral("Clienti in black list"));
+    optAssenti = opzione("optAssenti", QStringLiteral("Clienti assenti da più di"));
+    optTutti = opzione("optTutti", QStringLiteral("Tutti i clienti"));
     auto* gruppo = new QButtonGroup(this);
-    for (QRadioButton* o : {Option1, Option2, Option3, Option4})
+    for (QRadioButton* o : {optVip, optNeraLista, optAssenti, optTutti})
         gruppo->addButton(o);
-    Option1->setChecked(true);
+    optVip->setChecked(true);
 
     // The list shows the period; each item keeps the design's text (period,
     // 30 blanks, days) from which the days are read back.
@@ -84,32 +84,32 @@ frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
         if (p.giorni == 30)
             listAssenti->setCurrentIndex(listAssenti->count() - 1);
     }
-    connect(listAssenti, &QComboBox::activated, this, [this] { Option3->setChecked(true); });
+    connect(listAssenti, &QComboBox::activated, this, [this] { optAssenti->setChecked(true); });
 
-    Command1 = new QPushButton(QStringLiteral("Prepara SMS"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("Annulla"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    connect(Command1, &QPushButton::clicked, this, &frmSpot::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmSpot::Command2_Click);
+    cmdPreparaSMS = new QPushButton(QStringLiteral("Prepara SMS"), this);
+    cmdPreparaSMS->setObjectName(QStringLiteral("cmdPreparaSMS"));
+    cmdAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    cmdAnnulla->setObjectName(QStringLiteral("cmdAnnulla"));
+    connect(cmdPreparaSMS, &QPushButton::clicked, this, &frmSpot::preparaSMS);
+    connect(cmdAnnulla, &QPushButton::clicked, this, &frmSpot::annulla);
 
     auto* assenti = new QHBoxLayout;
-    assenti->addWidget(Option3);
+    assenti->addWidget(optAssenti);
     assenti->addWidget(listAssenti, 1);
 
     auto* bottoni = new QHBoxLayout;
-    bottoni->addWidget(Command1);
-    bottoni->addWidget(Command2);
+    bottoni->addWidget(cmdPreparaSMS);
+    bottoni->addWidget(cmdAnnulla);
 
     auto* tutto = new QVBoxLayout(this);
     tutto->addWidget(casella, 1);
-    tutto->addWidget(Label2);
+    tutto->addWidget(labCaratteri);
     tutto->addSpacing(px(120));
-    tutto->addWidget(Label1);
-    tutto->addWidget(Option1);
-    tutto->addWidget(Option2);
+    tutto->addWidget(labDestinatari);
+    tutto->addWidget(optVip);
+    tutto->addWidget(optNeraLista);
     tutto->addLayout(assenti);
-    tutto->addWidget(Option4);
+    tutto->addWidget(optTutti);
     tutto->addSpacing(px(120));
     tutto->addLayout(bottoni);
 
@@ -117,7 +117,7 @@ frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
     testoSMS->setFocus();
 }
 
-void frmSpot::Command1_Click()
+void frmSpot::preparaSMS()
 {
     const QString testo = casella->testo().trimmed();
     if (testo.isEmpty()) {
@@ -128,11 +128,11 @@ void frmSpot::Command1_Click()
     }
 
     Destinatari scelta = Destinatari::Tutti;
-    if (Option1->isChecked())
+    if (optVip->isChecked())
         scelta = Destinatari::Vip;
-    else if (Option2->isChecked())
+    else if (optNeraLista->isChecked())
         scelta = Destinatari::NeraLista;
-    else if (Option3->isChecked())
+    else if (optAssenti->isChecked())
         scelta = Destinatari::Assenti;
     const QDate giorno = oggi();
     const QStringList telefoni =
@@ -177,7 +177,7 @@ void frmSpot::Command1_Click()
     accept();
 }
 
-void frmSpot::Command2_Click()
+void frmSpot::annulla()
 {
     reject();
 }

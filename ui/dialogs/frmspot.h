@@ -20,18 +20,18 @@ public:
     CasellaSMS* casella;
     QLabel* infoCar;
     QPlainTextEdit* testoSMS;
-    QLabel* Label2;
-    QLabel* Label1;
-    QRadioButton* Option1;
-    QRadioButton* Option2;
-    QRadioButton* Option3;
+    QLabel* labCaratteri;
+    QLabel* labDestinatari;
+    QRadioButton* optVip;
+    QRadioButton* optNeraLista;
+    QRadioButton* optAssenti;
     QComboBox* listAssenti;
-    QRadioButton* Option4;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QRadioButton* optTutti;
+    QPushButton* cmdPreparaSMS;
+    QPushButton* cmdAnnulla;
 
 public slots:
     // "Prepara SMS": checks, asks, queues; closes once the SMS are queued.
-    void Command1_Click();
-    void Command2_Click();
+    void preparaSMS();
+    void annulla();
 };

@@ -211,27 +211,27 @@ frmStatClienti::frmStatClienti(QWidget* parent) : QDialog(parent)
         intestazione->resizeSection(c, px(larghezze[c]));
     connect(intestazione, &QHeaderView::sectionClicked, this, &frmStatClienti::ordinaColonna);
     connect(lvStatClienti, &QWidget::customContextMenuRequested, this, &frmStatClienti::apriMenu);
-    connect(lvStatClienti, &QAbstractItemView::doubleClicked, this, &frmStatClienti::mnuSkCliente_Click);
+    connect(lvStatClienti, &QAbstractItemView::doubleClicked, this, &frmStatClienti::apriScheda);
 
-    orderNormal = new QButtonGroup(this);
-    orderNormal->setExclusive(true);
+    gruppoIntervalli = new QButtonGroup(this);
+    gruppoIntervalli->setExclusive(true);
     auto* riga = new QHBoxLayout;
     for (int i = 0; i < kNumeroIntervalli; ++i) {
         auto* b = new QPushButton(didascaliaIntervallo(i), this);
-        b->setObjectName(QStringLiteral("orderNormal_%1").arg(i));
+        b->setObjectName(QStringLiteral("cmdIntervallo_%1").arg(i));
         b->setCheckable(true);
         b->setAutoDefault(false);
-        orderNormal->addButton(b, i);
+        gruppoIntervalli->addButton(b, i);
         riga->addWidget(b);
     }
-    orderNormal->button(0)->setChecked(true);
-    connect(orderNormal, &QButtonGroup::idClicked, this, &frmStatClienti::orderNormal_Click);
+    gruppoIntervalli->button(0)->setChecked(true);
+    connect(gruppoIntervalli, &QButtonGroup::idClicked, this, &frmStatClienti::sceltaIntervallo);
     riga->addStretch();
-    Command1 = new QPushButton(QStringLiteral("Chiudi"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAutoDefault(false);
-    connect(Command1, &QPushButton::clicked, this, &QDialog::reject);
-    riga->addWidget(Command1);
+    cmdChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    cmdChiudi->setObjectName(QStringLiteral("cmdChiudi"));
+    cmdChiudi->setAutoDefault(false);
+    connect(cmdChiudi, &QPushButton::clicked, this, &QDialog::reject);
+    riga->addWidget(cmdChiudi);
 
     auto* l = new QVBoxLayout(this);
     l->addWidget(lvStatClienti, 1);
@@ -245,14 +245,14 @@ frmStatClienti::frmStatClienti(QWidget* parent) : QDialog(parent)
         connect(a, &QAction::triggered, this, azione);
         return a;
     };
-    mnuVIPlist = voce("mnuVIPlist", QStringLiteral("V.I.P. list"), &frmStatClienti::mnuVIPlist_Click);
+    mnuVIPlist = voce("mnuVIPlist", QStringLiteral("V.I.P. list"), &frmStatClienti::commutaVIP);
     mnuVIPlist->setCheckable(true);
-    mnuBlackList = voce("mnuBlackList", QStringLiteral("Black list"), &frmStatClienti::mnuBlackList_Click);
+    mnuBlackList = voce("mnuBlackList", QStringLiteral("Black list"), &frmStatClienti::commutaListaNera);
     mnuBlackList->setCheckable(true);
-    mnuSkCliente = voce("mnuSkCliente", QStringLiteral("Scheda del cliente"), &frmStatClienti::mnuSkCliente_Click);
+    mnuSkCliente = voce("mnuSkCliente", QStringLiteral("Scheda del cliente"), &frmStatClienti::apriScheda);
     mnuStatClienti->addSeparator();
     mnuDelCliente = voce("mnuDelCliente", QStringLiteral("Elimina dall'archivio"),
-                         &frmStatClienti::mnuDelCliente_Click);
+                         &frmStatClienti::eliminaSelezionati);
 
     const QSize progetto(px(9495), px(6015));
     setFixedSize(progetto.expandedTo(sizeHint()));
@@ -352,11 +352,11 @@ void frmStatClienti::riempi()
     vista->viewport()->update();
 }
 
-void frmStatClienti::orderNormal_Click(int indice)
+void frmStatClienti::sceltaIntervallo(int indice)
 {
     if (indice < 0 || indice >= kNumeroIntervalli)
         return;
-    if (QAbstractButton* b = orderNormal->button(indice))
+    if (QAbstractButton* b = gruppoIntervalli->button(indice))
         b->setChecked(true);
     intervallo_ = indice;
     popolaListaCliente();
@@ -428,21 +428,21 @@ void frmStatClienti::categoria(bool togliere, const QString& tipo, const QString
     popolaListaCliente();
 }
 
-void frmStatClienti::mnuVIPlist_Click()
+void frmStatClienti::commutaVIP()
 {
     categoria(segnoVip_, QStringLiteral("V"),
               QStringLiteral("Sicuro di voler togliere i clienti selezionati dalla lista dei V.I.P.?"),
               QStringLiteral("Sicuro di voler inserire i clienti selezionati nella lista dei V.I.P.?"));
 }
 
-void frmStatClienti::mnuBlackList_Click()
+void frmStatClienti::commutaListaNera()
 {
     categoria(segnoNera_, QStringLiteral("B"),
               QStringLiteral("Sicuro di voler togliere i clienti selezionati dalla lista black?"),
               QStringLiteral("Sicuro di voler inserire i clienti selezionati nella lista black?"));
 }
 
-void frmStatClienti::mnuSkCliente_Click()
+void frmStatClienti::apriScheda()
 {
     const qint64 id = idCorrente();
     if (id == 0)
@@ -456,7 +456,7 @@ void frmStatClienti::mnuSkCliente_Click()
     popolaListaCliente();
 }
 
-void frmStatClienti::mnuDelCliente_Click()
+void frmStatClienti::eliminaSelezionati()
 {
     const QList<qint64> ids = idSelezionati();
     if (ids.isEmpty())

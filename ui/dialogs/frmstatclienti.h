@@ -26,8 +26,8 @@ public:
     bool inRiempimento() const { return riempiendo_; }
 
     QTreeView* lvStatClienti;
-    QButtonGroup* orderNormal;
-    QPushButton* Command1;
+    QButtonGroup* gruppoIntervalli;
+    QPushButton* cmdChiudi;
     QMenu* mnuStatClienti;
     QAction* mnuVIPlist;
     QAction* mnuBlackList;
@@ -41,17 +41,17 @@ public slots:
     // Rebuilds the list from the database for the chosen range, keeping the
     // sort chosen by the header clicks.
     void popolaListaCliente();
-    void orderNormal_Click(int indice);
+    void sceltaIntervallo(int indice);
     // A click on a column header.
     void ordinaColonna(int colonna);
     // Right button released on the list: sets the check marks from the
     // focused row. False (and no menu) when the list has no rows.
     bool preparaMenu();
 
-    void mnuVIPlist_Click();
-    void mnuBlackList_Click();
-    void mnuSkCliente_Click();
-    void mnuDelCliente_Click();
+    void commutaVIP();
+    void commutaListaNera();
+    void apriScheda();
+    void eliminaSelezionati();
 
 protected:
     void showEvent(QShowEvent* evento) override;

@@ -100,19 +100,19 @@ frmStatSMS::frmStatSMS(QWidget* parent) : QDialog(parent), totali_(calcolaTotali
     grafSMS->setObjectName(QStringLiteral("grafSMS"));
     grafSMS->setRenderHint(QPainter::Antialiasing);
 
-    Command1 = new QPushButton(QStringLiteral("Dettaglio..."), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setDefault(true);
-    Command2 = new QPushButton(QStringLiteral("Chiudi"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command2->setAutoDefault(false);
-    connect(Command1, &QPushButton::clicked, this, &frmStatSMS::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmStatSMS::Command2_Click);
-    setTabOrder(Command1, Command2);
+    cmdDettaglio = new QPushButton(QStringLiteral("Dettaglio..."), this);
+    cmdDettaglio->setObjectName(QStringLiteral("cmdDettaglio"));
+    cmdDettaglio->setDefault(true);
+    cmdChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    cmdChiudi->setObjectName(QStringLiteral("cmdChiudi"));
+    cmdChiudi->setAutoDefault(false);
+    connect(cmdDettaglio, &QPushButton::clicked, this, &frmStatSMS::apriDettaglio);
+    connect(cmdChiudi, &QPushButton::clicked, this, &frmStatSMS::chiudi);
+    setTabOrder(cmdDettaglio, cmdChiudi);
 
     setMinimumSize(px(4500), px(3000));
     resize(px(8775 - kCorniceLarga), px(4815 - kCorniceAlta));
-    Command1->setFocus();
+    cmdDettaglio->setFocus();
 }
 
 void frmStatSMS::resizeEvent(QResizeEvent* evento)
@@ -123,11 +123,11 @@ void frmStatSMS::resizeEvent(QResizeEvent* evento)
     grafSMS->setGeometry(px(kSinistraGrafico), px(kAltoGrafico), px(larghezza - 300),
                          px(altezza - kAltoGrafico - 1000));
     const int sinistraChiudi = larghezza - 1215;
-    Command2->setGeometry(px(sinistraChiudi), px(altezza - 915), px(kLargoChiudi), px(kAltoPulsanti));
-    Command1->setGeometry(px(sinistraChiudi - 1680), px(altezza - 915), px(kLargoDettaglio), px(kAltoPulsanti));
+    cmdChiudi->setGeometry(px(sinistraChiudi), px(altezza - 915), px(kLargoChiudi), px(kAltoPulsanti));
+    cmdDettaglio->setGeometry(px(sinistraChiudi - 1680), px(altezza - 915), px(kLargoDettaglio), px(kAltoPulsanti));
 }
 
-void frmStatSMS::Command1_Click()
+void frmStatSMS::apriDettaglio()
 {
     const QString percorso = scriviDettaglio(totali_);
     if (percorso.isEmpty()) {
@@ -140,7 +140,7 @@ void frmStatSMS::Command1_Click()
     apriPagina(percorso);
 }
 
-void frmStatSMS::Command2_Click()
+void frmStatSMS::chiudi()
 {
     reject();
 }

@@ -18,12 +18,13 @@ public:
     const TotaliStatistica& totali() const { return totali_; }
 
     QChartView* grafSMS;
-    QPushButton* Command1; // "Dettaglio..."
-    QPushButton* Command2; // "Chiudi"
+    QPushButton* cmdDettaglio;
+    QPushButton* cmdChiudi;
 
 public slots:
-    void Command1_Click();
-    void Command2_Click();
+    // Writes the report of the totals shown and opens it.
+    void apriDettaglio();
+    void chiudi();
 
 protected:
     void resizeEvent(QResizeEvent* evento) override;

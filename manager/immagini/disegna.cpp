@@ -2,7 +2,7 @@
 // the top of the HTML pages, and the bars of the statistics report. The JPEG
 // files beside this source were made by it; run it again after a change:
 //
-//   build/bin/disegna_immagini common/immagini
+//   build/bin/disegna_immagini manager/immagini
 
 #include <QDir>
 #include <QFont>
