@@ -58,13 +58,13 @@ int main(int argc, char** argv)
     leggiOpzioni();
 
     frmPrenotazioni w;
-    w.impostaGriglia();
+    w.settimana()->prepara();
     w.resize(1600, 1000);
     w.show();
     w.findChild<QCalendarWidget*>(QStringLiteral("Calendario"))->setSelectedDate(oggi());
 
     for (int area : {0, 1, 2, 3}) {
-        w.testo_MouseUp(area);
+        w.scegliArea(area);
         QList<double> tempi;
         for (int i = 0; i < 15; ++i) {
             QElapsedTimer c;
@@ -77,7 +77,7 @@ int main(int argc, char** argv)
     }
 
     if (!banco.fileImmagine.isEmpty()) {
-        w.testo_MouseUp(1);
+        w.scegliArea(1);
         w.grab().save(banco.fileImmagine);
     }
     return 0;

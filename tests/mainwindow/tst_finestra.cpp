@@ -79,7 +79,7 @@ class TestFinestra : public QObject {
     void carica()
     {
         w = new frmPrenotazioni;
-        QVERIFY(w->Form_Load());
+        QVERIFY(w->avviaProgramma());
         w->ciclo()->TimerFirstTime->stop();
         w->ciclo()->TimerInviaRicevi->stop();
     }
@@ -127,7 +127,7 @@ private slots:
         uscite = 0;
         frmPrenotazioni::impostaUscita([this] { ++uscite; });
         dialoghiAperti.clear();
-        frmPrenotazioni::impostaEsecuzioneDialoghi(
+        BarraComandi::impostaEsecuzioneDialoghi(
             [this](QDialog& d) { dialoghiAperti << d.metaObject()->className(); });
         QFile t(cartella->filePath(QStringLiteral("telvara")));
         QVERIFY(t.open(QIODevice::WriteOnly));
@@ -148,7 +148,7 @@ private slots:
         impostaLanciatore({});
         impostaPercorsoTelvara({});
         impostaPrompter(nullptr);
-        frmPrenotazioni::impostaEsecuzioneDialoghi({});
+        BarraComandi::impostaEsecuzioneDialoghi({});
         chiudiDatabase();
         ripristinaOrologio();
         QDir::setCurrent(QDir::tempPath());
@@ -238,7 +238,7 @@ private slots:
         const int b1 = prenota(vip, kOggi, "A", 3, "F", "C", 12, "20");
         const int b2 = prenota(nero, kOggi, "A", 10, "N", "C", 0, "2030");
         carica();
-        w->testo_MouseUp(1);
+        w->scegliArea(1);
         auto* l = trova<QTreeWidget>("lvAccConf");
         QCOMPARE(w->listaCorrente(), l);
         QVERIFY(l->isVisible() && l->isEnabled());
@@ -276,11 +276,11 @@ private slots:
         QCOMPARE(l->topLevelItem(0)->text(6), QStringLiteral("tavolo vicino alla finestra"));
         QCOMPARE(l->topLevelItem(0)->data(0, Qt::UserRole + 2).toInt(), 5);
         QCOMPARE(l->topLevelItem(0)->text(1), QStringLiteral("19/05/2026 10:00:00"));
-        w->testo_MouseUp(3);
+        w->scegliArea(3);
         QCOMPARE(l->topLevelItemCount(), 1);
         QCOMPARE(l->topLevelItem(0)->text(6), QStringLiteral("CANCELLATO MANUALMENTE DA OPERATORE"));
         QCOMPARE(l->topLevelItem(0)->data(0, Qt::UserRole + 2).toInt(), 3);
-        w->testo_MouseUp(1);
+        w->scegliArea(1);
         QVERIFY(!trova<QTreeWidget>("lvAccConf")->isEnabled()); // empty: no clicks, no menu
     }
 
@@ -290,7 +290,7 @@ private slots:
         for (int c : {4, 12, 2})
             prenota(m, kOggi, "A", c);
         carica();
-        w->testo_MouseUp(1);
+        w->scegliArea(1);
         auto* l = trova<QTreeWidget>("lvAccConf");
         auto colonna = [&] {
             QStringList t;
@@ -322,7 +322,7 @@ private slots:
                                   "('3337777777', 'mah', '2026-05-18 08:00:00', 9, 'DATA ERRATA'),"
                                   "('3337777777', 'ok', '2026-05-01 08:00:00', 1, null)"));
         carica();
-        w->testo_MouseUp(2);
+        w->scegliArea(2);
         auto* ok = trova<QTreeWidget>("lvSMSok");
         QCOMPARE(ok->topLevelItemCount(), 3);
         QMap<QString, QTreeWidgetItem*> per;
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(per["annullato"]->data(0, Qt::UserRole + 2).toInt(), 2);
         QCOMPARE(testo("labCont2"), QStringLiteral("3"));
 
-        w->testo_MouseUp(4);
+        w->scegliArea(4);
         auto* ko = trova<QTreeWidget>("LvSMSko");
         QCOMPARE(w->listaCorrente(), ko);
         QCOMPARE(ko->topLevelItemCount(), 2);
@@ -346,7 +346,7 @@ private slots:
         QCOMPARE(ko->topLevelItem(1)->text(2), QStringLiteral("3337777777"));
         QCOMPARE(testo("labCont4"), QStringLiteral("2"));
         // Any day, any meal.
-        w->Calendario_DateClick(kOggi.addDays(40));
+        w->scegliGiorno(kOggi.addDays(40));
         QCOMPARE(ko->topLevelItemCount(), 2);
     }
 
@@ -358,7 +358,7 @@ private slots:
         const QStringList righe = {"Nessuna prenotazione in attesa", "Nessuna prenotazione accettata",
                                    "Nessun SMS di conferma", "Nessuna prenotazione cancellata", "Nessun SMS scartato"};
         for (int area = 0; area < 5; ++area) {
-            w->testo_MouseUp(area);
+            w->scegliArea(area);
             auto* l = qobject_cast<Elenco*>(w->listaCorrente());
             QVERIFY(l);
             QVERIFY(!l->isEnabled());
@@ -371,7 +371,7 @@ private slots:
                                   "zona, pasto, stato, id_smsout_rif) values ('2026-05-19 10:00:00', ?, 'Rossi', 2, "
                                   "'2026-05-20', '2030', 'F', 'C', 'C', 0)"),
                    {mittente("3330000001", "Rossi")});
-        w->testo_MouseUp(3);
+        w->scegliArea(3);
         QVERIFY(l->isEnabled());
         QCOMPARE(l->topLevelItemCount(), 1);
     }
@@ -389,7 +389,7 @@ private slots:
                                   "('3339999999', 'boh', '2026-12-12 22:58:00', 9, 'FORMATO ERRATO')"),
                    {lungo});
         carica();
-        w->testo_MouseUp(4);
+        w->scegliArea(4);
         auto* l = trova<QTreeWidget>("LvSMSko");
         QTreeWidgetItem* r = l->topLevelItem(1);
         QCOMPARE(r->text(1), QStringLiteral("2026-12-12 22:59:59"));
@@ -504,12 +504,12 @@ private slots:
         QCOMPARE(w->size(), dimensione);
         QWidget* centro = w->centralWidget();
         auto riquadro = [&](QWidget* c) { return QRect(c->mapTo(centro, QPoint(0, 0)), c->size()); };
-        for (const char* nome : {"Calendario", "Frame1", "Frame2", "grSettimana", "sfondoTitolo", "lNodoSel",
-                                 "lGiorno", "lvListaCanc", "FrameProgressF", "FrameProgressN"})
+        for (const char* nome : {"Calendario", "corniceAree", "corniceSettimana", "grSettimana", "sfondoTitolo",
+                                 "lNodoSel", "lGiorno", "lvListaCanc", "FrameProgressF", "FrameProgressN"})
             QVERIFY2(centro->rect().contains(riquadro(trova<QWidget>(nome))), nome);
         // One under the other, in the design's order, none over another.
-        QVERIFY(riquadro(trova<QWidget>("Calendario")).bottom() < riquadro(trova<QWidget>("Frame1")).top());
-        QVERIFY(riquadro(trova<QWidget>("Frame1")).bottom() < riquadro(trova<QWidget>("Frame2")).top());
+        QVERIFY(riquadro(trova<QWidget>("Calendario")).bottom() < riquadro(trova<QWidget>("corniceAree")).top());
+        QVERIFY(riquadro(trova<QWidget>("corniceAree")).bottom() < riquadro(trova<QWidget>("corniceSettimana")).top());
         QVERIFY(riquadro(trova<QWidget>("lvListaCanc")).bottom() < riquadro(trova<QWidget>("FrameProgressF")).top());
         // The week grid still shows two days; the rest scrolls.
         auto* g = trova<QTableWidget>("grSettimana");
@@ -538,15 +538,15 @@ private slots:
         QCOMPARE(riga(1), (QStringList{"sabato 23", "", "1", "2026-05-23"}));
         QCOMPARE(riga(2), (QStringList{"TOTALE", "2", "2", ""}));
 
-        w->grSettimana_Click(2); // total: nothing
+        w->scegliGiornoSettimana(2); // total: nothing
         QCOMPARE(w->giornoSelezionato(), kOggi);
-        w->grSettimana_Click(1);
+        w->scegliGiornoSettimana(1);
         QCOMPARE(w->giornoSelezionato(), kOggi.addDays(3));
         QCOMPARE(w->areaSelezionata(), 1);
         QCOMPARE(testo("lNodoSel"), QStringLiteral("Prenotazioni accettate"));
         QCOMPARE(testo("lGiorno"), QStringLiteral("sabato 23 maggio 2026"));
         QCOMPARE(trova<QTreeWidget>("lvAccConf")->topLevelItemCount(), 1);
-        w->grSettimana_Click(0);
+        w->scegliGiornoSettimana(0);
         QCOMPARE(w->areaSelezionata(), 0);
 
         eseguiSQL3(QStringLiteral("delete from bookings"));
@@ -562,7 +562,7 @@ private slots:
         // Synthetic mouse moves on the real window, delivered as the window
         // system would: to the control under the pointer, then its parents.
         carica();
-        auto* frame1 = trova<QWidget>("Frame1");
+        auto* cornice = trova<QWidget>("corniceAree");
         const QColor riposo = w->palette().color(QPalette::Window);
         auto stato = [&](int i) {
             auto* r = trova<Rettangolo>(QStringLiteral("sfondo%1").arg(i));
@@ -590,8 +590,8 @@ private slots:
         // The gap between two areas is the frame's own surface.
         const QWidget* a0 = trova<QWidget>("Area0");
         const QPoint traLeAree(a0->x() + 10, (a0->geometry().bottom() + trova<QWidget>("Area1")->y()) / 2);
-        QCOMPARE(frame1->childAt(traLeAree), nullptr);
-        QTest::mouseMove(frame1, traLeAree);
+        QCOMPARE(cornice->childAt(traLeAree), nullptr);
+        QTest::mouseMove(cornice, traLeAree);
         QCOMPARE(stati(), (QStringList{R, R, R, R, R}));
 
         // Choosing area 3 leaves it filled; the surface does not undo that,
@@ -599,7 +599,7 @@ private slots:
         QTest::mouseMove(trova<QLabel>("testo3"));
         QTest::mousePress(trova<QLabel>("testo3"), Qt::LeftButton);
         QTest::mouseRelease(trova<QLabel>("testo3"), Qt::LeftButton);
-        QTest::mouseMove(frame1, traLeAree);
+        QTest::mouseMove(cornice, traLeAree);
         QCOMPARE(trova<Rettangolo>("sfondo3")->riempimento(), QColor(Qt::white));
         QTest::mouseMove(trova<QLabel>("testo4"));
         QCOMPARE(stati(), (QStringList{R, R, R, R, E}));
@@ -647,7 +647,7 @@ private slots:
             {18, "Uscita", "", {}},
         };
         for (const Atteso& a : attesi) {
-            QToolButton* b = w->pulsante(a.i);
+            QToolButton* b = w->comandi()->pulsante(a.i);
             QVERIFY(b);
             QCOMPARE(b->text(), a.testo);
             QCOMPARE(b->toolTip(), a.suggerimento);
@@ -660,9 +660,9 @@ private slots:
             QCOMPARE(voci, a.voci);
         }
         // Disabled until the first tick of the start timer.
-        QVERIFY(!trova<QWidget>("Toolbar1")->isEnabled());
+        QVERIFY(!trova<QWidget>("barraComandi")->isEnabled());
         w->ciclo()->TimerFirstTime_Timer();
-        QVERIFY(trova<QWidget>("Toolbar1")->isEnabled());
+        QVERIFY(trova<QWidget>("barraComandi")->isEnabled());
         QCOMPARE(lanci, QStringList{"|ON"});
     }
 
@@ -688,8 +688,8 @@ private slots:
                 if (i != 16 && acceso)
                     continue;
                 if (i == 16)
-                    w->impostaPulsanteAuto(acceso);
-                const QIcon icona = w->pulsante(i)->icon();
+                    w->comandi()->mostraAutomatico(acceso);
+                const QIcon icona = w->comandi()->pulsante(i)->icon();
                 for (const int lato : {24, 48}) {
                     const QImage im = immagine(icona, lato);
                     QVERIFY2(!im.isNull() && dipinta(im), qPrintable(QStringLiteral("%1 at %2 px").arg(i).arg(lato)));
@@ -706,7 +706,7 @@ private slots:
         carica(); // no SEM_NOLINE row: the terminal counts as unreachable
         w->avviaTimerInviaRicevi();
         domande.risposteDomanda = {false};
-        w->ButtonClick(4);
+        w->comandi()->esegui(Comando::InviaRicevi);
         QCOMPARE(domande.testi(), QStringList{"Modalità non in linea. Connettersi al terminale?"});
         QCOMPARE(domande.richieste.first().titolo, QStringLiteral("Attenzione!"));
         QVERIFY(lanci.isEmpty());
@@ -735,7 +735,7 @@ private slots:
             eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
             return true;
         });
-        w->ButtonClick(4);
+        w->comandi()->esegui(Comando::InviaRicevi);
         QCOMPARE(lanci, (QStringList{"|IN", "|OUT"}));
         QCOMPARE(pannelloDurante, (QStringList{"Ricezione degli SMS in corso...", "Invio degli SMS in corso..."}));
         // The new booking is listed before the sending starts.
@@ -768,7 +768,7 @@ private slots:
 
         passa(15);
         for (int k = 0; k < 50; ++k) {
-            w->ButtonClick(14);
+            w->comandi()->esegui(Comando::Opzioni);
             const qint64 s = inizio.secsTo(adesso()); // 15, 45, 75, ...
             const int attesi = s < 20 * 60 ? int(s / 60) : int((s - 20 * 60) / 60);
             QCOMPARE(w->pannello(1)->text(), conto(20 - attesi));
@@ -794,11 +794,11 @@ private slots:
         QCOMPARE(w->pannello(1)->text(), conto(1));
 
         bool fermoDurante = false;
-        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog&) {
+        BarraComandi::impostaEsecuzioneDialoghi([&](QDialog&) {
             fermoDurante = !w->ciclo()->TimerInviaRicevi->isActive();
             impostaAdesso(adesso().addSecs(3 * 60)); // the staff take their time
         });
-        w->ButtonClick(14);
+        w->comandi()->esegui(Comando::Opzioni);
         QVERIFY(fermoDurante);
         QVERIFY(lanci.isEmpty());
         // No waiting for another minute: the overdue tick comes at once.
@@ -826,7 +826,7 @@ private slots:
             });
             return true;
         });
-        w->ButtonMenuClick(4, 2);
+        w->comandi()->scegli(Voce::RichiestaCredito);
         QCOMPARE(lanci, QStringList{"|CRE"});
         QCOMPARE(durante, (QStringList{"Richiesta del credito residuo in corso...",
                                        "Richiesta del credito residuo in corso..."}));
@@ -866,13 +866,13 @@ private slots:
         impostaLanciatore([&](const QString&, const QStringList& a, const QString&) {
             lanci << a.join(QLatin1Char(' '));
             QTimer::singleShot(20, [&] {
-                w->ButtonClick(14);
+                w->comandi()->esegui(Comando::Opzioni);
                 armato << t->isActive();
                 eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
             });
             return true;
         });
-        w->ButtonClick(4);
+        w->comandi()->esegui(Comando::InviaRicevi);
         QCOMPARE(lanci, QStringList{"|IN"});
         QCOMPARE(dialoghiAperti, QStringList{"frmOpzioni"});
         QCOMPARE(armato, QList<bool>{false});
@@ -891,8 +891,8 @@ private slots:
         QVERIFY(t->isActive());
 
         // The statistics from the drop-down are a dialog like the others.
-        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog&) { armato << t->isActive(); });
-        w->ButtonMenuClick(12, 2);
+        BarraComandi::impostaEsecuzioneDialoghi([&](QDialog&) { armato << t->isActive(); });
+        w->comandi()->scegli(Voce::StatisticheMensili);
         QCOMPARE(armato, (QList<bool>{false, false, false}));
         QVERIFY(t->isActive());
     }
@@ -926,7 +926,7 @@ private slots:
     void creditoSenzaOperatore()
     {
         carica();
-        w->ButtonMenuClick(4, 2);
+        w->comandi()->scegli(Voce::RichiestaCredito);
         QCOMPARE(domande.testi(), QStringList{"Per verificare il credito residuo della scheda ricaricabile"
                                               " e' necessario specificare il gestore telefonico nelle Opzioni"});
         QCOMPARE(domande.richieste.first().titolo, QStringLiteral("Ristavo"));
@@ -935,7 +935,7 @@ private slots:
         opzioni().OPZ_OPER = QStringLiteral("TIM");
         domande.svuota();
         domande.risposteDomanda = {true};
-        w->ButtonMenuClick(4, 2);
+        w->comandi()->scegli(Voce::RichiestaCredito);
         QCOMPARE(lanci, QStringList{"|ON"});
     }
 
@@ -949,12 +949,12 @@ private slots:
                    {dataOraISO(adesso()), dataOraISO(adesso())});
         int idAperto = -1;
         bool correggiAperto = true;
-        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog& d) {
+        BarraComandi::impostaEsecuzioneDialoghi([&](QDialog& d) {
             dialoghiAperti << d.metaObject()->className();
             idAperto = idBookSel;
             correggiAperto = modoCorreggi;
         });
-        w->ButtonClick(2);
+        w->comandi()->esegui(Comando::Manuale);
         QCOMPARE(dialoghiAperti, QStringList{"frmPRENman"});
         QCOMPARE(idAperto, 0);
         QVERIFY(!correggiAperto);
@@ -972,13 +972,13 @@ private slots:
         scriviParametro(QStringLiteral("OPZ_MAXCOPF"), QStringLiteral("12"));
         QString massimoVisto;
         bool timerAttivo = true;
-        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog& d) {
+        BarraComandi::impostaEsecuzioneDialoghi([&](QDialog& d) {
             dialoghiAperti << d.metaObject()->className();
             massimoVisto = opzioni().OPZ_MAXCOPF;
             timerAttivo = w->ciclo()->TimerInviaRicevi->isActive();
             prenota(mittente("3330000001", "Rossi"), kOggi, "L", 2);
         });
-        w->ButtonClick(10);
+        w->comandi()->esegui(Comando::Pubblicita);
         QCOMPARE(dialoghiAperti, QStringList{"frmSpot"});
         QCOMPARE(massimoVisto, QStringLiteral("12"));
         QVERIFY(!timerAttivo);
@@ -994,14 +994,14 @@ private slots:
         prenota(m, kOggi, "A", 3, "N", "P"); // a Wednesday in May, lunch
         prenota(m, kOggi, "C", 8, "N", "P");
         QStringList aperti;
-        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog& d) {
+        BarraComandi::impostaEsecuzioneDialoghi([&](QDialog& d) {
             const auto* s = qobject_cast<frmStatSMS*>(&d);
             QVERIFY(s);
             const int periodo = s->totali().tipo == 1 ? 3 : 5;
             aperti << QStringLiteral("%1:%2").arg(s->totali().tipo).arg(s->totali().pranzo(periodo));
         });
-        w->pulsante(12)->click();
-        const QList<QAction*> voci = w->pulsante(12)->menu()->actions();
+        w->comandi()->pulsante(Comando::Statistiche)->click();
+        const QList<QAction*> voci = w->comandi()->pulsante(Comando::Statistiche)->menu()->actions();
         voci[1]->trigger(); // "mensili"
         voci[0]->trigger(); // "giornaliere"
         QCOMPARE(aperti, (QStringList{"1:3", "2:3", "1:3"}));
@@ -1010,16 +1010,16 @@ private slots:
     void autoSenzaMassimi()
     {
         carica();
-        QVERIFY(!w->pulsante(16)->isChecked());
-        w->ButtonClick(16);
+        QVERIFY(!w->comandi()->pulsante(Comando::Automatico)->isChecked());
+        w->comandi()->esegui(Comando::Automatico);
         QCOMPARE(opzioni().OPZ_COPAUTO, QStringLiteral("1"));
-        QVERIFY(w->pulsante(16)->isChecked());
-        QCOMPARE(w->pulsante(16)->property("tag").toInt(), 1);
+        QVERIFY(w->comandi()->pulsante(Comando::Automatico)->isChecked());
+        QCOMPARE(w->comandi()->pulsante(Comando::Automatico)->property("tag").toInt(), 1);
         QCOMPARE(domande.testi(), QStringList{"Indicare il numero massimo di coperti accettabili "
                                               "in automatico nelle pannello di controllo delle Opzioni!"});
         QCOMPARE(dialoghiAperti, QStringList{"frmOpzioni"});
-        w->ButtonClick(16);
-        QVERIFY(!w->pulsante(16)->isChecked());
+        w->comandi()->esegui(Comando::Automatico);
+        QVERIFY(!w->comandi()->pulsante(Comando::Automatico)->isChecked());
         QCOMPARE(valoreSQL(QStringLiteral("select valore from param where chiave = 'OPZ_COPAUTO'")), QStringLiteral("0"));
     }
 
@@ -1027,7 +1027,7 @@ private slots:
     {
         carica();
         domande.risposteDomanda = {false};
-        w->ButtonClick(18);
+        w->comandi()->esegui(Comando::Uscita);
         QCOMPARE(uscite, 0);
         QCOMPARE(domande.richieste.last().testo, QStringLiteral("Confermi l'uscita dal programma?"));
         QCOMPARE(domande.richieste.last().titolo, QStringLiteral("Ristavo"));
@@ -1049,7 +1049,7 @@ private slots:
         auto* l = trova<QTreeWidget>("lvListaCanc");
         QCOMPARE(l->topLevelItem(0)->data(2, Qt::UserRole + 2).toInt(), 0);
         bool timerFermo = false;
-        frmPrenotazioni::impostaEsecuzioneDialoghi([&](QDialog& d) {
+        BarraComandi::impostaEsecuzioneDialoghi([&](QDialog& d) {
             dialoghiAperti << d.metaObject()->className();
             timerFermo = !w->ciclo()->TimerInviaRicevi->isActive();
             auto* c = qobject_cast<frmStatClienti*>(&d);
@@ -1061,7 +1061,7 @@ private slots:
                 c->commutaVIP();
         });
         domande.risposteDomanda = {true};
-        w->ButtonClick(8);
+        w->comandi()->esegui(Comando::Clienti);
         QCOMPARE(dialoghiAperti, QStringList{"frmStatClienti"});
         QVERIFY(timerFermo);
         QCOMPARE(domande.testi(),
@@ -1181,7 +1181,7 @@ private slots:
         QFile::remove(QStringLiteral("Ristavo.db"));
         QDir().mkpath(QStringLiteral("Ristavo.db")); // a folder where the file should be
         w = new frmPrenotazioni;
-        QVERIFY(!w->Form_Load());
+        QVERIFY(!w->avviaProgramma());
         QCOMPARE(domande.richieste.size(), 1);
         QVERIFY(domande.richieste.first().testo.startsWith(QStringLiteral("Impossibile aprire l'archivio")));
     }
@@ -1232,7 +1232,7 @@ private slots:
         }
         domande.risposteDomanda = {si};
         QCOMPARE(testo("labCont0"), QStringLiteral("1"));
-        QTest::keyClick(trova<QPushButton>("Command6"), Qt::Key_R, Qt::NoModifier);
+        QTest::keyClick(trova<QPushButton>("cmdOggi"), Qt::Key_R, Qt::NoModifier);
 
         QVERIFY(!domande.richieste.isEmpty());
         const auto& domanda = domande.richieste.first();
@@ -1269,9 +1269,9 @@ private slots:
     void oggiRiportaAlGiorno()
     {
         carica();
-        w->Calendario_DateClick(kOggi.addDays(5));
+        w->scegliGiorno(kOggi.addDays(5));
         trova<QCalendarWidget>("Calendario")->setSelectedDate(kOggi.addDays(5));
-        trova<QPushButton>("Command6")->click();
+        trova<QPushButton>("cmdOggi")->click();
         QCOMPARE(w->giornoSelezionato(), kOggi);
         QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026"));
     }

@@ -151,39 +151,47 @@ private slots:
         QTest::addColumn<int>("rif");
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QStringList>("voci");
-        const QStringList cliente{"mnuVIPlist", "mnuBlackList"};
+        const QStringList cliente{"voceAggiungiVIP", "voceAggiungiListaNera"};
         QTest::newRow("attesa di domani")
             << 0 << 1 << "L" << 0 << ""
-            << QStringList{"mnuAccetta", "mnuElimina", "mnuSMSpers", "mnuAssTavolo", "mnuTrat1", "mnuVIPlist",
-                           "mnuBlackList", "mnuTrat2", "mnuSkCliente", "mnuModPREN"};
+            << QStringList{"voceAccetta", "voceRifiuta", "voceSMSPersonalizzato", "voceAssegnaTavolo",
+                           "trattoCliente", "voceAggiungiVIP", "voceAggiungiListaNera", "trattoScheda",
+                           "voceSchedaCliente", "voceModificaPrenotazione"};
         QTest::newRow("confermata di oggi")
             << 1 << 0 << "A" << 5 << ""
-            << QStringList{"mnuCancellaPren", "mnuSMSpers", "mnuBackAttesa", "mnuAssTavolo", "mnuTrat1",
-                           "mnuVIPlist", "mnuBlackList", "mnuTrat2", "mnuSkCliente", "mnuModPREN"};
+            << QStringList{"voceCancellaPrenotazione", "voceSMSPersonalizzato", "voceRimettiInAttesa",
+                           "voceAssegnaTavolo", "trattoCliente", "voceAggiungiVIP", "voceAggiungiListaNera",
+                           "trattoScheda", "voceSchedaCliente", "voceModificaPrenotazione"};
         QTest::newRow("accettata senza conferma")
             << 1 << 0 << "A" << 0 << ""
-            << QStringList{"mnuCancellaPren", "mnuSMSpers", "mnuBackAttesa", "mnuAssTavolo", "mnuSMS", "mnuTrat1",
-                           "mnuVIPlist", "mnuBlackList", "mnuTrat2", "mnuSkCliente", "mnuModPREN"};
+            << QStringList{"voceCancellaPrenotazione", "voceSMSPersonalizzato", "voceRimettiInAttesa",
+                           "voceAssegnaTavolo", "voceInviaConferma", "trattoCliente", "voceAggiungiVIP",
+                           "voceAggiungiListaNera", "trattoScheda", "voceSchedaCliente", "voceModificaPrenotazione"};
         QTest::newRow("cancellata di oggi")
             << 3 << 0 << "C" << 0 << ""
-            << QStringList{"mnuAccetta", "mnuSMSpers", "mnuBackAttesa", "mnuTrat1", "mnuVIPlist", "mnuBlackList",
-                           "mnuTrat2", "mnuSkCliente", "mnuModPREN"};
-        QTest::newRow("attesa di ieri") << 0 << -1 << "L" << 0 << ""
-                                        << QStringList{"mnuSMSpers", "mnuVIPlist", "mnuBlackList", "mnuTrat2",
-                                                       "mnuSkCliente"};
-        QTest::newRow("cancellata di ieri") << 3 << -1 << "C" << 0 << ""
-                                            << QStringList{"mnuSMSpers", "mnuVIPlist", "mnuBlackList",
-                                                           "mnuTrat2", "mnuSkCliente"};
+            << QStringList{"voceAccetta", "voceSMSPersonalizzato", "voceRimettiInAttesa", "trattoCliente",
+                           "voceAggiungiVIP", "voceAggiungiListaNera", "trattoScheda", "voceSchedaCliente",
+                           "voceModificaPrenotazione"};
+        QTest::newRow("attesa di ieri")
+            << 0 << -1 << "L" << 0 << ""
+            << QStringList{"voceSMSPersonalizzato", "voceAggiungiVIP", "voceAggiungiListaNera", "trattoScheda",
+                           "voceSchedaCliente"};
+        QTest::newRow("cancellata di ieri")
+            << 3 << -1 << "C" << 0 << ""
+            << QStringList{"voceSMSPersonalizzato", "voceAggiungiVIP", "voceAggiungiListaNera", "trattoScheda",
+                           "voceSchedaCliente"};
         QTest::newRow("accettata di ieri: tavolo")
             << 1 << -1 << "A" << 0 << ""
-            << QStringList{"mnuSMSpers", "mnuAssTavolo", "mnuVIPlist", "mnuBlackList", "mnuTrat2",
-                           "mnuSkCliente"};
+            << QStringList{"voceSMSPersonalizzato", "voceAssegnaTavolo", "voceAggiungiVIP", "voceAggiungiListaNera",
+                           "trattoScheda", "voceSchedaCliente"};
         QTest::newRow("cliente V.I.P.")
             << 0 << -1 << "L" << 0 << "V"
-            << QStringList{"mnuSMSpers", "mnuVipOFF", "mnuBlackList", "mnuTrat2", "mnuSkCliente"};
+            << QStringList{"voceSMSPersonalizzato", "voceTogliVIP", "voceAggiungiListaNera", "trattoScheda",
+                           "voceSchedaCliente"};
         QTest::newRow("cliente in black list")
             << 0 << -1 << "L" << 0 << "B"
-            << QStringList{"mnuSMSpers", "mnuVIPlist", "mnuBlackOFF", "mnuTrat2", "mnuSkCliente"};
+            << QStringList{"voceSMSPersonalizzato", "voceAggiungiVIP", "voceTogliListaNera", "trattoScheda",
+                           "voceSchedaCliente"};
     }
     void vociDelMenu()
     {
@@ -201,7 +209,7 @@ private slots:
         ::nuovaPrenotazione({.cliente = c, .giorno = f.giorno, .stato = statoPren, .smsoutRif = rif});
         QTreeWidget* l = f.seleziona(area, {0});
         QVERIFY(m.preparaMenuPrenotazioni(l, area));
-        QCOMPARE(vociVisibili(m.mnuSMSin), voci);
+        QCOMPARE(vociVisibili(m.menuPrenotazioni), voci);
     }
 
     void menuNomiETesti()
@@ -210,16 +218,17 @@ private slots:
         FintaFinestra f;
         MenuOperatore m(&f);
         QStringList testi;
-        for (QAction* a : m.mnuSMSin->actions())
+        for (QAction* a : m.menuPrenotazioni->actions())
             testi << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(testi, (QStringList{"Accetta", "Rifiuta", "Cancella prenotazione", "Invia SMS personalizzato",
                                      "Rimetti in lista di attesa", "Assegna il tavolo", "Invia SMS di conferma",
                                      "-", "V.I.P. list", "Togli dalla V.I.P. list", "Black list",
                                      "Togli dalla black list", "-", "Scheda cliente", "Modifica prenotazione"}));
-        QCOMPARE(m.mnuSMSin->objectName(), QStringLiteral("mnuSMSin"));
-        QVERIFY(f.findChild<QAction*>("mnuTrat2"));
-        QCOMPARE(f.findChild<QAction*>("mnuEliminaScartati")->text(), QStringLiteral("Elimina definitivamente"));
-        QCOMPARE(f.findChild<QAction*>("mnuResend")->text(), QStringLiteral("Effettua di nuovo l'invio"));
+        QCOMPARE(m.menuPrenotazioni->objectName(), QStringLiteral("menuPrenotazioni"));
+        QVERIFY(f.findChild<QAction*>("trattoScheda"));
+        QCOMPARE(f.findChild<QAction*>("voceEliminaDefinitivamente")->text(),
+                 QStringLiteral("Elimina definitivamente"));
+        QCOMPARE(f.findChild<QAction*>("voceInviaDiNuovo")->text(), QStringLiteral("Effettua di nuovo l'invio"));
     }
 
     // A past day hides entries; the next menu on today shows them again.
@@ -233,12 +242,12 @@ private slots:
         ::nuovaPrenotazione({.cliente = c, .giorno = oggiProva()});
         f.giorno = oggiProva().addDays(-1);
         QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0}), 0));
-        QVERIFY(!m.mnuModPREN->isVisible());
-        QVERIFY(!m.mnuAssTavolo->isVisible());
+        QVERIFY(!m.voceModificaPrenotazione->isVisible());
+        QVERIFY(!m.voceAssegnaTavolo->isVisible());
         f.giorno = oggiProva();
         QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0}), 0));
-        QVERIFY(m.mnuModPREN->isVisible());
-        QVERIFY(m.mnuAssTavolo->isVisible());
+        QVERIFY(m.voceModificaPrenotazione->isVisible());
+        QVERIFY(m.voceAssegnaTavolo->isVisible());
     }
 
     void nessunMenu()
@@ -279,7 +288,7 @@ private slots:
         QVERIFY(m.preparaMenuPrenotazioni(l, 0));
         b.prompter.risposteDomanda = {si};
         f.viste = 0;
-        m.esegui(m.mnuAccetta);
+        m.esegui(m.voceAccetta);
         QCOMPARE(b.prompter.richieste.size(), 1);
         QCOMPARE(b.prompter.richieste[0].testo, QStringLiteral("Vuoi accettare le prenotazioni selezionate?"));
         QCOMPARE(b.prompter.richieste[0].titolo, QStringLiteral("Accettazione"));
@@ -303,27 +312,27 @@ private slots:
         QTest::addColumn<QStringList>("dopo"); // booking stato, msg_scarto, customer tipo
         const QString acc = QStringLiteral("Accettazione");
         const QString att = QStringLiteral("Attenzione!");
-        QTest::newRow("rifiuta") << 0 << "L" << "" << "mnuElimina"
+        QTest::newRow("rifiuta") << 0 << "L" << "" << "voceRifiuta"
                                  << "Vuoi rifiutare le richiesta di prenotazione selezionate?" << acc
                                  << QStringList{"C", "<null>", ""};
-        QTest::newRow("cancella") << 1 << "A" << "" << "mnuCancellaPren"
+        QTest::newRow("cancella") << 1 << "A" << "" << "voceCancellaPrenotazione"
                                   << "Vuoi cancellare le prenotazioni selezionate?" << acc
                                   << QStringList{"C", "CANCELLATO MANUALMENTE DA OPERATORE", ""};
-        QTest::newRow("rimetti in attesa") << 3 << "C" << "" << "mnuBackAttesa"
+        QTest::newRow("rimetti in attesa") << 3 << "C" << "" << "voceRimettiInAttesa"
                                            << "Vuoi rimettere di nuovo le prenotazioni selezionate in lista di attesa?"
                                            << acc << QStringList{"L", "<null>", ""};
-        QTest::newRow("accetta cancellata") << 3 << "C" << "" << "mnuAccetta"
+        QTest::newRow("accetta cancellata") << 3 << "C" << "" << "voceAccetta"
                                             << "Vuoi accettare le prenotazioni selezionate?" << acc
                                             << QStringList{"A", "<null>", ""};
-        QTest::newRow("V.I.P.") << 0 << "L" << "" << "mnuVIPlist"
+        QTest::newRow("V.I.P.") << 0 << "L" << "" << "voceAggiungiVIP"
                                 << "Sicuro di voler inserire i clienti selezionati nella V.I.P. list?" << att
                                 << QStringList{"L", "<null>", "V"};
-        QTest::newRow("V.I.P. diventa black list") << 0 << "L" << "V" << "mnuBlackList"
+        QTest::newRow("V.I.P. diventa black list") << 0 << "L" << "V" << "voceAggiungiListaNera"
                                                    << "Sicuro di voler inserire il cliente nella black list?"
                                                    << att << QStringList{"L", "<null>", "B"};
-        QTest::newRow("togli V.I.P.") << 0 << "L" << "V" << "mnuVipOFF" << "" << ""
+        QTest::newRow("togli V.I.P.") << 0 << "L" << "V" << "voceTogliVIP" << "" << ""
                                       << QStringList{"L", "<null>", "0"};
-        QTest::newRow("togli black list") << 0 << "L" << "B" << "mnuBlackOFF" << "" << ""
+        QTest::newRow("togli black list") << 0 << "L" << "B" << "voceTogliListaNera" << "" << ""
                                           << QStringList{"L", "<null>", "0"};
     }
     void azioniPerRiga()
@@ -363,8 +372,8 @@ private slots:
         QTest::addColumn<QString>("azione");
         QTest::addColumn<QString>("corrente"); // category of the focused row
         QTest::addColumn<QString>("altro");    // category of the other selected row
-        QTest::newRow("togli V.I.P., la black list resta") << "mnuVipOFF" << "V" << "B";
-        QTest::newRow("togli black list, i V.I.P. restano") << "mnuBlackOFF" << "B" << "V";
+        QTest::newRow("togli V.I.P., la black list resta") << "voceTogliVIP" << "V" << "B";
+        QTest::newRow("togli black list, i V.I.P. restano") << "voceTogliListaNera" << "B" << "V";
     }
     void togliSoloDallaPropriaLista()
     {
@@ -394,9 +403,9 @@ private slots:
         const qint64 id = ::nuovaPrenotazione({.cliente = c, .stato = "A"});
         const qint64 senza = ::nuovaPrenotazione({.cliente = corto, .stato = "A"});
         QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0, 1}), 1));
-        QVERIFY(m.mnuSMS->isVisible());
+        QVERIFY(m.voceInviaConferma->isVisible());
         b.prompter.risposteDomanda = {true};
-        m.esegui(m.mnuSMS);
+        m.esegui(m.voceInviaConferma);
         QCOMPARE(b.prompter.testi(),
                  QStringList{"Confermi l'invio di SMS per confermare le prenotazioni selezionate?"});
         QCOMPARE(val("select count(*) from smsout"), QStringLiteral("1"));
@@ -409,7 +418,7 @@ private slots:
         QCOMPARE(f.viste, 1);
         // Now confirmed: the entry is no longer offered.
         QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0}), 1));
-        QVERIFY(!m.mnuSMS->isVisible());
+        QVERIFY(!m.voceInviaConferma->isVisible());
     }
 
     // The list may be rebuilt while the question is open (a new booking comes
@@ -418,8 +427,8 @@ private slots:
     {
         QTest::addColumn<int>("area");
         QTest::addColumn<QString>("azione");
-        QTest::newRow("accetta") << 0 << "mnuAccetta";
-        QTest::newRow("SMS di conferma") << 1 << "mnuSMS";
+        QTest::newRow("accetta") << 0 << "voceAccetta";
+        QTest::newRow("SMS di conferma") << 1 << "voceInviaConferma";
     }
     void listaRinfrescataDuranteLaDomanda()
     {
@@ -481,7 +490,7 @@ private slots:
         QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0}), 0));
         b.prompter.risposteInput = risposte;
         b.prompter.risposteDomanda = {true};
-        m.esegui(m.mnuSMSpers);
+        m.esegui(m.voceSMSPersonalizzato);
         QStringList visti, vistiPredefiniti, domande;
         for (const auto& r : b.prompter.richieste) {
             if (r.tipo == PrompterScriptato::Tipo::Messaggio) {
@@ -519,9 +528,9 @@ private slots:
     {
         QTest::addColumn<int>("area");
         QTest::addColumn<QString>("azione");
-        QTest::newRow("assegna il tavolo") << 1 << "mnuAssTavolo";
-        QTest::newRow("modifica") << 1 << "mnuModPREN";
-        QTest::newRow("correggi") << 4 << "mnuCorreggi";
+        QTest::newRow("assegna il tavolo") << 1 << "voceAssegnaTavolo";
+        QTest::newRow("modifica") << 1 << "voceModificaPrenotazione";
+        QTest::newRow("correggi") << 4 << "voceCorreggi";
     }
     void dialogoSullaRigaCliccataDopoUnRinfresco()
     {
@@ -564,15 +573,15 @@ private slots:
         b.prompter.rispostaDomandaPredefinita = true;
 
         QVERIFY(m.preparaMenuSMSok(f.seleziona(2, {0})));
-        m.esegui(m.mnuAnnullaInvio);
+        m.esegui(m.voceAnnullaInvio);
         QCOMPARE(b.prompter.richieste.last().titolo, QStringLiteral("Nuovo invio di SMS"));
         QCOMPARE(val("select stato from smsout"), QStringLiteral("9"));
         // The booking still counts as confirmed.
         QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0}), 1));
-        QVERIFY(!m.mnuSMS->isVisible());
+        QVERIFY(!m.voceInviaConferma->isVisible());
 
         QVERIFY(m.preparaMenuSMSok(f.seleziona(2, {0})));
-        m.esegui(m.mnuResend);
+        m.esegui(m.voceInviaDiNuovo);
         QCOMPARE(b.prompter.testi().last(),
                  QStringLiteral("Confermi la ripetizione dell'invio degli SMS selezionati per confermare la prenotazione?"));
         QCOMPARE(riga("select stato, data_invio from smsout"), (QStringList{"0", "<null>"}));
@@ -620,7 +629,7 @@ private slots:
             t->assegnaTavolo();
             return t->result();
         };
-        m.esegui(m.mnuAssTavolo);
+        m.esegui(m.voceAssegnaTavolo);
         QVERIFY(aperto);
         QCOMPARE(riga("select stato, tavolo from bookings where id_book = ?", {id}), (QStringList{"A", "L'8"}));
         QCOMPARE(idBookSel, 0);
@@ -652,7 +661,7 @@ private slots:
             p->registraPrenotazione();
             return p->result();
         };
-        m.esegui(m.mnuModPREN);
+        m.esegui(m.voceModificaPrenotazione);
         QCOMPARE(val("select coperti from bookings where id_book = ?", {id}), QStringLiteral("6"));
         QCOMPARE(val("select tot_coperti from stat_mittenti where id_mittente = ?", {c}), QStringLiteral("6"));
         QCOMPARE(idBookSel, 0);
@@ -673,7 +682,7 @@ private slots:
             p->registraPrenotazione();
             return p->result();
         };
-        m.esegui(m.mnuCorreggi);
+        m.esegui(m.voceCorreggi);
         QCOMPARE(val("select stato from smsin where id_smsin = ?", {sms}), QStringLiteral("1"));
         QCOMPARE(val("select id_smsin_rif from bookings where nominativo = 'Blu'"), QString::number(sms));
         QCOMPARE(idBookSel, 0);
@@ -704,7 +713,7 @@ private slots:
             s->confermaScheda();
             return s->result();
         };
-        m.esegui(m.mnuSkCliente);
+        m.esegui(m.voceSchedaCliente);
         QVERIFY(aperta);
         QCOMPARE(val("select tipo from mittenti where id_mittente = ?", {c}), QStringLiteral("V"));
         QCOMPARE(idClienteSel, 0);

@@ -34,16 +34,16 @@ class TestStampaFinestra : public QObject {
         QVERIFY(primaVolta.open(QIODevice::WriteOnly));
         primaVolta.close();
         w = new frmPrenotazioni;
-        QVERIFY(w->Form_Load());
+        QVERIFY(w->avviaProgramma());
         // As after the first tick: toolbar enabled, the minute timer armed.
         w->ciclo()->TimerFirstTime->stop();
-        w->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->setEnabled(true);
+        w->findChild<QToolBar*>(QStringLiteral("barraComandi"))->setEnabled(true);
         w->ciclo()->TimerInviaRicevi->start();
     }
 
     void voce(int indice)
     {
-        auto* menu = w->findChild<QMenu*>(QStringLiteral("ButtonMenu6"));
+        auto* menu = w->findChild<QMenu*>(QStringLiteral("menuStampa"));
         QVERIFY(menu);
         for (QAction* a : menu->actions())
             if (a->data().toInt() == indice)
@@ -94,7 +94,7 @@ private slots:
     void segnapostoDalPulsanteEDallaVoce()
     {
         carica();
-        w->findChild<QToolButton*>(QStringLiteral("Button6"))->click();
+        w->findChild<QToolButton*>(QStringLiteral("pulsanteStampa"))->click();
         QCOMPARE(anteprime, QList<QStringList>{{"ROSSI"}});
         QVERIFY(!timerDuranteAnteprima);
         QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());

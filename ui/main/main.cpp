@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     if (!istanzaUnica(QStringLiteral("Ristavo.lock")))
         return 0;
     frmPrenotazioni finestra;
-    if (!finestra.Form_Load())
+    if (!finestra.avviaProgramma())
         return 1;
     return app.exec();
 }

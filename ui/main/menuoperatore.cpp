@@ -24,7 +24,7 @@ constexpr int kIconaNeraLista = 2;
 constexpr int kIconaConfermata = 4;
 constexpr int kIconaVIP = 6;
 
-constexpr int kMassimoSMSpers = 135;
+constexpr int kMassimoSMSPersonalizzato = 135;
 
 void esegui(int slot, const QString& sql, const QVariantList& valori)
 {
@@ -64,42 +64,47 @@ MenuOperatore::MenuOperatore(FinestraPrenotazioni* finestra, QObject* parent)
         return a;
     };
 
-    mnuSMSin = menu("mnuSMSin");
-    mnuAccetta = voce(mnuSMSin, "mnuAccetta", QStringLiteral("Accetta"), &MenuOperatore::azioneAccetta);
-    mnuElimina = voce(mnuSMSin, "mnuElimina", QStringLiteral("Rifiuta"), &MenuOperatore::azioneRifiuta);
-    mnuCancellaPren = voce(mnuSMSin, "mnuCancellaPren", QStringLiteral("Cancella prenotazione"),
-                           &MenuOperatore::azioneCancellaPren);
-    mnuSMSpers = voce(mnuSMSin, "mnuSMSpers", QStringLiteral("Invia SMS personalizzato"),
-                      &MenuOperatore::azioneSMSpers);
-    mnuBackAttesa = voce(mnuSMSin, "mnuBackAttesa", QStringLiteral("Rimetti in lista di attesa"),
-                         &MenuOperatore::azioneBackAttesa);
-    mnuAssTavolo = voce(mnuSMSin, "mnuAssTavolo", QStringLiteral("Assegna il tavolo"),
-                        &MenuOperatore::azioneAssTavolo);
-    mnuSMS = voce(mnuSMSin, "mnuSMS", QStringLiteral("Invia SMS di conferma"), &MenuOperatore::azioneSMS);
-    mnuTrat1 = tratto(mnuSMSin, "mnuTrat1");
-    mnuVIPlist = voce(mnuSMSin, "mnuVIPlist", QStringLiteral("V.I.P. list"), &MenuOperatore::azioneVIPlist);
-    mnuVipOFF = voce(mnuSMSin, "mnuVipOFF", QStringLiteral("Togli dalla V.I.P. list"),
-                     &MenuOperatore::azioneVipOFF);
-    mnuBlackList = voce(mnuSMSin, "mnuBlackList", QStringLiteral("Black list"),
-                        &MenuOperatore::azioneBlackList);
-    mnuBlackOFF = voce(mnuSMSin, "mnuBlackOFF", QStringLiteral("Togli dalla black list"),
-                       &MenuOperatore::azioneBlackOFF);
-    mnuTrat2 = tratto(mnuSMSin, "mnuTrat2");
-    mnuSkCliente = voce(mnuSMSin, "mnuSkCliente", QStringLiteral("Scheda cliente"),
-                        &MenuOperatore::azioneSkCliente);
-    mnuModPREN = voce(mnuSMSin, "mnuModPREN", QStringLiteral("Modifica prenotazione"),
-                      &MenuOperatore::azioneModPREN);
+    menuPrenotazioni = menu("menuPrenotazioni");
+    voceAccetta = voce(menuPrenotazioni, "voceAccetta", QStringLiteral("Accetta"),
+                       &MenuOperatore::accettaPrenotazione);
+    voceRifiuta = voce(menuPrenotazioni, "voceRifiuta", QStringLiteral("Rifiuta"),
+                       &MenuOperatore::rifiutaPrenotazione);
+    voceCancellaPrenotazione = voce(menuPrenotazioni, "voceCancellaPrenotazione",
+                                    QStringLiteral("Cancella prenotazione"), &MenuOperatore::cancellaPrenotazione);
+    voceSMSPersonalizzato = voce(menuPrenotazioni, "voceSMSPersonalizzato", QStringLiteral("Invia SMS personalizzato"),
+                                 &MenuOperatore::inviaSMSPersonalizzato);
+    voceRimettiInAttesa = voce(menuPrenotazioni, "voceRimettiInAttesa", QStringLiteral("Rimetti in lista di attesa"),
+                               &MenuOperatore::rimettiInAttesa);
+    voceAssegnaTavolo = voce(menuPrenotazioni, "voceAssegnaTavolo", QStringLiteral("Assegna il tavolo"),
+                             &MenuOperatore::assegnaTavolo);
+    voceInviaConferma = voce(menuPrenotazioni, "voceInviaConferma", QStringLiteral("Invia SMS di conferma"),
+                             &MenuOperatore::inviaConferma);
+    trattoCliente = tratto(menuPrenotazioni, "trattoCliente");
+    voceAggiungiVIP = voce(menuPrenotazioni, "voceAggiungiVIP", QStringLiteral("V.I.P. list"),
+                           &MenuOperatore::aggiungiVIP);
+    voceTogliVIP = voce(menuPrenotazioni, "voceTogliVIP", QStringLiteral("Togli dalla V.I.P. list"),
+                        &MenuOperatore::togliVIP);
+    voceAggiungiListaNera = voce(menuPrenotazioni, "voceAggiungiListaNera", QStringLiteral("Black list"),
+                                 &MenuOperatore::aggiungiListaNera);
+    voceTogliListaNera = voce(menuPrenotazioni, "voceTogliListaNera", QStringLiteral("Togli dalla black list"),
+                              &MenuOperatore::togliListaNera);
+    trattoScheda = tratto(menuPrenotazioni, "trattoScheda");
+    voceSchedaCliente = voce(menuPrenotazioni, "voceSchedaCliente", QStringLiteral("Scheda cliente"),
+                             &MenuOperatore::apriSchedaCliente);
+    voceModificaPrenotazione = voce(menuPrenotazioni, "voceModificaPrenotazione",
+                                    QStringLiteral("Modifica prenotazione"), &MenuOperatore::modificaPrenotazione);
 
-    mnuScartati = menu("mnuScartati");
-    mnuCorreggi = voce(mnuScartati, "mnuCorreggi", QStringLiteral("Correggi"), &MenuOperatore::azioneCorreggi);
-    mnuEliminaScartati = voce(mnuScartati, "mnuEliminaScartati", QStringLiteral("Elimina definitivamente"),
-                              &MenuOperatore::azioneEliminaScartati);
+    menuScartati = menu("menuScartati");
+    voceCorreggi = voce(menuScartati, "voceCorreggi", QStringLiteral("Correggi"), &MenuOperatore::correggiScartato);
+    voceEliminaDefinitivamente = voce(menuScartati, "voceEliminaDefinitivamente",
+                                      QStringLiteral("Elimina definitivamente"),
+                                      &MenuOperatore::eliminaDefinitivamente);
 
-    mnuSMSok = menu("mnuSMSok");
-    mnuAnnullaInvio = voce(mnuSMSok, "mnuAnnullaInvio", QStringLiteral("Annulla l'invio"),
-                           &MenuOperatore::azioneAnnullaInvio);
-    mnuResend = voce(mnuSMSok, "mnuResend", QStringLiteral("Effettua di nuovo l'invio"),
-                     &MenuOperatore::azioneResend);
+    menuConferme = menu("menuConferme");
+    voceAnnullaInvio = voce(menuConferme, "voceAnnullaInvio", QStringLiteral("Annulla l'invio"),
+                            &MenuOperatore::annullaInvio);
+    voceInviaDiNuovo = voce(menuConferme, "voceInviaDiNuovo", QStringLiteral("Effettua di nuovo l'invio"),
+                            &MenuOperatore::inviaDiNuovo);
 }
 
 // ---- Building and showing the menus ----------------------------------------
@@ -116,32 +121,33 @@ bool MenuOperatore::preparaMenuPrenotazioni(QTreeWidget* lista, int area)
     clienteCorrente_ = riga->data(0, kRuoloCliente).toInt();
 
     const int tipoCliente = riga->data(2, kRuoloIcona).toInt();
-    mnuVIPlist->setVisible(tipoCliente != kIconaVIP);
-    mnuVipOFF->setVisible(tipoCliente == kIconaVIP);
-    mnuBlackList->setVisible(tipoCliente != kIconaNeraLista);
-    mnuBlackOFF->setVisible(tipoCliente == kIconaNeraLista);
+    voceAggiungiVIP->setVisible(tipoCliente != kIconaVIP);
+    voceTogliVIP->setVisible(tipoCliente == kIconaVIP);
+    voceAggiungiListaNera->setVisible(tipoCliente != kIconaNeraLista);
+    voceTogliListaNera->setVisible(tipoCliente == kIconaNeraLista);
 
     const bool passato = finestra_->giornoSelezionato() < oggi();
     if (passato) {
-        for (QAction* a : {mnuAccetta, mnuElimina, mnuCancellaPren, mnuBackAttesa, mnuSMS, mnuModPREN, mnuTrat1})
+        for (QAction* a : {voceAccetta, voceRifiuta, voceCancellaPrenotazione, voceRimettiInAttesa, voceInviaConferma,
+                           voceModificaPrenotazione, trattoCliente})
             a->setVisible(false);
         // Tables are still assigned to accepted bookings after the day, for
         // the record and for the place cards; assigning never changes an
         // accepted booking's state.
-        mnuAssTavolo->setVisible(area == 1);
+        voceAssegnaTavolo->setVisible(area == 1);
     } else {
-        mnuTrat1->setVisible(true);
-        mnuModPREN->setVisible(true);
-        mnuAccetta->setVisible(area == 0 || area == 3);
-        mnuElimina->setVisible(area == 0);
-        mnuCancellaPren->setVisible(area == 1);
-        mnuBackAttesa->setVisible(area == 1 || area == 3);
-        mnuSMS->setVisible(area == 1 && riga->data(0, kRuoloIcona).toInt() != kIconaConfermata);
-        mnuAssTavolo->setVisible(area == 0 || area == 1);
+        trattoCliente->setVisible(true);
+        voceModificaPrenotazione->setVisible(true);
+        voceAccetta->setVisible(area == 0 || area == 3);
+        voceRifiuta->setVisible(area == 0);
+        voceCancellaPrenotazione->setVisible(area == 1);
+        voceRimettiInAttesa->setVisible(area == 1 || area == 3);
+        voceInviaConferma->setVisible(area == 1 && riga->data(0, kRuoloIcona).toInt() != kIconaConfermata);
+        voceAssegnaTavolo->setVisible(area == 0 || area == 1);
     }
-    mnuSMSpers->setVisible(true);
-    mnuTrat2->setVisible(true);
-    mnuSkCliente->setVisible(true);
+    voceSMSPersonalizzato->setVisible(true);
+    trattoScheda->setVisible(true);
+    voceSchedaCliente->setVisible(true);
     return true;
 }
 
@@ -163,19 +169,19 @@ bool MenuOperatore::preparaMenuSMSok(QTreeWidget* lista)
 void MenuOperatore::apriMenuPrenotazioni(QTreeWidget* lista, int area, const QPoint& posGlobale)
 {
     if (preparaMenuPrenotazioni(lista, area))
-        mnuSMSin->exec(posGlobale);
+        menuPrenotazioni->exec(posGlobale);
 }
 
 void MenuOperatore::apriMenuScartati(QTreeWidget* lista, const QPoint& posGlobale)
 {
     if (preparaMenuScartati(lista))
-        mnuScartati->exec(posGlobale);
+        menuScartati->exec(posGlobale);
 }
 
 void MenuOperatore::apriMenuSMSok(QTreeWidget* lista, const QPoint& posGlobale)
 {
     if (preparaMenuSMSok(lista))
-        mnuSMSok->exec(posGlobale);
+        menuConferme->exec(posGlobale);
 }
 
 void MenuOperatore::eliminaScartati(QTreeWidget* lista)
@@ -183,7 +189,7 @@ void MenuOperatore::eliminaScartati(QTreeWidget* lista)
     if (!lista || !lista->isEnabled())
         return;
     lista_ = lista;
-    azioneEliminaScartati();
+    eliminaDefinitivamente();
 }
 
 void MenuOperatore::esegui(QAction* voce)
@@ -239,20 +245,20 @@ int MenuOperatore::apriDialogo(QDialog& d)
 
 // ---- Actions on the selected rows -----------------------------------------
 
-void MenuOperatore::azioneAccetta()
+void MenuOperatore::accettaPrenotazione()
 {
     perOgniRiga(QStringLiteral("Vuoi accettare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
                 QStringLiteral("update bookings set stato = 'A' where id_book = ?"), false, 3);
 }
 
-void MenuOperatore::azioneRifiuta()
+void MenuOperatore::rifiutaPrenotazione()
 {
     perOgniRiga(QStringLiteral("Vuoi rifiutare le richiesta di prenotazione selezionate?"),
                 QStringLiteral("Accettazione"), QStringLiteral("update bookings set stato = 'C' where id_book = ?"),
                 false, 3);
 }
 
-void MenuOperatore::azioneCancellaPren()
+void MenuOperatore::cancellaPrenotazione()
 {
     perOgniRiga(QStringLiteral("Vuoi cancellare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
                 QStringLiteral("update bookings set stato = 'C',"
@@ -260,14 +266,14 @@ void MenuOperatore::azioneCancellaPren()
                 false, 1);
 }
 
-void MenuOperatore::azioneBackAttesa()
+void MenuOperatore::rimettiInAttesa()
 {
     perOgniRiga(QStringLiteral("Vuoi rimettere di nuovo le prenotazioni selezionate in lista di attesa?"),
                 QStringLiteral("Accettazione"), QStringLiteral("update bookings set stato = 'L' where id_book = ?"),
                 false, 1);
 }
 
-void MenuOperatore::azioneVIPlist()
+void MenuOperatore::aggiungiVIP()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler inserire i clienti selezionati nella V.I.P. list?"),
                 QStringLiteral("Attenzione!"),
@@ -276,32 +282,32 @@ void MenuOperatore::azioneVIPlist()
 
 // Only the customers on the list named by the entry leave it: a black-listed
 // customer selected together with V.I.P. ones stays black-listed.
-void MenuOperatore::azioneVipOFF()
+void MenuOperatore::togliVIP()
 {
     perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ? and trim(tipo) = 'V'"),
                 true, 3);
 }
 
-void MenuOperatore::azioneBlackList()
+void MenuOperatore::aggiungiListaNera()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler inserire il cliente nella black list?"),
                 QStringLiteral("Attenzione!"),
                 QStringLiteral("update mittenti set tipo = 'B' where id_mittente = ?"), true, 3);
 }
 
-void MenuOperatore::azioneBlackOFF()
+void MenuOperatore::togliListaNera()
 {
     perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ? and trim(tipo) = 'B'"),
                 true, 3);
 }
 
-void MenuOperatore::azioneEliminaScartati()
+void MenuOperatore::eliminaDefinitivamente()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler eliminare gli SMS selezionati?"), QStringLiteral("Attenzione!"),
                 QStringLiteral("delete from smsin where id_smsin = ?"), false, 1);
 }
 
-void MenuOperatore::azioneAnnullaInvio()
+void MenuOperatore::annullaInvio()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler annullare l'invio degli SMS selezionati per confermare la "
                                "prenotazione?"),
@@ -309,7 +315,7 @@ void MenuOperatore::azioneAnnullaInvio()
                 QStringLiteral("update smsout set stato = 9 where id_smsout = ?"), false, 3);
 }
 
-void MenuOperatore::azioneResend()
+void MenuOperatore::inviaDiNuovo()
 {
     perOgniRiga(QStringLiteral("Confermi la ripetizione dell'invio degli SMS selezionati per confermare la "
                                "prenotazione?"),
@@ -317,7 +323,7 @@ void MenuOperatore::azioneResend()
                 QStringLiteral("update smsout set stato = 0, data_invio = NULL where id_smsout = ?"), false, 3);
 }
 
-void MenuOperatore::azioneSMS()
+void MenuOperatore::inviaConferma()
 {
     // Ids first: a refresh while the question is open may rebuild the list.
     QList<int> ids;
@@ -338,7 +344,7 @@ void MenuOperatore::azioneSMS()
     finestra_->CreaVista();
 }
 
-void MenuOperatore::azioneSMSpers()
+void MenuOperatore::inviaSMSPersonalizzato()
 {
     QList<int> ids;
     for (QTreeWidgetItem* r : righeSelezionate())
@@ -351,11 +357,11 @@ void MenuOperatore::azioneSMSpers()
         // still refused below with the length it has.
         const auto risposta = prompter().inputSMS(
             QStringLiteral("Inserire il testo del messaggio (max 135 caratteri)"), QStringLiteral("Testo SMS"),
-            testo, kMassimoSMSpers);
+            testo, kMassimoSMSPersonalizzato);
         testo = risposta ? risposta->trimmed() : QString();
         if (testo.size() <= 1)
             return;
-        if (testo.size() <= kMassimoSMSpers)
+        if (testo.size() <= kMassimoSMSPersonalizzato)
             break;
         prompter().messaggio(QStringLiteral("La lunghezza del messaggio (") + QString::number(testo.size())
                                  + QStringLiteral(") è superiore ai 135 caratteri consentiti!"),
@@ -376,7 +382,7 @@ void MenuOperatore::azioneSMSpers()
 
 // ---- Actions on the current row that open a dialog ------------------------
 
-void MenuOperatore::azioneAssTavolo()
+void MenuOperatore::assegnaTavolo()
 {
     if (idCorrente_ == 0)
         return;
@@ -391,7 +397,7 @@ void MenuOperatore::azioneAssTavolo()
     finestra_->CreaVista();
 }
 
-void MenuOperatore::azioneSkCliente()
+void MenuOperatore::apriSchedaCliente()
 {
     if (clienteCorrente_ == 0)
         return;
@@ -406,12 +412,12 @@ void MenuOperatore::azioneSkCliente()
     finestra_->avviaTimerInviaRicevi();
 }
 
-void MenuOperatore::azioneModPREN()
+void MenuOperatore::modificaPrenotazione()
 {
     apriManuale(false);
 }
 
-void MenuOperatore::azioneCorreggi()
+void MenuOperatore::correggiScartato()
 {
     apriManuale(true);
 }

@@ -55,50 +55,53 @@ public:
     // How a modal dialog is run; tests replace it to drive the dialog.
     std::function<int(QDialog&)> eseguiDialogo;
 
-    QMenu* mnuSMSin;
-    QMenu* mnuScartati;
-    QMenu* mnuSMSok;
+    // The menus of the booking lists, of the discarded SMS and of the
+    // confirmation SMS. Each entry's object name is its member's name.
+    QMenu* menuPrenotazioni;
+    QMenu* menuScartati;
+    QMenu* menuConferme;
 
-    QAction* mnuAccetta;
-    QAction* mnuElimina;
-    QAction* mnuCancellaPren;
-    QAction* mnuSMSpers;
-    QAction* mnuBackAttesa;
-    QAction* mnuAssTavolo;
-    QAction* mnuSMS;
-    QAction* mnuTrat1;
-    QAction* mnuVIPlist;
-    QAction* mnuVipOFF;
-    QAction* mnuBlackList;
-    QAction* mnuBlackOFF;
-    QAction* mnuTrat2;
-    QAction* mnuSkCliente;
-    QAction* mnuModPREN;
+    QAction* voceAccetta;
+    QAction* voceRifiuta;
+    QAction* voceCancellaPrenotazione;
+    QAction* voceSMSPersonalizzato;
+    QAction* voceRimettiInAttesa;
+    QAction* voceAssegnaTavolo;
+    QAction* voceInviaConferma;
+    // Separators: before the customer's lists, before the card.
+    QAction* trattoCliente;
+    QAction* voceAggiungiVIP;
+    QAction* voceTogliVIP;
+    QAction* voceAggiungiListaNera;
+    QAction* voceTogliListaNera;
+    QAction* trattoScheda;
+    QAction* voceSchedaCliente;
+    QAction* voceModificaPrenotazione;
 
-    QAction* mnuCorreggi;
-    QAction* mnuEliminaScartati;
+    QAction* voceCorreggi;
+    QAction* voceEliminaDefinitivamente;
 
-    QAction* mnuAnnullaInvio;
-    QAction* mnuResend;
+    QAction* voceAnnullaInvio;
+    QAction* voceInviaDiNuovo;
 
 public slots:
-    void azioneAccetta();
-    void azioneRifiuta();
-    void azioneCancellaPren();
-    void azioneSMSpers();
-    void azioneBackAttesa();
-    void azioneAssTavolo();
-    void azioneSMS();
-    void azioneVIPlist();
-    void azioneVipOFF();
-    void azioneBlackList();
-    void azioneBlackOFF();
-    void azioneSkCliente();
-    void azioneModPREN();
-    void azioneCorreggi();
-    void azioneEliminaScartati();
-    void azioneAnnullaInvio();
-    void azioneResend();
+    void accettaPrenotazione();
+    void rifiutaPrenotazione();
+    void cancellaPrenotazione();
+    void inviaSMSPersonalizzato();
+    void rimettiInAttesa();
+    void assegnaTavolo();
+    void inviaConferma();
+    void aggiungiVIP();
+    void togliVIP();
+    void aggiungiListaNera();
+    void togliListaNera();
+    void apriSchedaCliente();
+    void modificaPrenotazione();
+    void correggiScartato();
+    void eliminaDefinitivamente();
+    void annullaInvio();
+    void inviaDiNuovo();
 
 private:
     QTreeWidget* lista() const;
