@@ -57,7 +57,8 @@ const char* const kSchema[] = {
 };
 
 // Added since the first schema: made in a new file with the rest and, at the
-// booking manager's start, in a file that lacks them.
+// start of either program, in a file that lacks them. Each must be safe to
+// run again.
 const char* const kAggiunte[] = {
     // The parts of long SMS waiting for the rest of their set (stato 0), and
     // those already joined into an smsin row (1), kept a while so that a
@@ -116,8 +117,13 @@ bool creaDatabase(const QString& percorso)
 
 void aggiornaSchema()
 {
+    // Both programs run it at their start, perhaps at once: in one immediate
+    // transaction the second waits for the first and then finds nothing left
+    // to add.
+    Transazione t;
     for (const char* s : kAggiunte)
         eseguiSQL3(QString::fromLatin1(s));
+    t.conferma();
 }
 
 bool apriDatabase(const QString& percorso)

@@ -15,7 +15,8 @@ inline constexpr const char* kConnessione = "Connection1";
 bool creaDatabase(const QString& percorso);
 
 // Adds to the open database the tables and indexes that a file made by an
-// earlier version lacks. Only the booking manager calls it, at its start.
+// earlier version lacks. Both programs call it at their start; it runs as
+// one transaction, so the two never add the same thing twice.
 void aggiornaSchema();
 
 // Opens `percorso` as the program's connection "Connection1", replacing any

@@ -94,6 +94,8 @@ int main(int argc, char** argv)
     if (!istanzaUnica(QStringLiteral("Telvara.lock")))
         return 0;
     apriDatabase();
+    // A file made by an earlier booking manager gets the tables it lacks.
+    aggiornaSchema();
     leggiOpzioniGateway();
 
     Sessione sessione;

@@ -795,6 +795,61 @@ QString daSeptetti(QByteArrayView septetti)
     return testoDaCodici(s);
 }
 
+namespace {
+
+// What a character takes: one UCS2 unit, or its septets in GSM 7-bit (two
+// for the extension table).
+int costo(QChar c, bool gsm)
+{
+    if (!gsm)
+        return 1;
+    const QHash<char16_t, int>& t = tabellaInversa();
+    const auto it = t.constFind(c.unicode());
+    return it != t.cend() && *it > 0x7F ? 2 : 1;
+}
+
+// The parts of a text of `codifica` (GSM 7-bit or UCS2) when it does not fit
+// one SMS: at most `limite` septets or UCS2 units each. aParole: a part ends
+// after the last blank that fits, when it has one.
+QStringList parti(const QString& testo, bool gsm, int limite, bool aParole)
+{
+    QStringList out;
+    QString parte;
+    int usati = 0;
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo[i];
+        // A surrogate pair stays in one part.
+        const int serve = !gsm && c.isHighSurrogate() && i + 1 < testo.size() ? 2 : costo(c, gsm);
+        if (usati + serve > limite) {
+            const qsizetype spazio = aParole ? parte.lastIndexOf(QLatin1Char(' ')) : -1;
+            const QString resto = spazio > 0 ? parte.mid(spazio + 1) : QString();
+            out << parte.left(parte.size() - resto.size());
+            parte = resto;
+            usati = 0;
+            for (const QChar r : std::as_const(parte))
+                usati += costo(r, gsm);
+        }
+        parte += c;
+        if (serve == 2 && !gsm)
+            parte += testo[++i];
+        usati += serve;
+    }
+    if (!parte.isEmpty())
+        out << parte;
+    return out;
+}
+
+// Septets (GSM) or UCS2 units the text takes.
+int misura(const QString& testo, bool gsm)
+{
+    int n = 0;
+    for (const QChar c : testo)
+        n += costo(c, gsm);
+    return n;
+}
+
+} // namespace
+
 Divisione dividiTesto(const QString& testo, std::optional<Codifica> codifica, bool riferimento16)
 {
     Divisione d;
@@ -805,40 +860,25 @@ Divisione dividiTesto(const QString& testo, std::optional<Codifica> codifica, bo
         return d;
     }
     const bool gsm = d.codifica == Codifica::Gsm7;
-    const QHash<char16_t, int>& t = tabellaInversa();
-    auto costo = [&](QChar c) {
-        if (!gsm)
-            return 1;
-        const auto it = t.constFind(c.unicode());
-        return it != t.cend() && *it > 0x7F ? 2 : 1;
-    };
-    int totale = 0;
-    for (const QChar c : testo)
-        totale += costo(c);
-    if (totale <= (gsm ? kMaxSeptetti : kMaxOttetti / 2)) {
+    if (misura(testo, gsm) <= (gsm ? kMaxSeptetti : kMaxOttetti / 2)) {
         d.parti << testo;
         return d;
     }
     const int udh = riferimento16 ? 7 : 6;
-    const int limite = gsm ? kMaxSeptetti - (udh * 8 + 6) / 7 : (kMaxOttetti - udh) / 2;
-    QString parte;
-    int usati = 0;
-    for (qsizetype i = 0; i < testo.size(); ++i) {
-        const QChar c = testo[i];
-        // A surrogate pair stays in one part.
-        const int serve = !gsm && c.isHighSurrogate() && i + 1 < testo.size() ? 2 : costo(c);
-        if (usati + serve > limite) {
-            d.parti << parte;
-            parte.clear();
-            usati = 0;
-        }
-        parte += c;
-        if (serve == 2 && !gsm)
-            parte += testo[++i];
-        usati += serve;
-    }
-    if (!parte.isEmpty())
-        d.parti << parte;
+    d.parti = parti(testo, gsm, gsm ? kMaxSeptetti - (udh * 8 + 6) / 7 : (kMaxOttetti - udh) / 2, false);
+    return d;
+}
+
+Divisione dividiInSMSSingoli(const QString& testo, std::optional<Codifica> codifica)
+{
+    Divisione d;
+    d.codifica = scelta(testo, codifica) == Codifica::Gsm7 ? Codifica::Gsm7 : Codifica::Ucs2;
+    const bool gsm = d.codifica == Codifica::Gsm7;
+    const int limite = gsm ? kMaxSeptetti : kMaxOttetti / 2;
+    if (misura(testo, gsm) <= limite)
+        d.parti << testo;
+    else
+        d.parti = parti(testo, gsm, limite, true);
     return d;
 }
 

@@ -192,6 +192,12 @@ struct Divisione {
 };
 Divisione dividiTesto(const QString& testo, std::optional<Codifica> codifica = std::nullopt,
                       bool riferimento16 = false);
+// The same for a terminal that sends no concatenated SMS: parts that are
+// whole SMS of their own, without a header (160 GSM septets or 70 UCS2 units
+// each), each ending after the last blank that fits so that words stay
+// whole; joined, the parts give the text back. 8-bit is not offered: the
+// text then goes in UCS2.
+Divisione dividiInSMSSingoli(const QString& testo, std::optional<Codifica> codifica = std::nullopt);
 // The same for 8-bit data: 140 octets in one SMS, 134 (133) per part.
 QList<QByteArray> dividiDati(const QByteArray& dati, bool riferimento16 = false);
 

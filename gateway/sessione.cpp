@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaEnum>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSerialPortInfo>
 #include <QTextStream>
@@ -498,6 +499,8 @@ bool Sessione::impostaModo()
     // it by the standard; a refusal is final, silence is tried again.
     const RispostaCmd pdu = finoARisultato(QStringLiteral("AT+CMGF=0"), 5);
     modoPDU_ = pdu.ok;
+    insieme_ = InsiemeCaratteri::Ignoto;
+    dcsTesto_ = -1;
     trasporto_.leggiTestiAnnunciati(false);
     if (pdu.ok)
         return true;
@@ -511,7 +514,34 @@ bool Sessione::impostaModo()
     trasporto_.leggiTestiAnnunciati(lunghezze);
     if (!lunghezze)
         qInfo("telvara: il terminale non annuncia la lunghezza dei testi");
+    scegliInsiemeCaratteri();
     return true;
+}
+
+// The texts and numbers of text mode travel in the set chosen here: UCS2
+// carries every character; GSM the alphabet of SMS; 8859-1 and IRA less.
+// A terminal that takes none keeps its own, which it may name.
+void Sessione::scegliInsiemeCaratteri()
+{
+    for (const InsiemeCaratteri i : {InsiemeCaratteri::Ucs2, InsiemeCaratteri::Gsm, InsiemeCaratteri::Latino1,
+                                     InsiemeCaratteri::Ira}) {
+        const RispostaCmd r = finoARisultato(QStringLiteral("AT+CSCS=\"") + nomeInsieme(i) + QLatin1Char('"'), 2);
+        if (r.ok) {
+            insieme_ = i;
+            break;
+        }
+        if (!r.errore)
+            break;
+    }
+    if (insieme_ == InsiemeCaratteri::Ignoto) {
+        const RispostaCmd r = EseguiCMD(QStringLiteral("AT+CSCS?"));
+        for (const QString& riga : r.righe) {
+            if (r.ok && riga.trimmed().startsWith(QLatin1String("+CSCS:")))
+                insieme_ = insiemeDiNome(riga.section(QLatin1Char('"'), 1, 1));
+        }
+    }
+    qInfo("telvara: insieme di caratteri del modo testo: %s",
+          insieme_ == InsiemeCaratteri::Ignoto ? "sconosciuto" : qPrintable(nomeInsieme(insieme_)));
 }
 
 Sessione::StatoPIN Sessione::verificaPIN()
@@ -581,7 +611,7 @@ std::optional<QList<VoceSMS>> Sessione::leggiMemoria(const QString& memoria)
     const RispostaCmd elenco = EseguiCMD(modoPDU_ ? QStringLiteral("AT+CMGL=4") : QStringLiteral("AT+CMGL=\"ALL\""));
     if (!elenco.ok)
         return std::nullopt;
-    return modoPDU_ ? analizzaListatoPDU(elenco.righe) : analizzaListatoTesto(elenco.righe);
+    return modoPDU_ ? analizzaListatoPDU(elenco.righe) : analizzaListatoTesto(elenco.righe, insieme_);
 }
 
 void Sessione::scaricaSMS()
@@ -634,7 +664,7 @@ bool Sessione::memorizzaVoce(const VoceSMS& voce)
 // over without storing it: this is its only copy.
 void Sessione::smsConsegnato(const QString& blocco)
 {
-    const VoceSMS v = analizzaConsegnaGrezza(blocco);
+    const VoceSMS v = analizzaConsegnaGrezza(blocco, insieme_);
     if (v.tipo != VoceSMS::Ricevuto) {
         qInfo("telvara: SMS consegnato illeggibile: %s", qPrintable(v.motivo));
         return;
@@ -647,36 +677,98 @@ void Sessione::smsConsegnato(const QString& blocco)
 
 Sessione::EsitoInvio Sessione::inviaSMS(const QString& destinatario, const QString& testo)
 {
-    // In PDU mode the number and the text travel inside the PDU, encoded.
-    QString comando = QStringLiteral("at+cmgs=\"") + destinatario.trimmed() + QStringLiteral("\"");
-    QString corpo = testo;
+    const QString numero = destinatario.trimmed();
+    // Each submission: its command, its text, and (text mode) whether the
+    // text is typed as UCS2.
+    struct Parte {
+        QString comando;
+        QString corpo;
+        bool ucs2 = false;
+    };
+    QList<Parte> parti;
     if (modoPDU_) {
-        pdu::Submit sms;
-        sms.destinatario = destinatario.trimmed();
-        sms.testo = testo;
-        const pdu::Codificato c = pdu::codificaSubmit(sms);
-        if (!c.ok) {
-            qInfo("telvara: SMS non codificabile: %s", qPrintable(c.errore));
-            return EsitoInvio::Fallito;
+        // The number and the text travel inside the PDU, encoded; a longer
+        // text as a concatenated SMS, which the phone shows as one.
+        const pdu::Divisione d = pdu::dividiTesto(testo);
+        const int riferimento = d.parti.size() > 1 ? prossimoRiferimento() : 0;
+        for (qsizetype i = 0; i < d.parti.size(); ++i) {
+            pdu::Submit sms;
+            sms.destinatario = numero;
+            sms.testo = d.parti.at(i);
+            sms.codifica = d.codifica;
+            if (d.parti.size() > 1)
+                sms.parte = pdu::Concatenazione{riferimento, int(d.parti.size()), int(i) + 1};
+            const pdu::Codificato c = pdu::codificaSubmit(sms);
+            if (!c.ok) {
+                qInfo("telvara: SMS non codificabile: %s", qPrintable(c.errore));
+                return EsitoInvio::Fallito;
+            }
+            parti.append({QStringLiteral("AT+CMGS=") + QString::number(c.lunghezzaTpdu), QString::fromLatin1(c.esadecimale)});
         }
-        comando = QStringLiteral("AT+CMGS=") + QString::number(c.lunghezzaTpdu);
-        corpo = QString::fromLatin1(c.esadecimale);
+    } else {
+        // Text mode has no concatenated SMS: a longer text goes as SMS of
+        // their own, one after the other. A text the character set cannot
+        // write into the GSM alphabet goes in UCS2.
+        const bool gsm = testoAlTerminale(testo, insieme_).has_value();
+        const pdu::Divisione d = pdu::dividiInSMSSingoli(testo, gsm ? pdu::Codifica::Gsm7 : pdu::Codifica::Ucs2);
+        const QString comando = QStringLiteral("at+cmgs=\"") + numeroAlTerminale(numero, insieme_) + QLatin1Char('"');
+        for (const QString& p : d.parti)
+            parti.append({comando, gsm ? testoAlTerminale(p, insieme_).value_or(QString()) : esadecimaleUcs2(p), !gsm});
     }
+
     // A terminal that does not answer "AT" now takes nothing more.
     const RispostaCmd at = EseguiCMD(QStringLiteral("AT"));
     if (at.errore || !at.ok)
         return EsitoInvio::Interrotto;
     lasciaLavorare(200);
-    const RispostaCmd intestazione = EseguiCMD(comando, TipoComando::IntestazioneSMS);
-    if (intestazione.errore)
+    int inviate = 0;
+    // What the caller learns when a part did not go: the part's own outcome
+    // while none went; once some did, the text reached the phone cut short,
+    // and it must not go again by itself.
+    const auto nonInviata = [&](EsitoInvio esito) {
+        if (inviate == 0)
+            return esito;
+        AddLog(QStringLiteral("SMS inviato solo in parte: %1 parti su %2").arg(inviate).arg(parti.size()));
         return EsitoInvio::Fallito;
-    if (!intestazione.prompt) {
-        // No prompt and no refusal: the text never left. Cancel whatever the
-        // terminal may still wait for.
-        trasporto_.annulla();
-        return EsitoInvio::Interrotto;
+    };
+    for (const Parte& p : std::as_const(parti)) {
+        if (!modoPDU_ && !impostaCodificaTesto(p.ucs2 ? 8 : 0) && p.ucs2) {
+            qInfo("telvara: il terminale non invia SMS in UCS2 nel modo testo");
+            return nonInviata(EsitoInvio::Fallito);
+        }
+        const RispostaCmd intestazione = EseguiCMD(p.comando, TipoComando::IntestazioneSMS);
+        if (intestazione.errore)
+            return nonInviata(EsitoInvio::Fallito);
+        if (!intestazione.prompt) {
+            // No prompt and no refusal: the text never left. Cancel whatever
+            // the terminal may still wait for.
+            trasporto_.annulla();
+            return nonInviata(EsitoInvio::Interrotto);
+        }
+        const RispostaCmd esito = EseguiCMD(p.corpo + QChar(26), TipoComando::TestoSMS);
+        if (esito.errore || !esito.ok || !riferimentoInvio(esito.righe))
+            return nonInviata(EsitoInvio::Fallito);
+        ++inviate;
     }
-    return EseguiCMD(corpo + QChar(26), TipoComando::TestoSMS).errore ? EsitoInvio::Fallito : EsitoInvio::Inviato;
+    return EsitoInvio::Inviato;
+}
+
+bool Sessione::impostaCodificaTesto(int dcs)
+{
+    if (dcsTesto_ == dcs)
+        return true;
+    // Validity of a day, as terminals usually have it.
+    const bool ok = finoARisultato(QStringLiteral("AT+CSMP=17,167,0,%1").arg(dcs), 2).ok;
+    dcsTesto_ = ok ? dcs : -1;
+    return ok;
+}
+
+int Sessione::prossimoRiferimento()
+{
+    // Two long SMS to one phone must not share it; a run starts anywhere.
+    riferimentoLungo_ = riferimentoLungo_ < 0 ? int(QRandomGenerator::global()->bounded(256))
+                                              : (riferimentoLungo_ + 1) % 256;
+    return riferimentoLungo_;
 }
 
 void Sessione::invioSMS()
@@ -717,7 +809,7 @@ void Sessione::invioSMS()
                        {dataOraISO(adesso()), r.id});
             continue;
         }
-        const EsitoInvio esito = inviaSMS(*numero, filtraTesto(primiCaratteri(r.messaggio, 135).trimmed()));
+        const EsitoInvio esito = inviaSMS(*numero, r.messaggio.trimmed());
         // The rows not tried stay waiting for the next run.
         if (esito == EsitoInvio::Interrotto)
             break;

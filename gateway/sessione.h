@@ -101,10 +101,13 @@ public:
     bool disattivaConsegnaDiretta();
     bool attivaConsegnaDiretta();
     bool impostaModoTesto();
-    // The message mode: PDU mode, or text mode (with the texts' lengths)
-    // when the terminal refuses it. False when it takes neither.
+    // The message mode: PDU mode, or text mode (with the texts' lengths and
+    // a character set chosen) when the terminal refuses it. False when it
+    // takes neither.
     bool impostaModo();
     bool modoPDU() const { return modoPDU_; }
+    // Text mode: the character set the texts travel in.
+    InsiemeCaratteri insiemeCaratteri() const { return insieme_; }
     bool misuraSegnale();
     bool chiudiLinea();
     // Reads the level of a +CSQ reply and reports it.
@@ -126,6 +129,11 @@ public:
         Fallito,   // the terminal refused it
         Interrotto // the terminal cannot take SMS now: nothing more is sent
     };
+    // One text to one number, whole: one SMS while it fits, else a
+    // concatenated SMS (PDU mode) or consecutive SMS split between words
+    // (text mode). Inviato only when every part got its message reference;
+    // a text that stopped after some of its parts went is Fallito (and
+    // logged), never sent again by itself.
     EsitoInvio inviaSMS(const QString& destinatario, const QString& testo);
     void invioSMS();
 
@@ -168,6 +176,10 @@ private:
     // Sent again only while no result at all came.
     RispostaCmd finoARisultato(const QString& comando, int tentativi);
     void nonRichiesta(const QString& riga);
+    void scegliInsiemeCaratteri();
+    // AT+CSMP with the coding of the next text-mode submission (0 GSM, 8 UCS2).
+    bool impostaCodificaTesto(int dcs);
+    int prossimoRiferimento();
     void smsConsegnato(const QString& blocco);
     void collegamentoPerso();
     void interrompiLavoro(const QString& motivo);
@@ -194,6 +206,9 @@ private:
     bool inChiusura_ = false;
     bool conclusa_ = false;
     bool modoPDU_ = false;
+    InsiemeCaratteri insieme_ = InsiemeCaratteri::Ignoto;
+    int dcsTesto_ = -1;          // the coding set by AT+CSMP in this run; -1 not set
+    int riferimentoLungo_ = -1;  // of the last concatenated SMS; -1 none yet
     bool lineaPersa_ = false;
     bool collegato_ = false;       // apriLinea opened the line (the port search is over)
     bool consegnaDiretta_ = false; // AT+CNMI=2,2 sent and not yet undone

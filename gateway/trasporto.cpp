@@ -159,6 +159,27 @@ void DivisoreRighe::concludiTesto(QList<Evento>& eventi)
     ultimoCR_ = false;
 }
 
+// A line that a terminal put between a header and the text it announced:
+// at the start of what was read as the text, after line breaks or none, an
+// unsolicited line and its line break. Returns the line and how many
+// characters it took, breaks included.
+static std::optional<std::pair<QString, qsizetype>> rigaIntrusa(const QString& letto)
+{
+    const auto aCapo = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    qsizetype inizio = 0;
+    while (inizio < letto.size() && aCapo(letto.at(inizio)))
+        ++inizio;
+    qsizetype fine = inizio;
+    while (fine < letto.size() && !aCapo(letto.at(fine)))
+        ++fine;
+    if (fine == inizio || fine == letto.size() || !rigaNonRichiesta(letto.mid(inizio, fine - inizio)))
+        return std::nullopt;
+    qsizetype dopo = fine + 1;
+    if (letto.at(fine) == QLatin1Char('\r') && dopo < letto.size() && letto.at(dopo) == QLatin1Char('\n'))
+        ++dopo;
+    return std::pair{letto.mid(inizio, fine - inizio), dopo};
+}
+
 QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
 {
     QList<Evento> eventi;
@@ -174,11 +195,24 @@ QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
             }
             if (testo_->restanti > 0) {
                 testo_->letto.append(c);
-                if (--testo_->restanti == 0)
-                    concludiTesto(eventi);
+                --testo_->restanti;
                 continue;
             }
-            // An empty text: this character is the next line's.
+            // A whole text is followed by its line break. When it is not,
+            // and the text begins with an unsolicited line, the terminal put
+            // that line before the text: it is a line of its own, and the
+            // text goes on for as many characters as it took.
+            const bool aCapo = c == QLatin1Char('\r') || c == QLatin1Char('\n');
+            if (!aCapo && !testo_->letto.isEmpty()) {
+                if (const auto intrusa = rigaIntrusa(testo_->letto)) {
+                    eventi.append({Evento::Riga, intrusa->first, true});
+                    testo_->letto.remove(0, intrusa->second);
+                    testo_->letto.append(c);
+                    testo_->restanti = int(intrusa->second) - 1;
+                    continue;
+                }
+            }
+            // The text is whole (or empty): this character is the next line's.
             concludiTesto(eventi);
         }
         if (std::exchange(dopoPrompt_, false) && c == QLatin1Char(' '))
@@ -378,6 +412,10 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
 
 bool RaccoltaCMT::riga(const QString& testo, bool dopoVuota, bool altrui)
 {
+    if (!blocco_.isEmpty() && testiAnnunciati && seguito_ == SeguitoSMS::Testo && soloIntestazione_ && dopoVuota
+        && rigaNonRichiesta(testo)) {
+        return false;
+    }
     if (!blocco_.isEmpty()) {
         // A text announced by its length comes as lines too when the
         // splitter does not read by length (outside a text-mode listing).
@@ -385,6 +423,7 @@ bool RaccoltaCMT::riga(const QString& testo, bool dopoVuota, bool altrui)
         if (pdu || (seguito_ != SeguitoSMS::Pdu && !dopoVuota && !altrui)) {
             blocco_ += testo;
             blocco_ += QLatin1String("\r\n");
+            soloIntestazione_ = false;
             if (pdu)
                 concludi();
             return true;
@@ -395,6 +434,7 @@ bool RaccoltaCMT::riga(const QString& testo, bool dopoVuota, bool altrui)
         return false;
     blocco_ = testo + QLatin1String("\r\n");
     seguito_ = seguitoIntestazione(testo).tipo;
+    soloIntestazione_ = true;
     return true;
 }
 

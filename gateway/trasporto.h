@@ -66,7 +66,9 @@ bool rigaEsadecimale(const QString& riga);
 // terminals send none, and then nothing more until the text comes). While
 // testiAnnunciati is set (the terminal was asked for the lengths), after a
 // header that announces the length of its text that many characters are one
-// Testo event, whatever they hold.
+// Testo event, whatever they hold; save an unsolicited line that the
+// terminal put before the text (the text read so would not end with its
+// line break): that is a Riga of its own, and the text is read after it.
 class DivisoreRighe {
 public:
     struct Evento {
@@ -217,10 +219,15 @@ public:
     // Complete SMS, each its lines with CR LF after each, header first; the
     // caller takes them.
     QStringList pronti;
+    // Texts are read by their announced length (DivisoreRighe): an
+    // unsolicited line before the text does not end the SMS, which still
+    // waits for it.
+    bool testiAnnunciati = false;
 
 private:
     QString blocco_;
     SeguitoSMS::Tipo seguito_ = SeguitoSMS::Righe;
+    bool soloIntestazione_ = false;
 };
 
 // Times of the transport, in milliseconds. Each bounds a silence, never the
@@ -272,7 +279,11 @@ public:
     // The terminal announces the length of every SMS text (AT+CSDH=1 in
     // text mode): each is read by it. Off, a header that reads so inside a
     // text could swallow what follows.
-    void leggiTestiAnnunciati(bool si) { divisore_.testiAnnunciati = si; }
+    void leggiTestiAnnunciati(bool si)
+    {
+        divisore_.testiAnnunciati = si;
+        consegne_.testiAnnunciati = si;
+    }
     // Ends the wait of the command in flight now, as if its time were up.
     void interrompi();
 

@@ -111,10 +111,10 @@ public:
                 o.insert(QLatin1String("mr"), s.mr);
             else
                 o.insert(QLatin1String("error"), s.errorCode);
+            if (!s.encoding.isEmpty())
+                o.insert(QLatin1String("encoding"), s.encoding);
             if (s.pduMode) {
                 o.insert(QLatin1String("pdu"), QString::fromLatin1(s.pduHex));
-                if (!s.encoding.isEmpty())
-                    o.insert(QLatin1String("encoding"), s.encoding);
                 if (!s.part.isEmpty())
                     o.insert(QLatin1String("part"), s.part);
                 if (s.validityMinutes >= 0)
@@ -266,7 +266,11 @@ const char *kDescription =
     "\n"
     "The line: echo on (ATE0 turns it off); answers framed \\r\\n...\\r\\n; command\n"
     "lines end with CR, LF or CR LF; an empty line gets only its echo. Commands\n"
-    "and text-mode texts are ISO-8859-1 unless AT+CSCS chooses GSM, IRA or UCS2.\n"
+    "and text-mode texts are ISO-8859-1 unless AT+CSCS chooses GSM, IRA or UCS2\n"
+    "(--charset, --charsets: another set at power-on, the sets it accepts); the\n"
+    "numbers in text mode are in that set too. AT+CSMP=17,167,0,8 makes text-mode\n"
+    "submissions UCS2, typed in hexadecimal; with <dcs> 0 they go out in the GSM\n"
+    "alphabet (others as \"?\"), at most one SMS either way.\n"
     "AT+CMGS prompts with \"\\r\\n> \"; Ctrl-Z submits, ESC aborts (OK). The text\n"
     "is echoed as typed when echo is on (Ctrl-Z/ESC are not).\n"
     "Starts in PDU mode like a phone (AT+CMGF=0): AT+CMGL=<0-4> and AT+CMGR\n"
@@ -301,7 +305,7 @@ const char *kDescription =
     "\n"
     "Faults of real terminals: --line-speed, --line-delay (slow output);\n"
     "--hang, --unplug, --unplug-after (a terminal that stops or goes away);\n"
-    "--listing-urc, --listing-cmt (lines inside a listing); --garble-status;\n"
+    "--listing-urc, --listing-cmt, --entry-urc (lines inside a listing); --garble-status;\n"
     "--error AT+CMGD[|WHEN] (deletes that fail); --echo-off; --prompt-no-space;\n"
     "--no-pdu (a terminal without PDU mode).";
 
@@ -402,10 +406,11 @@ int runClient(const QString &cmd, const QStringList &args)
             QString head = o.value("ok").toBool()
                                ? QStringLiteral("mr %1").arg(o.value("mr").toInt())
                                : QStringLiteral("FAILED +CMS ERROR: %1").arg(o.value("error").toInt());
-            if (o.contains("pdu")) {
+            if (o.contains("pdu"))
                 head += QStringLiteral(", PDU");
-                if (o.contains("encoding"))
-                    head += ' ' + o.value("encoding").toString().toUpper();
+            if (o.contains("encoding"))
+                head += ' ' + o.value("encoding").toString().toUpper();
+            if (o.contains("pdu")) {
                 if (o.contains("part"))
                     head += QStringLiteral(", part %1").arg(o.value("part").toString());
                 if (o.contains("validity"))
@@ -471,6 +476,9 @@ int main(int argc, char **argv)
     const QCommandLineOption unplugAfter("unplug-after", "The matching command is answered, then the line is cut (PATTERN[|WHEN]); repeatable.", "RULE");
     const QCommandLineOption listingUrc("listing-urc", "Unsolicited LINE inside every listing, after its first entry; repeatable.", "LINE");
     const QCommandLineOption listingCmt("listing-cmt", "An SMS delivered as +CMT inside every listing, after its first entry: \"NUMBER,TEXT\"; repeatable.", "SMS");
+    const QCommandLineOption entryUrc("entry-urc", "Unsolicited LINE between every listed header and its text or PDU; repeatable.", "LINE");
+    const QCommandLineOption charset("charset", "Text-mode character set at power-on and after ATZ: GSM, IRA, 8859-1 (default), UCS2 or UTF-8.", "SET");
+    const QCommandLineOption charsets("charsets", "Character sets AT+CSCS accepts, comma-separated, or none (default GSM,IRA,8859-1,UCS2).", "LIST");
     const QCommandLineOption garble("garble-status", "Damage the text-mode <stat> of listed entries: lower (\"rec unread\") or drop (\"RE UNREAD\"), optionally |WHEN counting listed entries.", "KIND");
     const QCommandLineOption echoOff("echo-off", "Echo off at power-on (and after ATZ).");
     const QCommandLineOption promptNoSpace("prompt-no-space", "AT+CMGS prompts with \">\" without the blank.");
@@ -478,7 +486,7 @@ int main(int argc, char **argv)
     p.addOptions({dir, link, pin, puk, pukLocked, rssi, manufacturer, model, unknownMem, smSize, meSize, error,
                   silent, delay, sendDelay, failSend, failSendAt, sendError, noCarrier, strictDelete, ussd,
                   ussdDelay, poll, verbose, noPdu, lineSpeed, lineDelay, hang, unplug, unplugAfter, listingUrc,
-                  listingCmt, garble, echoOff, promptNoSpace, strictCmt});
+                  listingCmt, entryUrc, charset, charsets, garble, echoOff, promptNoSpace, strictCmt});
     p.process(app);
 
     auto fail = [](const QString &why) {
@@ -529,6 +537,23 @@ int main(int argc, char **argv)
     cfg.promptNoSpace = p.isSet(promptNoSpace);
     cfg.strictCmt = p.isSet(strictCmt);
     cfg.listingUrcs = p.values(listingUrc);
+    cfg.entryUrcs = p.values(entryUrc);
+    const QByteArrayList knownSets{"GSM", "IRA", "8859-1", "UCS2", "UTF-8"};
+    if (p.isSet(charset)) {
+        cfg.charset = p.value(charset).toUpper().toLatin1();
+        if (!knownSets.contains(cfg.charset))
+            return fail("--charset takes GSM, IRA, 8859-1, UCS2 or UTF-8");
+    }
+    if (p.isSet(charsets)) {
+        cfg.charsets.clear();
+        for (const QString &c : p.value(charsets).toUpper().split(',', Qt::SkipEmptyParts)) {
+            if (c.trimmed() == QLatin1String("NONE"))
+                continue;
+            if (!knownSets.contains(c.trimmed().toLatin1()))
+                return fail("--charsets takes GSM, IRA, 8859-1, UCS2, UTF-8 or none");
+            cfg.charsets << c.trimmed().toLatin1();
+        }
+    }
     for (const QString &sms : p.values(listingCmt)) {
         const qsizetype comma = sms.indexOf(',');
         if (comma <= 0)
