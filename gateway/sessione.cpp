@@ -728,7 +728,7 @@ Sessione::EsitoInvio Sessione::inviaSMS(const QString& destinatario, const QStri
     const auto nonInviata = [&](EsitoInvio esito) {
         if (inviate == 0)
             return esito;
-        AddLog(QStringLiteral("SMS inviato solo in parte: %1 parti su %2").arg(inviate).arg(parti.size()));
+        AddLog(QStringLiteral("SMS inviato solo in parte: %1 di %2").arg(inviate).arg(parti.size()));
         return EsitoInvio::Fallito;
     };
     for (const Parte& p : std::as_const(parti)) {

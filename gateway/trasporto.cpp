@@ -159,31 +159,44 @@ void DivisoreRighe::concludiTesto(QList<Evento>& eventi)
     ultimoCR_ = false;
 }
 
-// A line that a terminal put between a header and the text it announced:
-// at the start of what was read as the text, after line breaks or none, an
-// unsolicited line and its line break. Returns the line and how many
-// characters it took, breaks included.
-static std::optional<std::pair<QString, qsizetype>> rigaIntrusa(const QString& letto)
+static bool aCapo(QChar c)
 {
-    const auto aCapo = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// The first line of `letto` (after the line breaks it may begin with): its
+// first and last character and where what follows its line break begins;
+// nullopt while its line break has not wholly come.
+struct PrimaRiga {
+    qsizetype inizio;
+    qsizetype fine;
+    qsizetype dopo;
+};
+static std::optional<PrimaRiga> primaRiga(const QString& letto)
+{
     qsizetype inizio = 0;
     while (inizio < letto.size() && aCapo(letto.at(inizio)))
         ++inizio;
     qsizetype fine = inizio;
     while (fine < letto.size() && !aCapo(letto.at(fine)))
         ++fine;
-    if (fine == inizio || fine == letto.size() || !rigaNonRichiesta(letto.mid(inizio, fine - inizio)))
+    if (fine == inizio || fine == letto.size())
         return std::nullopt;
-    qsizetype dopo = fine + 1;
-    if (letto.at(fine) == QLatin1Char('\r') && dopo < letto.size() && letto.at(dopo) == QLatin1Char('\n'))
-        ++dopo;
-    return std::pair{letto.mid(inizio, fine - inizio), dopo};
+    if (letto.at(fine) == QLatin1Char('\n'))
+        return PrimaRiga{inizio, fine, fine + 1};
+    // A CR: whether a LF follows is known with the next character.
+    if (fine + 1 == letto.size())
+        return std::nullopt;
+    return PrimaRiga{inizio, fine, fine + (letto.at(fine + 1) == QLatin1Char('\n') ? 2 : 1)};
 }
 
 QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
 {
     QList<Evento> eventi;
-    for (const QChar c : dati) {
+    // Characters read past an announced text go through again.
+    QString flusso = dati;
+    for (qsizetype i = 0; i < flusso.size();) {
+        const QChar c = flusso.at(i++);
         if (testo_) {
             if (testo_->saltaLF) {
                 testo_->saltaLF = false;
@@ -199,21 +212,36 @@ QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
                 continue;
             }
             // A whole text is followed by its line break. When it is not,
-            // and the text begins with an unsolicited line, the terminal put
-            // that line before the text: it is a line of its own, and the
-            // text goes on for as many characters as it took.
-            const bool aCapo = c == QLatin1Char('\r') || c == QLatin1Char('\n');
-            if (!aCapo && !testo_->letto.isEmpty()) {
-                if (const auto intrusa = rigaIntrusa(testo_->letto)) {
-                    eventi.append({Evento::Riga, intrusa->first, true});
-                    testo_->letto.remove(0, intrusa->second);
-                    testo_->letto.append(c);
-                    testo_->restanti = int(intrusa->second) - 1;
+            // the terminal may have put an unsolicited line before the text:
+            // read on until the first line is whole to tell.
+            if (!testo_->oltre && (aCapo(c) || testo_->letto.isEmpty())) {
+                concludiTesto(eventi); // and this character is the next line's
+            } else {
+                testo_->oltre = true;
+                testo_->letto.append(c);
+                const auto riga = primaRiga(testo_->letto);
+                if (!riga)
+                    continue;
+                const QString prima = testo_->letto.mid(riga->inizio, riga->fine - riga->inizio);
+                if (rigaNonRichiesta(prima)) {
+                    // A line of its own; the text is as long after it.
+                    eventi.append({Evento::Riga, prima, true});
+                    testo_->letto.remove(0, riga->dopo);
+                    testo_->oltre = false;
+                }
+                const int lunghezza = testo_->lunghezza;
+                if (testo_->letto.size() < lunghezza) {
+                    testo_->restanti = lunghezza - int(testo_->letto.size());
                     continue;
                 }
+                flusso.insert(i, testo_->letto.mid(lunghezza));
+                testo_->letto.truncate(lunghezza);
+                // After the line taken out the next character decides again;
+                // otherwise the text was as announced.
+                if (testo_->oltre)
+                    concludiTesto(eventi);
+                continue;
             }
-            // The text is whole (or empty): this character is the next line's.
-            concludiTesto(eventi);
         }
         if (std::exchange(dopoPrompt_, false) && c == QLatin1Char(' '))
             continue;
@@ -224,7 +252,7 @@ QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
                 buffer_.clear();
                 interruzioni_ = 0;
                 if (seguito.tipo == SeguitoSMS::Testo) {
-                    testo_ = TestoAnnunciato{seguito.lunghezza, c == QLatin1Char('\r'), QString()};
+                    testo_ = TestoAnnunciato{seguito.lunghezza, seguito.lunghezza, c == QLatin1Char('\r'), {}, false};
                     if (seguito.lunghezza == 0 && c == QLatin1Char('\n'))
                         concludiTesto(eventi);
                     continue;

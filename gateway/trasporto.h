@@ -93,16 +93,18 @@ public:
     // An announced text whose last characters have not come (yet).
     std::optional<QString> testoInterrotto() const
     {
-        return testo_ ? std::optional<QString>(testo_->letto) : std::nullopt;
+        return testo_ ? std::optional<QString>(testo_->letto.left(testo_->lunghezza)) : std::nullopt;
     }
     bool attendiPrompt = false;
     bool testiAnnunciati = false;
 
 private:
     struct TestoAnnunciato {
+        int lunghezza;
         int restanti;
         bool saltaLF; // the header ended with CR: its LF is no part of the text
         QString letto;
+        bool oltre;   // read past the length: a line may have come before the text
     };
     void concludiTesto(QList<Evento>& eventi);
 

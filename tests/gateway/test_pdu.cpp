@@ -59,6 +59,8 @@ private slots:
     void codificaRifiutata();
     void divisione_data();
     void divisione();
+    void divisioneInSMSSingoli_data();
+    void divisioneInSMSSingoli();
     void unione();
 };
 
@@ -385,6 +387,45 @@ void TestPdu::divisione()
         m.testo = d.parti[i];
         m.parte = Concatenazione{9, int(d.parti.size()), int(i + 1), riferimento16};
         const pdu::Codificato c = pdu::codificaDeliver(m);
+        QVERIFY2(c.ok, qPrintable(c.errore));
+    }
+}
+
+void TestPdu::divisioneInSMSSingoli_data()
+{
+    // Parts that are whole SMS, for a terminal without concatenation: each
+    // as long as one SMS holds, cut after a blank when the part has one.
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QList<int>>("lunghezze");
+    const QString parole = QStringLiteral("abcd ").repeated(40); // 200 characters
+    const QString emoji = QString::fromUtf8("😀");
+    QTest::newRow("fits one") << QString(160, QLatin1Char('a')) << QList<int>{160};
+    QTest::newRow("between words") << parole << QList<int>{160, 40};
+    QTest::newRow("a word longer than an SMS") << QString(170, QLatin1Char('a')) << QList<int>{160, 10};
+    QTest::newRow("escape pair counts two") << QString(100, QChar(0x20AC)) << QList<int>{80, 20};
+    QTest::newRow("ucs2 fits 70") << (QStringLiteral("ciao ") + emoji).repeated(10) << QList<int>{70};
+    // The surrogate pair is not cut: the part ends at the blank before it.
+    QTest::newRow("ucs2 beyond") << (QStringLiteral("ciao ") + emoji).repeated(11) << QList<int>{68, 9};
+    QTest::newRow("ucs2 between words") << QStringLiteral("parola ").repeated(15) + emoji << QList<int>{70, 37};
+    QTest::newRow("empty") << QString() << QList<int>{0};
+}
+
+void TestPdu::divisioneInSMSSingoli()
+{
+    QFETCH(QString, testo);
+    QFETCH(QList<int>, lunghezze);
+    const pdu::Divisione d = pdu::dividiInSMSSingoli(testo);
+    QList<int> avute;
+    for (const QString& p : d.parti)
+        avute << int(p.size());
+    QCOMPARE(avute, lunghezze);
+    QCOMPARE(d.parti.join(QString()), testo);
+    for (const QString& p : d.parti) {
+        pdu::Submit m;
+        m.destinatario = QStringLiteral("+393331234567");
+        m.testo = p;
+        m.codifica = d.codifica;
+        const pdu::Codificato c = pdu::codificaSubmit(m);
         QVERIFY2(c.ok, qPrintable(c.errore));
     }
 }
