@@ -240,6 +240,42 @@ static QStringList campiIntestazione(const QString& intestazione)
     return campi;
 }
 
+// A part of a long SMS as text mode lists it: the user data in hexadecimal,
+// its header first. The coding is not listed: UCS2 when the text reads so,
+// else GSM 7-bit. Kept like a part listed in PDU mode, as the PDU it was.
+static bool leggiParte(VoceSMS& v, const QString& corpo)
+{
+    if (corpo.size() < 14 || corpo.size() % 2 != 0 || !rigaEsadecimale(corpo))
+        return false;
+    const QByteArray dati = QByteArray::fromHex(corpo.toLatin1());
+    // Packed septets read as UCS2 are characters from all over the table;
+    // a text is mostly letters of the Latin rows.
+    const auto latina = [](const QString& t) {
+        return 2 * std::count_if(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x0300 || c.isSurrogate(); })
+            >= t.size();
+    };
+    pdu::SmsPdu m = pdu::leggiDatiUtenteGrezzi(dati, pdu::Codifica::Ucs2);
+    if (!m.valido || !sembraUcs2(m.testo) || !latina(m.testo))
+        m = pdu::leggiDatiUtenteGrezzi(dati, pdu::Codifica::Gsm7);
+    if (!m.valido || !m.parte || m.parte->totale < 2)
+        return false;
+    pdu::Deliver d;
+    d.mittente = v.mittente;
+    d.orario = QDateTime::fromString(v.dataInvio, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (!d.orario.isValid())
+        d.orario = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    d.testo = m.testo;
+    d.codifica = m.codifica;
+    d.parte = m.parte;
+    const pdu::Codificato c = pdu::codificaDeliver(d);
+    v.testo = m.testo;
+    if (c.ok) {
+        v.parte = ParteSMS{m.parte->riferimento, m.parte->riferimento16, m.parte->totale, m.parte->numero,
+                           QString::fromLatin1(c.esadecimale), c.lunghezzaTpdu};
+    }
+    return true;
+}
+
 // A received SMS from its header fields, from the sender on (sender, alpha
 // name, time stamp), and its text as the terminal wrote it.
 static void leggiRicevuto(VoceSMS& v, const QStringList& campi, const QString& corpo, InsiemeCaratteri insieme)
@@ -254,7 +290,8 @@ static void leggiRicevuto(VoceSMS& v, const QStringList& campi, const QString& c
             stampa += QLatin1Char(',') + campi.at(3);
         v.dataInvio = dataOraTerminale(stampa);
     }
-    v.testo = testoDalTerminale(corpo, insieme);
+    if (!leggiParte(v, corpo))
+        v.testo = testoDalTerminale(corpo, insieme);
 }
 
 VoceSMS analizzaVoce(const QString& intestazione, const std::optional<QString>& testo, InsiemeCaratteri insieme)

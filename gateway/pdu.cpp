@@ -674,6 +674,29 @@ SmsPdu decodificaEsadecimale(QByteArrayView esadecimale, int lunghezzaTpdu)
     return leggi(b, lunghezzaTpdu);
 }
 
+SmsPdu leggiDatiUtenteGrezzi(QByteArrayView datiUtente, Codifica codifica)
+{
+    SmsPdu m;
+    m.tipo = Tipo::Deliver;
+    m.primoOttetto = 0x44; // a header; no more messages
+    m.codifica = codifica;
+    const qsizetype bit = datiUtente.size() * 8;
+    int udl = int(codifica == Codifica::Gsm7 ? bit / 7 : datiUtente.size());
+    // Seven fill bits make one more septet, 0 ("@"), that was never written.
+    if (codifica == Codifica::Gsm7 && bit % 7 == 0 && udl > 0 && septetto(datiUtente, (udl - 1) * 7) == 0)
+        --udl;
+    if (udl > 255) {
+        m.errore = QStringLiteral("user data longer than one SMS");
+        return m;
+    }
+    QByteArray ottetti;
+    ottetti.append(char(udl));
+    ottetti.append(datiUtente.toByteArray());
+    Lettore r(ottetti);
+    m.valido = leggiDatiUtente(r, &m);
+    return m;
+}
+
 std::optional<QString> unisciParti(const QList<SmsPdu>& parti)
 {
     if (parti.isEmpty())

@@ -182,6 +182,14 @@ struct RapportoStato {
 };
 Codificato codificaRapportoStato(const RapportoStato& rapporto);
 
+// User data as a text-mode listing shows it for an SMS with a header (a part
+// of a long SMS): its octets, header included, without the coding scheme or
+// the length in septets, read in `codifica`. Filled like a decoded PDU
+// (testo, parte, datiUtente); valido false when the octets hold no whole
+// header. In GSM 7-bit a last septet made only of fill bits reads as "@" and
+// cannot be told from a real one: it is left out.
+SmsPdu leggiDatiUtenteGrezzi(QByteArrayView datiUtente, Codifica codifica);
+
 // Splits a text into the texts of its parts: one part when it fits a single
 // SMS, else parts of at most 153 GSM septets (152 with 16-bit references) or
 // 67 UCS2 units (66), never cutting an escaped character or a surrogate pair.

@@ -61,6 +61,8 @@ private slots:
     void divisione();
     void divisioneInSMSSingoli_data();
     void divisioneInSMSSingoli();
+    void datiUtenteGrezzi_data();
+    void datiUtenteGrezzi();
     void unione();
 };
 
@@ -428,6 +430,39 @@ void TestPdu::divisioneInSMSSingoli()
         const pdu::Codificato c = pdu::codificaSubmit(m);
         QVERIFY2(c.ok, qPrintable(c.errore));
     }
+}
+
+void TestPdu::datiUtenteGrezzi_data()
+{
+    // A part's user data as text mode shows it: its octets, header first,
+    // with neither the coding scheme nor the length in septets.
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<int>("codifica");
+    QTest::newRow("GSM") << QStringLiteral("pren.Rossi.4.ven.2030 nota") << int(Codifica::Gsm7);
+    // Eight septets after the header leave seven fill bits.
+    QTest::newRow("GSM, sette bit di riempimento") << QStringLiteral("abcdefgh") << int(Codifica::Gsm7);
+    QTest::newRow("GSM, 153 septets") << QString(153, QLatin1Char('x')) << int(Codifica::Gsm7);
+    QTest::newRow("UCS2") << QString::fromUtf8("Nicolò 🎂") << int(Codifica::Ucs2);
+}
+
+void TestPdu::datiUtenteGrezzi()
+{
+    QFETCH(QString, testo);
+    QFETCH(int, codifica);
+    pdu::Deliver m;
+    m.mittente = QStringLiteral("+393331234567");
+    m.orario = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
+    m.testo = testo;
+    m.codifica = Codifica(codifica);
+    m.parte = Concatenazione{5, 3, 2, false};
+    const pdu::SmsPdu inviato = pdu::decodifica(pdu::codificaDeliver(m).ottetti);
+    QVERIFY(inviato.valido);
+    const pdu::SmsPdu letto = pdu::leggiDatiUtenteGrezzi(inviato.datiUtente, Codifica(codifica));
+    QVERIFY2(letto.valido, qPrintable(letto.errore));
+    QCOMPARE(letto.testo, testo);
+    QCOMPARE(letto.parte, m.parte);
+    // No header, no part.
+    QVERIFY(!pdu::leggiDatiUtenteGrezzi(QByteArray::fromHex("0A0003"), Codifica::Gsm7).valido);
 }
 
 void TestPdu::unione()

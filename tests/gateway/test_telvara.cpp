@@ -169,6 +169,7 @@ private slots:
     void chiusuraUtente();
     void alfabeti_data();
     void alfabeti();
+    void smsLungo_data();
     void smsLungo();
     void smsLungoIncompleto();
     void ordineInvio();
@@ -1077,20 +1078,27 @@ void TestTelvara::alfabeti()
     QCOMPARE(memorizzati, scritti);
 }
 
+void TestTelvara::smsLungo_data()
+{
+    modi();
+}
+
 void TestTelvara::smsLungo()
 {
     // Three parts, delivered out of order and across two runs: one row when
-    // the last comes, each part deleted from the terminal once it is kept.
+    // the last comes, whole, each part deleted from the terminal once it is
+    // kept. Text mode lists each part's user data in hexadecimal.
+    QFETCH(bool, testo);
     Banco b;
-    SimControl sim;
+    SimControl sim(conModo(testo));
     AVVIA_SIM(sim);
-    const QString testo = QStringLiteral("pren.Bianchi.6.ven.2030.note: ") + QString(120, QLatin1Char('a'))
+    const QString lungo = QStringLiteral("pren.Bianchi.6.ven.2030.note: ") + QString(120, QLatin1Char('a'))
         + QString(150, QLatin1Char('b')) + QString(100, QLatin1Char('c'));
     SimIncoming parti;
     parti.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
     parti.ref = 42;
     parti.parts = {3, 1};
-    QVERIFY(sim.inject(QStringLiteral("+393331234567"), testo, parti));
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), lungo, parti));
     Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
     QVERIFY(e.log.contains(QStringLiteral("Recuperati 2 SMS")));
@@ -1099,17 +1107,21 @@ void TestTelvara::smsLungo()
     QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")), (QStringList{"AT+CMGD=1", "AT+CMGD=2"}));
 
     parti.parts = {2};
-    QVERIFY(sim.inject(QStringLiteral("+393331234567"), testo, parti));
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), lungo, parti));
+    // A long one in UCS2 too, whole in one run.
+    const QString emoji = QString::fromUtf8("Compleanno di Nicolò 🎂, torta: ") + QString(120, QLatin1Char('t'));
+    QVERIFY(sim.inject(QStringLiteral("+393331234568"), emoji, SimIncoming{}));
     e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
-    const auto r = b.righe(QStringLiteral("select mitt, messaggio, data_invio, stato from smsin"));
-    QCOMPARE(r.size(), 1);
+    const auto r = b.righe(QStringLiteral("select mitt, messaggio, data_invio, stato from smsin order by mitt"));
+    QCOMPARE(r.size(), 2);
     QCOMPARE(r[0][0].toString(), QStringLiteral("+393331234567"));
-    QCOMPARE(r[0][1].toString(), testo);
+    QCOMPARE(r[0][1].toString(), lungo);
     QCOMPARE(r[0][2].toString(), QStringLiteral("2024-05-03 20:30:00"));
     QCOMPARE(r[0][3].toInt(), 0);
+    QCOMPARE(r[1][1].toString(), emoji);
     QCOMPARE(b.valore("select count(*) from smsin_parti where stato = 0").toInt(), 0);
-    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")).size(), 3);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")).size(), 6);
     e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     QVERIFY(e.log.contains(QStringLiteral("Recuperati 0 SMS")));
 }
@@ -1331,9 +1343,8 @@ void TestTelvara::cancellazioniRifiutate()
     QVERIFY(sim.inject(QStringLiteral("4916"), QStringLiteral("credito 5 euro")));
     SimIncoming lungo;
     lungo.ref = 9;
-    if (!testo)
-        QVERIFY(sim.inject(QStringLiteral("+393331234568"), QString(200, QLatin1Char('x')), lungo));
-    const int attese = testo ? 2 : 3;
+    QVERIFY(sim.inject(QStringLiteral("+393331234568"), QString(200, QLatin1Char('x')), lungo));
+    const int attese = 3;
     for (int run = 1; run <= 2; ++run) {
         const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
         verificaFineRegolare(b, e);
