@@ -10,6 +10,8 @@
 #include <QStringDecoder>
 #include <QTime>
 
+#include <algorithm>
+
 QString dataOraTerminale(const QString& giorno)
 {
     QString s = giorno.trimmed();
@@ -63,25 +65,9 @@ QString normalizzaMittente(const QString& campo)
 
 namespace {
 
-// Text written as four hexadecimal digits per UTF-16 unit; nullopt when it
-// is not (an empty text is).
 std::optional<QString> daEsadecimaleUcs2(const QString& esadecimale)
 {
-    if (esadecimale.size() % 4 != 0)
-        return std::nullopt;
-    QString testo;
-    testo.reserve(esadecimale.size() / 4);
-    for (qsizetype i = 0; i < esadecimale.size(); i += 4) {
-        bool ok = false;
-        const uint u = QStringView(esadecimale).mid(i, 4).toUInt(&ok, 16);
-        if (!ok || !std::all_of(esadecimale.begin() + i, esadecimale.begin() + i + 4, [](QChar c) {
-                return c.isDigit() || (c.toUpper() >= QLatin1Char('A') && c.toUpper() <= QLatin1Char('F'));
-            })) {
-            return std::nullopt;
-        }
-        testo.append(QChar(char16_t(u)));
-    }
-    return testo;
+    return pdu::daUcs2Esadecimale(esadecimale.toLatin1());
 }
 
 // Whether hexadecimal digits that read as UCS2 are UCS2 rather than a text
@@ -223,11 +209,7 @@ std::optional<QString> testoAlTerminale(const QString& testo, InsiemeCaratteri i
 
 QString esadecimaleUcs2(const QString& testo)
 {
-    QString h;
-    h.reserve(testo.size() * 4);
-    for (const QChar c : testo)
-        h += QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    return h;
+    return QString::fromLatin1(pdu::inUcs2Esadecimale(testo));
 }
 
 // Fields of a header split at the commas outside double quotes, quotes

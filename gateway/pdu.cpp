@@ -873,6 +873,33 @@ int misura(const QString& testo, bool gsm)
 
 } // namespace
 
+QByteArray inUcs2Esadecimale(const QString& testo)
+{
+    QByteArray ottetti;
+    ottetti.reserve(testo.size() * 2);
+    for (const QChar c : testo)
+        ottetti.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    return ottetti.toHex().toUpper();
+}
+
+std::optional<QString> daUcs2Esadecimale(QByteArrayView esadecimale)
+{
+    if (esadecimale.size() % 4 != 0)
+        return std::nullopt;
+    QString testo(esadecimale.size() / 4, Qt::Uninitialized);
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        char16_t u = 0;
+        for (qsizetype k = 0; k < 4; ++k) {
+            const int cifra = cifraEsadecimale(esadecimale[4 * i + k]);
+            if (cifra < 0)
+                return std::nullopt;
+            u = char16_t((u << 4) | cifra);
+        }
+        testo[i] = QChar(u);
+    }
+    return testo;
+}
+
 Divisione dividiTesto(const QString& testo, std::optional<Codifica> codifica, bool riferimento16)
 {
     Divisione d;

@@ -220,5 +220,11 @@ int septettiGsm(const QString& testo);
 // character outside the alphabet becomes "?".
 QByteArray inSeptetti(const QString& testo);
 QString daSeptetti(QByteArrayView septetti);
+// The UCS2 character set of a terminal's text mode (AT+CSCS="UCS2"), also
+// how it shows the text of an SMS in UCS2 in any set: four hexadecimal digits
+// per UTF-16 unit, upper case. daUcs2Esadecimale: nullopt when the digits are
+// not that (an empty text is).
+QByteArray inUcs2Esadecimale(const QString& testo);
+std::optional<QString> daUcs2Esadecimale(QByteArrayView esadecimale);
 
 } // namespace pdu

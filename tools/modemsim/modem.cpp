@@ -546,12 +546,8 @@ Modem::Reply Modem::cpms(const QList<QByteArray> &args)
 // AT+CSDH=1 every character is one octet as it is, so <length> counts them.
 QByteArray Modem::teText(const QString &text) const
 {
-    if (m_cscs == "UCS2") {
-        QByteArray out;
-        for (const QChar c : text)
-            out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-        return out;
-    }
+    if (m_cscs == "UCS2")
+        return pdu::inUcs2Esadecimale(text);
     if (m_cscs == "GSM")
         return pdu::inSeptetti(text);
     if (m_cscs == "UTF-8")
@@ -586,12 +582,9 @@ bool Modem::fromTeField(const QByteArray &field, QString *text) const
 {
     text->clear();
     if (m_cscs == "UCS2") {
-        if (field.size() % 4 || QByteArray::fromHex(field).toHex().toUpper() != field.toUpper())
-            return false;
-        const QByteArray b = QByteArray::fromHex(field);
-        for (qsizetype i = 0; i + 1 < b.size(); i += 2)
-            *text += QChar(char16_t((quint8(b[i]) << 8) | quint8(b[i + 1])));
-        return true;
+        const auto t = pdu::daUcs2Esadecimale(field);
+        *text = t.value_or(QString());
+        return t.has_value();
     }
     if (m_cscs == "GSM")
         *text = pdu::daSeptetti(field);
@@ -833,20 +826,13 @@ Submission Modem::textSubmission(const QByteArray &typed, int *error) const
     s.to = m_sendTo;
     const bool ucs2 = m_csmpDcs == 8;
     s.encoding = ucs2 ? QStringLiteral("ucs2") : QStringLiteral("gsm7");
-    const auto hex = [&](QString *out) {
-        const QByteArray h = typed.trimmed();
-        if (h.size() % 4 || QByteArray::fromHex(h).toHex().toUpper() != h.toUpper())
-            return false;
-        const QByteArray b = QByteArray::fromHex(h);
-        for (qsizetype i = 0; i + 1 < b.size(); i += 2)
-            *out += QChar(char16_t((quint8(b[i]) << 8) | quint8(b[i + 1])));
-        return true;
-    };
     if (ucs2 || m_cscs == "UCS2") {
-        if (!hex(&s.text)) {
+        const auto t = pdu::daUcs2Esadecimale(typed.trimmed());
+        if (!t) {
             *error = 305;
             return s;
         }
+        s.text = *t;
     } else if (m_cscs == "GSM") {
         s.text = pdu::daSeptetti(typed);
     } else if (m_cscs == "UTF-8") {
