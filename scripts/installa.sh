@@ -9,11 +9,15 @@ PACCHETTI=(
   qt6-translations-l10n
   fonts-dejavu-core
 )
+# With --pacchetto, also what builds the Debian package: dpkg-shlibdeps names
+# the libraries the programs link.
 # With --prove, also what the tests need beyond the program: an X server and
-# a window manager, so that the gateway window's focus is checked for real.
-if [ "${1:-}" = "--prove" ]; then
-  PACCHETTI+=(xvfb openbox)
-fi
+# a window manager, so that the gateway window's focus is checked for real;
+# the package's tools, and the checker of its menu entry.
+case "${1:-}" in
+  --pacchetto) PACCHETTI+=(dpkg-dev) ;;
+  --prove) PACCHETTI+=(xvfb openbox dpkg-dev desktop-file-utils) ;;
+esac
 
 mancanti=()
 for p in "${PACCHETTI[@]}"; do
