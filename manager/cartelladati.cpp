@@ -4,10 +4,24 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 const QString kOpzioneDati = QStringLiteral("--dati");
 const QString kOpzioneUtente = QStringLiteral("--cartella-utente");
 } // namespace
+
+namespace {
+bool eAiuto(const QString& argomento)
+{
+    return argomento == QLatin1String("--help") || argomento == QLatin1String("-h");
+}
+} // namespace
+
+bool chiedeAiuto(const QStringList& argomenti)
+{
+    return std::any_of(argomenti.begin(), argomenti.end(), eAiuto);
+}
 
 SceltaCartellaDati scegliCartellaDati(const QStringList& argomenti, const QString& variabileAmbiente,
                                       const QString& cartellaUtente, const QString& cartellaAvvio)
@@ -17,10 +31,8 @@ SceltaCartellaDati scegliCartellaDati(const QStringList& argomenti, const QStrin
     bool utente = false;
     for (qsizetype i = 0; i < argomenti.size(); ++i) {
         const QString& a = argomenti.at(i);
-        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
-            scelta.aiuto = true;
-            return scelta;
-        }
+        if (eAiuto(a))
+            continue;
         if (a == kOpzioneUtente) {
             utente = true;
             continue;

@@ -16,12 +16,16 @@
 // replaces the starting folder, so RISTAVO_DATI set in the user's session also
 // holds for the menu entry. A relative folder is taken from the starting one.
 struct SceltaCartellaDati {
-    QString cartella;    // absolute and clean; empty with `errore` or `aiuto`
-    QString errore;      // a wrong command line, in Italian
-    bool aiuto = false;  // "--help" or "-h": show usoRistavo() and end
+    QString cartella; // absolute and clean; empty with `errore`
+    QString errore;   // a wrong command line, in Italian
 };
 
-// `argomenti` are those after the program's name, Qt's own already removed.
+// "--help" or "-h" among the arguments: show usoRistavo() and end. Asked
+// before the window system is reached, so that it works without a display.
+bool chiedeAiuto(const QStringList& argomenti);
+
+// `argomenti` are those after the program's name, Qt's own already removed;
+// "--help" and "-h" are left to chiedeAiuto.
 SceltaCartellaDati scegliCartellaDati(const QStringList& argomenti, const QString& variabileAmbiente,
                                       const QString& cartellaUtente, const QString& cartellaAvvio);
 

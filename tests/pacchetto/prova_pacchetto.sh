@@ -103,7 +103,8 @@ for b in ristavo telvara; do
         errore "$b contiene ancora i simboli di debug"
     fi
 done
-uso=$(QT_QPA_PLATFORM=offscreen "$tmp/radice/usr/bin/ristavo" --help) || errore "ristavo --help non termina con 0"
+# No display is needed for the help.
+uso=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$tmp/radice/usr/bin/ristavo" --help) || errore "ristavo --help non termina con 0"
 grep -q -- '--cartella-utente' <<<"$uso" || errore "ristavo --help: $uso"
 
 if [ "$errori" -gt 0 ]; then

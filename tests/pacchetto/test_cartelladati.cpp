@@ -81,16 +81,17 @@ private slots:
         const SceltaCartellaDati s = scegliCartellaDati(argomenti, variabile, kUtente, kAvvio);
         QCOMPARE(s.errore, errore);
         QCOMPARE(s.cartella, attesa);
-        QVERIFY(!s.aiuto);
     }
 
     void aiuto()
     {
-        for (const char* a : {"--help", "-h"}) {
-            const SceltaCartellaDati s = scegliCartellaDati({"--dati", "/srv/x", QString::fromLatin1(a)}, {}, kUtente, kAvvio);
-            QVERIFY2(s.aiuto, a);
-            QVERIFY(s.errore.isEmpty());
-        }
+        QVERIFY(chiedeAiuto({"--help"}));
+        QVERIFY(chiedeAiuto({"--dati", "/srv/x", "-h"}));
+        QVERIFY(!chiedeAiuto({"--dati", "/srv/x"}));
+        QVERIFY(!chiedeAiuto({}));
+        // Left to chiedeAiuto, never taken for a wrong argument.
+        QCOMPARE(scegliCartellaDati({"--help", "--dati", "/srv/x"}, {}, kUtente, kAvvio).cartella,
+                 QStringLiteral("/srv/x"));
         QVERIFY(usoRistavo().contains(QStringLiteral("--dati CARTELLA")));
     }
 

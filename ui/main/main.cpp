@@ -13,6 +13,14 @@
 
 int main(int argc, char** argv)
 {
+    QStringList argomenti;
+    for (int i = 1; i < argc; ++i)
+        argomenti.append(QString::fromLocal8Bit(argv[i]));
+    if (chiedeAiuto(argomenti)) {
+        std::fputs(usoRistavo().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     QApplication app(argc, argv);
     // The desktop matches the window with the menu entry "ristavo.desktop".
     QGuiApplication::setDesktopFileName(QStringLiteral("ristavo"));
@@ -22,10 +30,6 @@ int main(int argc, char** argv)
 
     const SceltaCartellaDati scelta = scegliCartellaDati(app.arguments().mid(1), qEnvironmentVariable("RISTAVO_DATI"),
                                                          cartellaUtenteRistavo(), QDir::currentPath());
-    if (scelta.aiuto) {
-        std::fputs(usoRistavo().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
     if (!scelta.errore.isEmpty()) {
         std::fprintf(stderr, "%s\n\n%s", scelta.errore.toLocal8Bit().constData(),
                      usoRistavo().toLocal8Bit().constData());
