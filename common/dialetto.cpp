@@ -160,8 +160,10 @@ QString giornoSettimanaDi(MotoreDatabase motore, const QString& giornoISO)
     return QStringLiteral("((cast(strftime('%w', %1) as integer) + 6) % 7 + 1)").arg(giornoISO);
 }
 
-QString ugualeSenzaMaiuscole(const QString& espressione)
+QString ugualeSenzaMaiuscole(MotoreDatabase motore, const QString& espressione)
 {
+    if (motore == MotoreDatabase::PostgreSQL)
+        return QStringLiteral("lower(%1) = lower(cast(? as text) collate \"C\")").arg(espressione);
     return QStringLiteral("lower(%1) = lower(?)").arg(espressione);
 }
 

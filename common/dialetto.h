@@ -50,8 +50,9 @@ QString meseDi(MotoreDatabase motore, const QString& giornoISO);
 // The weekday of such a day: 1 = Monday ... 7 = Sunday.
 QString giornoSettimanaDi(MotoreDatabase motore, const QString& giornoISO);
 // A condition true when `espressione` equals the bound value ignoring the
-// case of ASCII letters (both engines fold only those).
-QString ugualeSenzaMaiuscole(const QString& espressione);
+// case of ASCII letters, as SQLite folds only those (on PostgreSQL the bound
+// value would otherwise fold by the database's locale).
+QString ugualeSenzaMaiuscole(MotoreDatabase motore, const QString& espressione);
 
 // ---- Catalogue -------------------------------------------------------------------
 

@@ -239,10 +239,13 @@ void riportaErrore(const QSqlError& e, int* numeroErrore, QString* descrizione)
     bool numerico = false;
     *numeroErrore = e.nativeErrorCode().toInt(&numerico);
     *descrizione = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    // PostgreSQL's code is a SQLSTATE such as "42P01", its text several
+    // PostgreSQL's code is a SQLSTATE such as "42P01" and its text several
     // lines: the record keeps one line with the code in it.
-    if (!numerico && !e.nativeErrorCode().isEmpty())
-        *descrizione = e.nativeErrorCode() + QStringLiteral(" ") + descrizione->simplified();
+    if (!numerico && !e.nativeErrorCode().isEmpty()) {
+        *descrizione = descrizione->simplified();
+        if (!descrizione->contains(e.nativeErrorCode()))
+            *descrizione += QStringLiteral(" (") + e.nativeErrorCode() + ')';
+    }
     if (descrizione->trimmed().isEmpty())
         *descrizione = QStringLiteral("database non disponibile");
 }

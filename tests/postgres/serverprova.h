@@ -49,10 +49,9 @@ inline ServerDatabase serverDiProva()
 inline QString urlDi(const ServerDatabase& s)
 {
     auto cod = [](const QString& t) { return QString::fromLatin1(QUrl::toPercentEncoding(t)); };
-    return QStringLiteral("postgresql://%1:%2@%3:%4/%5")
-        .arg(cod(s.utente), cod(s.password), s.host)
-        .arg(s.porta)
-        .arg(cod(s.database));
+    // Joined, not through arg(): the encoded password holds "%2F" and the like.
+    return QStringLiteral("postgresql://") + cod(s.utente) + ':' + cod(s.password) + '@' + s.host + ':'
+        + QString::number(s.porta) + '/' + cod(s.database);
 }
 
 // A new, empty database on the fixture's server, dropped at the end.

@@ -198,9 +198,7 @@ bool copiaTabella(Connessioni& c, const QString& tabella, QString* errore)
             QVariant n;
             if (!convertiIntero(v, &n)) {
                 *errore = QStringLiteral("tabella %1, riga %2: la colonna %3 vuole un numero intero e contiene «%4»")
-                              .arg(tabella)
-                              .arg(numeroRiga)
-                              .arg(copiate.at(i).nome, v.toString().left(40));
+                              .arg(tabella, QString::number(numeroRiga), copiate.at(i).nome, v.toString().left(40));
                 return false;
             }
             valori << n;
@@ -241,8 +239,7 @@ bool destinazioneVuota(const QSqlDatabase& db, const QString& descrizione, QStri
         if (righe > 0) {
             *errore = QStringLiteral("Il database %1 non è vuoto: la tabella %2 ha già %3 righe. "
                                      "I dati si spostano solo in un database nuovo.")
-                          .arg(descrizione, t)
-                          .arg(righe);
+                          .arg(descrizione, t, QString::number(righe));
             return false;
         }
     }
@@ -363,25 +360,25 @@ QStringList rapportoSpostamento(const EsitoSpostamento& esito, const QString& no
         righe << esito.errore;
         return righe;
     }
-    const QString intestazioneFile = nomeFile.size() > 12 ? QStringLiteral("Archivio") : nomeFile;
-    righe << QStringLiteral("%1 %2 %3").arg(QStringLiteral("Tabella"), -16).arg(intestazioneFile, 12).arg(QStringLiteral("Server"), 12);
+    // Columns padded by hand: a file name may hold "%1".
+    auto riga = [](const QString& tabella, const QString& file, const QString& server) {
+        return tabella.leftJustified(16) + ' ' + file.rightJustified(12) + ' ' + server.rightJustified(12);
+    };
+    righe << riga(QStringLiteral("Tabella"), nomeFile.size() > 12 ? QStringLiteral("Archivio") : nomeFile,
+                  QStringLiteral("Server"));
     qint64 totale = 0;
     QStringList diverse;
     for (const ConteggioTabella& c : esito.conteggi) {
         const bool uguali = c.nelFile == c.sulServer;
-        righe << QStringLiteral("%1 %2 %3%4")
-                     .arg(c.tabella, -16)
-                     .arg(c.nelFile, 12)
-                     .arg(c.sulServer, 12)
-                     .arg(uguali ? QString() : QStringLiteral("   DIVERSO"));
+        righe << riga(c.tabella, QString::number(c.nelFile), QString::number(c.sulServer))
+                + (uguali ? QString() : QStringLiteral("   DIVERSO"));
         totale += c.sulServer;
         if (!uguali)
             diverse << c.tabella;
     }
     if (esito.riuscito) {
         righe << QStringLiteral("Spostamento riuscito: %1 righe in %2 tabelle, ogni conteggio torna.")
-                     .arg(totale)
-                     .arg(esito.conteggi.size());
+                     .arg(QString::number(totale), QString::number(esito.conteggi.size()));
     } else if (!diverse.isEmpty()) {
         righe << QStringLiteral("Spostamento NON riuscito: i conteggi non tornano per %1.")
                      .arg(diverse.join(QStringLiteral(", ")));
