@@ -257,6 +257,7 @@ QSqlDatabase collegaServer(const ServerDatabase& server, const QString& nome, QS
 void chiudiDatabase()
 {
     svuotaCacheComandi();
+    impostazioneCorrente() = ImpostazioneDatabase();
     const QString nome = QString::fromLatin1(kConnessione);
     if (!QSqlDatabase::contains(nome))
         return;

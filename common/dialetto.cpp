@@ -160,11 +160,12 @@ QString giornoSettimanaDi(MotoreDatabase motore, const QString& giornoISO)
     return QStringLiteral("((cast(strftime('%w', %1) as integer) + 6) % 7 + 1)").arg(giornoISO);
 }
 
-QString ugualeSenzaMaiuscole(MotoreDatabase motore, const QString& espressione)
+QString confrontoSenzaMaiuscole(MotoreDatabase motore, const QString& espressione, const QString& operatore)
 {
+    // The columns compare in collation "C", where lower() folds A-Z only.
     if (motore == MotoreDatabase::PostgreSQL)
-        return QStringLiteral("lower(%1) = lower(cast(? as text) collate \"C\")").arg(espressione);
-    return QStringLiteral("lower(%1) = lower(?)").arg(espressione);
+        return QStringLiteral("lower(%1) %2 lower(cast(? as text) collate \"C\")").arg(espressione, operatore);
+    return QStringLiteral("%1 %2 ? collate nocase").arg(espressione, operatore);
 }
 
 QStringList tabelleDi(const QSqlDatabase& db)

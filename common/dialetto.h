@@ -47,12 +47,16 @@ QStringList impostazioniSessione(MotoreDatabase motore);
 
 // The month (1..12) of a day stored as "yyyy-mm-dd" text.
 QString meseDi(MotoreDatabase motore, const QString& giornoISO);
-// The weekday of such a day: 1 = Monday ... 7 = Sunday.
+// The weekday of such a day: 1 = Monday ... 7 = Sunday. A text that is not
+// a day gives Null on SQLite but fails the statement on PostgreSQL: use it
+// only where the days are known to be valid.
 QString giornoSettimanaDi(MotoreDatabase motore, const QString& giornoISO);
-// A condition true when `espressione` equals the bound value ignoring the
-// case of ASCII letters, as SQLite folds only those (on PostgreSQL the bound
-// value would otherwise fold by the database's locale).
-QString ugualeSenzaMaiuscole(MotoreDatabase motore, const QString& espressione);
+// A comparison of `espressione` with the bound value ("=", "<=", ">=", ...)
+// that ignores the case of ASCII letters only, as SQLite's "collate nocase"
+// does (on PostgreSQL the bound value would otherwise fold by the database's
+// locale).
+QString confrontoSenzaMaiuscole(MotoreDatabase motore, const QString& espressione,
+                                const QString& operatore = QStringLiteral("="));
 
 // ---- Catalogue -------------------------------------------------------------------
 

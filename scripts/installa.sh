@@ -6,13 +6,15 @@ PACCHETTI=(
   g++ cmake ninja-build
   qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev
   libqt6sql6-sqlite qt6-qpa-plugins
+  libqt6sql6-psql postgresql-client
   qt6-translations-l10n
   fonts-dejavu-core
 )
 # With --prove, also what the tests need beyond the program: an X server and
-# a window manager, so that the gateway window's focus is checked for real.
+# a window manager, so that the gateway window's focus is checked for real,
+# and a PostgreSQL server, which the tests start in a folder of their own.
 if [ "${1:-}" = "--prove" ]; then
-  PACCHETTI+=(xvfb openbox)
+  PACCHETTI+=(xvfb openbox postgresql)
 fi
 
 mancanti=()

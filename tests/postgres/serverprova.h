@@ -69,6 +69,10 @@ public:
     }
     ~DatabaseProva()
     {
+        // The programs' connection goes first, or the drop cuts it under
+        // its prepared statements.
+        if (impostazioneAperta().suServer() && impostazioneAperta().server.database == server_.database)
+            chiudiDatabase();
         if (valido_)
             esegui(QStringLiteral("drop database if exists \"%1\" with (force)").arg(server_.database));
     }

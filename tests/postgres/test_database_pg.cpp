@@ -200,22 +200,33 @@ private slots:
         QCOMPARE(opzioni().OPZ_DENOM, QStringLiteral("Trattoria dell'Oca"));
     }
 
-    // Text compares and sorts byte by byte, and only ASCII letters fold.
+    // Text compares and sorts byte by byte ("[" between the upper- and the
+    // lower-case letters, accented ones last), and only ASCII letters fold.
     void testoComeSuSQLite_data() { motori(); }
     void testoComeSuSQLite()
     {
         QFETCH(QString, motore);
         apri(motore);
-        for (const char* nome : {"alfa", "Zeta", "Èmilia", "ROSSI", "Ω"})
+        for (const char* nome : {"alfa", "Zeta", "Èmilia", "ROSSI", "Ω", "bruno", "Bruno", "[ditta]"})
             eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
                        {QStringLiteral("+39"), QString::fromUtf8(nome)});
-        QCOMPARE(righe(QStringLiteral("select nominativo from mittenti order by nominativo")),
-                 QStringList({QStringLiteral("ROSSI"), QStringLiteral("Zeta"), QStringLiteral("alfa"),
+        QCOMPARE(righe(QStringLiteral("select nominativo from mittenti order by nominativo, id_mittente")),
+                 QStringList({QStringLiteral("Bruno"), QStringLiteral("ROSSI"), QStringLiteral("Zeta"),
+                              QStringLiteral("[ditta]"), QStringLiteral("alfa"), QStringLiteral("bruno"),
                               QStringLiteral("Èmilia"), QStringLiteral("Ω")}));
-        const QString conta = QStringLiteral("select count(*) from mittenti where ") + ugualeSenzaMaiuscole(motoreAperto(), QStringLiteral("nominativo"));
+        const MotoreDatabase m = motoreAperto();
+        const QString nominativo = QStringLiteral("nominativo");
+        const QString conta = QStringLiteral("select count(*) from mittenti where ") + confrontoSenzaMaiuscole(m, nominativo);
         QCOMPARE(valoreSQL(conta, {QStringLiteral("Rossi")}), QStringLiteral("1"));
         QCOMPARE(valoreSQL(conta, {QStringLiteral("èmilia")}), QStringLiteral("0"));
         QCOMPARE(valoreSQL(conta, {QStringLiteral("ÈMILIA")}), QStringLiteral("1"));
+        // The letter ranges of the customers' list: without folding "alfa"
+        // and "bruno" would sort after "G".
+        QCOMPARE(righe(QStringLiteral("select nominativo from mittenti where ") + confrontoSenzaMaiuscole(m, nominativo, QStringLiteral(">="))
+                           + QStringLiteral(" and ") + confrontoSenzaMaiuscole(m, nominativo, QStringLiteral("<="))
+                           + QStringLiteral(" order by id_mittente"),
+                       {QStringLiteral("A"), QStringLiteral("G")}),
+                 QStringList({QStringLiteral("alfa"), QStringLiteral("bruno"), QStringLiteral("Bruno")}));
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param where chiave like 'OPZ\\_%' escape '\\'")),
                  QStringLiteral("0"));
     }
