@@ -181,19 +181,30 @@ QStringList tabelleDi(const QSqlDatabase& db)
     return t;
 }
 
-QStringList colonneDi(const QSqlDatabase& db, const QString& tabella)
+namespace {
+// The columns of a table: PostgreSQL's catalogue (the hidden rowid left out,
+// `condizione` added) or SQLite's table_info (name, type, pk at 1, 2, 5).
+QSqlQuery colonneDelCatalogo(const QSqlDatabase& db, const QString& tabella, const char* condizione)
 {
     QSqlQuery q(db);
     if (motoreDi(db) == MotoreDatabase::PostgreSQL) {
         q.prepare(QStringLiteral("select column_name from information_schema.columns"
                                  " where table_schema = current_schema() and table_name = ?"
-                                 " and column_name <> 'rowid' order by ordinal_position"));
+                                 " and column_name <> 'rowid' %1 order by ordinal_position")
+                      .arg(QLatin1String(condizione)));
         q.addBindValue(tabella.toLower());
         q.exec();
-        return colonnaDi(q);
+    } else {
+        q.exec(QStringLiteral("pragma table_info(%1)").arg(identificatore(db, tabella)));
     }
-    q.exec(QStringLiteral("pragma table_info(%1)").arg(identificatore(db, tabella)));
-    return colonnaDi(q, 1);
+    return q;
+}
+} // namespace
+
+QStringList colonneDi(const QSqlDatabase& db, const QString& tabella)
+{
+    QSqlQuery q = colonneDelCatalogo(db, tabella, "");
+    return colonnaDi(q, motoreDi(db) == MotoreDatabase::PostgreSQL ? 0 : 1);
 }
 
 QStringList indiciDi(const QSqlDatabase& db)
@@ -211,16 +222,9 @@ QStringList indiciDi(const QSqlDatabase& db)
 
 QString chiaveDi(const QSqlDatabase& db, const QString& tabella)
 {
-    QSqlQuery q(db);
-    if (motoreDi(db) == MotoreDatabase::PostgreSQL) {
-        q.prepare(QStringLiteral("select column_name from information_schema.columns"
-                                 " where table_schema = current_schema() and table_name = ?"
-                                 " and is_identity = 'YES' and column_name <> 'rowid'"));
-        q.addBindValue(tabella.toLower());
-        q.exec();
+    QSqlQuery q = colonneDelCatalogo(db, tabella, "and is_identity = 'YES'");
+    if (motoreDi(db) == MotoreDatabase::PostgreSQL)
         return q.next() ? q.value(0).toString() : QString();
-    }
-    q.exec(QStringLiteral("pragma table_info(%1)").arg(identificatore(db, tabella)));
     while (q.next())
         if (q.value(5).toInt() == 1 && q.value(2).toString().compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0)
             return q.value(1).toString();

@@ -6,11 +6,14 @@
 
 #include "database.h"
 #include "impostazionedb.h"
+#include "runner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 #include <atomic>
@@ -117,3 +120,38 @@ private:
     DatabaseProva nome;                                                                                    \
     if (!nome.valido())                                                                                    \
         QFAIL("no PostgreSQL test server: run through ctest, which starts it (tests/postgres/serverprova.sh)");
+
+// Each test function in a data folder of its own under `radice`, with the
+// runners failing fast instead of pausing and ending the program.
+class CartellaDiProva {
+public:
+    void entra(const QTemporaryDir& radice)
+    {
+        iniziale_ = QDir::currentPath();
+        const QString sotto = radice.filePath(QString::fromLatin1(QTest::currentTestFunction())
+                                              + QString::fromLatin1(QTest::currentDataTag()));
+        QDir().mkpath(sotto + QStringLiteral("/bak"));
+        QVERIFY(QDir::setCurrent(sotto));
+        impostaPausaTentativi([] {});
+        impostaArresto([] { qFatal("statement failed: the program would stop"); });
+    }
+    void esci()
+    {
+        chiudiDatabase();
+        qunsetenv(kVariabileDatabase);
+        impostaPausaTentativi({});
+        impostaArresto({});
+        QDir::setCurrent(iniziale_);
+    }
+
+private:
+    QString iniziale_;
+};
+
+inline QString leggiFile(const QString& percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}

@@ -25,10 +25,7 @@ namespace {
 
 QString leggi(const QString& percorso)
 {
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
+    return leggiFile(percorso);
 }
 
 void scrivi(const QString& percorso, const QString& testo, bool eseguibile = false)
@@ -59,20 +56,14 @@ class TestAvvioPg : public QObject {
 
 private:
     QTemporaryDir cartella;
-    QString iniziale;
+    CartellaDiProva qui;
     std::unique_ptr<DatabaseProva> server;
     const QString copiaDiOggi = QStringLiteral("bak/Ristavo_20260301.dump");
 
 private slots:
     void init()
     {
-        iniziale = QDir::currentPath();
-        const QString sotto = cartella.filePath(QString::fromLatin1(QTest::currentTestFunction())
-                                                + QString::fromLatin1(QTest::currentDataTag()));
-        QDir().mkpath(sotto + QStringLiteral("/bak"));
-        QVERIFY(QDir::setCurrent(sotto));
-        impostaPausaTentativi([] {});
-        impostaArresto([] { qFatal("statement failed: the program would stop"); });
+        qui.entra(cartella);
         impostaAdesso(QDateTime(QDate(2026, 3, 1), QTime(9, 30)));
         server = std::make_unique<DatabaseProva>();
         QVERIFY2(server->valido(), "no PostgreSQL test server: run through ctest");
@@ -81,15 +72,11 @@ private slots:
 
     void cleanup()
     {
-        chiudiDatabase();
         server.reset();
-        qunsetenv(kVariabileDatabase);
         qunsetenv("PGPASSWORD");
         impostaProgrammaPgDump({});
-        impostaPausaTentativi({});
-        impostaArresto({});
         ripristinaOrologio();
-        QDir::setCurrent(iniziale);
+        qui.esci();
     }
 
     void primoAvvioSuUnDatabaseVuoto()

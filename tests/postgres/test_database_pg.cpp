@@ -20,10 +20,7 @@ namespace {
 
 QString leggiLog()
 {
-    QFile f(percorsoLogErrori());
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
+    return leggiFile(percorsoLogErrori());
 }
 
 QStringList righe(const QString& sql, const QVariantList& valori = {})
@@ -48,7 +45,7 @@ class TestDatabasePg : public QObject {
 
 private:
     QTemporaryDir cartella;
-    QString iniziale;
+    CartellaDiProva qui;
     std::unique_ptr<DatabaseProva> server;
 
     // Opens the engine named by the test's "motore" column: a new SQLite
@@ -78,25 +75,12 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        iniziale = QDir::currentPath();
-        const QString sotto = cartella.filePath(QString::fromLatin1(QTest::currentTestFunction())
-                                                + QString::fromLatin1(QTest::currentDataTag()));
-        QDir().mkpath(sotto);
-        QVERIFY(QDir::setCurrent(sotto));
-        impostaPausaTentativi([] {});
-        impostaArresto([] { qFatal("statement failed: the program would stop"); });
-    }
+    void init() { qui.entra(cartella); }
 
     void cleanup()
     {
-        chiudiDatabase();
         server.reset();
-        qunsetenv(kVariabileDatabase);
-        impostaPausaTentativi({});
-        impostaArresto({});
-        QDir::setCurrent(iniziale);
+        qui.esci();
     }
 
     // The same tables, columns, keys and indexes as a new SQLite file.

@@ -71,7 +71,7 @@ class TestSposta : public QObject {
 
 private:
     QTemporaryDir cartella;
-    QString iniziale;
+    CartellaDiProva qui;
 
     // A restaurant after some days of work: the sample SMS made into
     // bookings, customers and counters, answers queued and sent, settings
@@ -131,25 +131,15 @@ private:
 private slots:
     void init()
     {
-        iniziale = QDir::currentPath();
-        const QString sotto = cartella.filePath(QString::fromLatin1(QTest::currentTestFunction())
-                                                + QString::fromLatin1(QTest::currentDataTag()));
-        QDir().mkpath(sotto);
-        QVERIFY(QDir::setCurrent(sotto));
-        impostaPausaTentativi([] {});
-        impostaArresto([] { qFatal("statement failed: the program would stop"); });
+        qui.entra(cartella);
         impostaAdesso(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
         riempiArchivio();
     }
 
     void cleanup()
     {
-        chiudiDatabase();
-        qunsetenv(kVariabileDatabase);
-        impostaPausaTentativi({});
-        impostaArresto({});
         ripristinaOrologio();
-        QDir::setCurrent(iniziale);
+        qui.esci();
     }
 
     void spostaTuttoConLeChiavi_data()
