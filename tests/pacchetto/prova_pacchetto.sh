@@ -40,7 +40,7 @@ dipende() { # package, Debian package name
 [ "$(campo "$deb" Version)" = "$(campo "$sim" Version)" ] || errore "versioni diverse tra i due pacchetti"
 
 # Both programs, the menu entry and the icon; the simulator apart.
-for f in ./usr/bin/ristavo ./usr/bin/telvara ./usr/share/applications/ristavo.desktop \
+for f in ./usr/bin/ristavo ./usr/bin/telvara ./usr/bin/ristavo-sposta ./usr/share/applications/ristavo.desktop \
          ./usr/share/icons/hicolor/scalable/apps/ristavo.svg; do
     contiene "$deb" "$f"
 done
