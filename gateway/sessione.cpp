@@ -6,6 +6,7 @@
 #include "opzioni.h"
 #include "orologio.h"
 #include "pdu.h"
+#include "portaseriale.h"
 #include "prompter.h"
 #include "ricezione.h"
 #include "runner.h"
@@ -430,13 +431,22 @@ QString Sessione::CercaCell()
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
             aggiungi(info.systemLocation());
     }
+    QStringList negate;
     for (const QString& p : std::as_const(candidati)) {
         QCoreApplication::processEvents();
         // Through the run's own transport: an SMS delivered during the probe
         // is stored too.
-        if (rispondeAT(trasporto_, p, trasporto_.tempi.prova))
+        if (rispondeAT(trasporto_, p, trasporto_.tempi.prova)) {
+            annotaPorteNegate({});
             return p;
+        }
+        // The staff are told which group to join, not just "no terminal".
+        if (permessoNegato(p)) {
+            AddLog(QStringLiteral("Permesso negato sulla porta ") + p);
+            negate.append(p);
+        }
     }
+    annotaPorteNegate(negate);
     return {};
 }
 

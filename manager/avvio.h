@@ -16,6 +16,12 @@ void checkDIR();
 // created first, unless an earlier start stopped between its renames: then
 // "Ristavo.bak" is taken back. False when the database cannot be opened at
 // the end.
+// On a PostgreSQL server (the setting of impostazionedb.h) nothing is
+// compacted or renamed: the tables are made in an empty database, and the
+// daily copy is "bak/Ristavo_yyyymmdd.dump" written by pg_dump, last month's
+// deleted the same way; a copy that cannot be made is written to
+// "Ristavo.err" and the start goes on. A malformed setting: false, with the
+// reason in "Ristavo.err".
 bool salvaArchivio();
 
 // Deletes received and sent SMS up to midnight at the start of the day
@@ -25,9 +31,9 @@ void purgaSMS();
 // Stores the 24 sample SMS (state 0) with the current time.
 void caricaMessaggiEsempio();
 // Writes a consistent copy of the open database to
-// "bak/Ristavo_prima_azzeramento_yyyymmdd_hhnnss.db" (a suffix "_2", "_3"...
-// when that name is taken). Returns its path, or an empty text when the copy
-// failed; the failure is then in "Ristavo.err".
+// "bak/Ristavo_prima_azzeramento_yyyymmdd_hhnnss.db" (".dump" on a server;
+// a suffix "_2", "_3"... when that name is taken). Returns its path, or an
+// empty text when the copy failed; the failure is then in "Ristavo.err".
 QString copiaPrimaDiAzzerare();
 // Empties bookings, customers (administrators too), SMS and their logs, all
 // together or not at all.

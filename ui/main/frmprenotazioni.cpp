@@ -150,10 +150,8 @@ bool frmPrenotazioni::avviaProgramma()
     ciclo_->azzera();
     checkDIR();
     if (!salvaArchivio()) {
-        prompter().messaggio(
-            QStringLiteral("Impossibile aprire l'archivio delle prenotazioni (Ristavo.db) nella cartella del "
-                           "programma. Il programma verrà chiuso."),
-            QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
+        prompter().messaggio(messaggioArchivioNonAperto(leggiImpostazioneDatabase()),
+                             QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
         return false;
     }
     settimana_->prepara();
