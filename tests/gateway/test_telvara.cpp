@@ -1133,7 +1133,7 @@ void TestTelvara::smsLungoIncompleto()
     Banco b;
     SimControl sim;
     AVVIA_SIM(sim);
-    const QString testo = QString(153, QLatin1Char('a')) + QString(153, QLatin1Char('b')) + QStringLiteral("ccc");
+    const QString testo = QString(153, QLatin1Char('a')) + QString(153, QLatin1Char('b')) + QString(100, QLatin1Char('c'));
     SimIncoming parti;
     parti.ref = 7;
     parti.parts = {3, 1};
@@ -1153,7 +1153,7 @@ void TestTelvara::smsLungoIncompleto()
     const auto r = b.righe(QStringLiteral("select messaggio from smsin order by id_smsin"));
     QCOMPARE(r.size(), 2);
     QCOMPARE(r[0][0].toString(), QStringLiteral("ciao"));
-    QCOMPARE(r[1][0].toString(), QString(153, QLatin1Char('a')) + QStringLiteral("ccc"));
+    QCOMPARE(r[1][0].toString(), QString(153, QLatin1Char('a')) + QString(100, QLatin1Char('c')));
 }
 
 void TestTelvara::ordineInvio()
