@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 const QString kDb = QStringLiteral("Ristavo.db");
@@ -75,12 +76,10 @@ void compattaESalva()
     if (!rimuovi(kBak))
         return;
 
-    const QDate mesePrima = oggi().addMonths(-1);
+    // Daily copies of earlier months go, whichever month they are of: a
+    // month without a start would otherwise leave its copies for ever.
     QDir bak(QStringLiteral("bak"));
-    const QStringList vecchie = bak.entryList(
-        {QStringLiteral("Ristavo_") + mesePrima.toString(QStringLiteral("yyyyMM")) + QStringLiteral("*.db")},
-        QDir::Files);
-    for (const QString& f : vecchie) {
+    for (const QString& f : copieGiornaliereVecchie(bak.entryList(QDir::Files), oggi())) {
         if (!rimuovi(bak.filePath(f)))
             return;
     }
@@ -98,6 +97,22 @@ void compattaESalva()
     }
 }
 } // namespace
+
+QStringList copieGiornaliereVecchie(const QStringList& nomi, const QDate& oggi)
+{
+    static const QRegularExpression copia(QStringLiteral("^Ristavo_(\\d{8})\\.db$"));
+    const QDate inizioMese(oggi.year(), oggi.month(), 1);
+    QStringList vecchie;
+    for (const QString& nome : nomi) {
+        const QRegularExpressionMatch m = copia.match(nome);
+        if (!m.hasMatch())
+            continue;
+        const QDate giorno = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+        if (giorno.isValid() && giorno < inizioMese)
+            vecchie << nome;
+    }
+    return vecchie;
+}
 
 void checkDIR()
 {

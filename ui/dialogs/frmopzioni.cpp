@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -314,13 +315,15 @@ frmOpzioni::frmOpzioni(QWidget* parent)
         connect(m, &QCheckBox::toggled, this, &frmOpzioni::applicaDipendenti);
     connect(cGiornoChiusura, &QComboBox::currentIndexChanged, this, &frmOpzioni::applicaChiusura);
 
-    // Change marking.
-    for (QCheckBox* c : {ckCoperti, ckCopertiSMS, ckCancSMS, ckVip, ckVipSMS, ckBlackList, ckAlert,
-                         ckStop, ckRestart, ckSupLimit})
+    // Change marking: every edit, so that "Annulla" never drops one without
+    // asking.
+    for (QCheckBox* c : {ckCoperti, ckCopertiSMS, ckSMSattesa, ckCloseSMS, ckCancSMS, ckVip, ckVipSMS,
+                         ckBlackList, ckAlert, ckStop, ckRestart, ckSupLimit})
         connect(c, &QCheckBox::stateChanged, this, &frmOpzioni::segnaModificato);
-    for (QComboBox* l : {GGcancSMSold, limitPranzoA, limitPranzoB, limitCenaA, limitCenaB, minInOut})
+    for (QComboBox* l : {GGcancSMSold, limitPranzoA, limitPranzoB, limitCenaA, limitCenaB, minInOut,
+                         cGiornoChiusura, cPastoChiusura, GestoreTel})
         connect(l, &QComboBox::currentIndexChanged, this, &frmOpzioni::segnaModificato);
-    for (QLineEdit* t : {tRistorante, tPIN})
+    for (QLineEdit* t : {tRistorante, tPIN, tDispCopertiF, tDispCopertiN, tMaxCopertiF, tMaxCopertiN})
         connect(t, &QLineEdit::textChanged, this, &frmOpzioni::segnaModificato);
 
     connect(gruppoIntervalliVIP, &QButtonGroup::idClicked, this, &frmOpzioni::sceltaIntervallo);
@@ -854,18 +857,31 @@ void frmOpzioni::applicaOpzioni()
     applicaMod();
 }
 
+bool frmOpzioni::lasciaModifiche()
+{
+    return flagModificato() != QLatin1String("1")
+        || prompter().domanda(QStringLiteral("Vuoi chiudere le opzioni senza salvare le modifiche?"),
+                              QStringLiteral("Opzioni"));
+}
+
 void frmOpzioni::annulla()
 {
-    if (flagModificato() == QLatin1String("1")
-        && !prompter().domanda(QStringLiteral("Sicuro di non voler annullare le modifiche?"),
-                               QStringLiteral("Opzioni")))
-        return;
-    reject();
+    if (lasciaModifiche())
+        reject();
+}
+
+void frmOpzioni::closeEvent(QCloseEvent* evento)
+{
+    // The close box drops the changes as "Annulla" does: with the same question.
+    if (lasciaModifiche())
+        QDialog::closeEvent(evento);
+    else
+        evento->ignore();
 }
 
 void frmOpzioni::keyPressEvent(QKeyEvent* evento)
 {
-    // Esc presses "Annulla", with its question; the close box does not ask.
+    // Esc presses "Annulla", with its question.
     if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
         cmdAnnulla->click();
         return;

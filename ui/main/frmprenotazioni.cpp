@@ -129,8 +129,14 @@ void frmPrenotazioni::creaCalendario(QWidget* superficie)
     calendario_->setObjectName(QStringLiteral("Calendario"));
     impostaCalendario(calendario_);
     mettiSottoToolbar(calendario_, 120, 840, 3120, 2520);
-    connect(calendario_, &QCalendarWidget::clicked, this, &frmPrenotazioni::scegliGiorno);
-    connect(calendario_, &QCalendarWidget::activated, this, &frmPrenotazioni::scegliGiorno);
+    connect(calendario_, &QCalendarWidget::clicked, this, [this](const QDate& giorno) {
+        if (!calendarioDoppioClic_)
+            scegliGiorno(giorno);
+    });
+    connect(calendario_, &QCalendarWidget::activated, this, [this](const QDate& giorno) {
+        if (!calendarioDoppioClic_)
+            scegliGiorno(giorno);
+    });
     // The day moved by the keyboard, the month's menu or the year: the title
     // and the lists follow, or the staff would print and act on a day other
     // than the one they see. A mouse click, which moves the day as the
@@ -337,8 +343,16 @@ bool frmPrenotazioni::eventFilter(QObject* oggetto, QEvent* evento)
     const QEvent::Type tipo = evento->type();
     if (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonRelease) {
         auto* giorni = giorniDelCalendario(calendario_);
-        if (giorni && oggetto == giorni->viewport())
+        if (giorni && oggetto == giorni->viewport()) {
             calendarioPremuto_ = tipo == QEvent::MouseButtonPress;
+            if (tipo == QEvent::MouseButtonPress)
+                calendarioDoppioClic_ = false;
+        }
+    }
+    if (tipo == QEvent::MouseButtonDblClick) {
+        auto* giorni = giorniDelCalendario(calendario_);
+        if (giorni && oggetto == giorni->viewport())
+            calendarioDoppioClic_ = true;
     }
     if (tipo == QEvent::MouseMove) {
         // The pointer left the areas for the window's surface.
