@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStyle>
@@ -761,6 +762,9 @@ void frmOpzioni::SalvaOpzioni()
     eseguiSQL3(QStringLiteral("delete from param where chiave like 'OPZ\\_%' escape '\\'"));
 
     if (ckCoperti->isChecked()) {
+        // The boxes show what is saved: no edit of the operator's.
+        const QSignalBlocker muteF(tMaxCopertiF);
+        const QSignalBlocker muteN(tMaxCopertiN);
         if (numeroIniziale(tMaxCopertiF->text()) <= 0)
             tMaxCopertiF->setText(QStringLiteral("0"));
         if (numeroIniziale(tMaxCopertiN->text()) <= 0)
