@@ -1,16 +1,8 @@
 #include "telefono.h"
 
-namespace {
+#include "italiano.h"
 
-bool soloCifre(QStringView s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
+namespace {
 
 // The digits after an international prefix ("+" or "00"), or an empty view
 // when there is none.

@@ -65,11 +65,8 @@ bool rifiuta(const QString& messaggioScarto, const QString& testo)
 
 std::optional<QTime> orarioPrenotazione(const QString& ora)
 {
-    if (ora.isEmpty() || ora.size() > 4)
+    if (!soloCifre(ora) || ora.size() > 4)
         return std::nullopt;
-    for (const QChar c : ora)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
     const int cifreOre = ora.size() <= 2 ? int(ora.size()) : int(ora.size()) - 2;
     const QTime t(ora.left(cifreOre).toInt(), ora.size() <= 2 ? 0 : ora.right(2).toInt());
     return t.isValid() ? std::optional<QTime>(t) : std::nullopt;

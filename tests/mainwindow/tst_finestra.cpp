@@ -100,6 +100,15 @@ class TestFinestra : public QObject {
         }
         impostaAdesso(fine);
     }
+    // The cell of a day of the month shown by the calendar's table.
+    static QModelIndex cellaDelGiorno(const QTableView* giorni, int giorno)
+    {
+        for (int r = 0; r < giorni->model()->rowCount(); ++r)
+            for (int k = 0; k < giorni->model()->columnCount(); ++k)
+                if (giorni->model()->index(r, k).data().toString() == QString::number(giorno))
+                    return giorni->model()->index(r, k);
+        return {};
+    }
     static QString conto(int minuti)
     {
         return QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra %1 %2")
@@ -466,11 +475,7 @@ private slots:
         QCOMPARE(testo("lGiorno"), QStringLiteral("venerdì 22 maggio 2026"));
         QCOMPARE(lista->topLevelItemCount(), 0);
 
-        QModelIndex cella;
-        for (int r = 0; r < giorni->model()->rowCount() && !cella.isValid(); ++r)
-            for (int k = 0; k < giorni->model()->columnCount(); ++k)
-                if (giorni->model()->index(r, k).data().toString() == QLatin1String("21"))
-                    cella = giorni->model()->index(r, k);
+        const QModelIndex cella = cellaDelGiorno(giorni, 21);
         QVERIFY(cella.isValid());
         QTest::mouseClick(giorni->viewport(), Qt::LeftButton, {}, giorni->visualRect(cella).center());
         QCOMPARE(w->giornoSelezionato(), kOggi.addDays(1));
@@ -488,11 +493,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         auto* giorni = trova<QCalendarWidget>("Calendario")->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
         QVERIFY(giorni);
-        QModelIndex cella;
-        for (int r = 0; r < giorni->model()->rowCount() && !cella.isValid(); ++r)
-            for (int k = 0; k < giorni->model()->columnCount(); ++k)
-                if (giorni->model()->index(r, k).data().toString() == QLatin1String("21"))
-                    cella = giorni->model()->index(r, k);
+        const QModelIndex cella = cellaDelGiorno(giorni, 21);
         QVERIFY(cella.isValid());
         struct ContaRinfreschi : QObject {
             int n = 0;

@@ -84,16 +84,6 @@ void mostraIntero(QLineEdit* t, const QString& testo)
     t->setText(testo);
 }
 
-bool soloCifre(const QString& s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 } // namespace
 
 frmPRENman::frmPRENman(QWidget* parent) : QDialog(parent)
