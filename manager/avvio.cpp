@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 const QString kDb = QStringLiteral("Ristavo.db");
@@ -57,15 +58,12 @@ QString copiaDelGiorno(const QString& estensione)
     return QStringLiteral("bak/Ristavo_") + formattaData(oggi(), QStringLiteral("yyyymmdd")) + estensione;
 }
 
-// The daily copies of the previous calendar month.
-bool eliminaCopieMesePrecedente(const QString& estensione)
+// Daily copies of earlier months go, whichever month they are of: a month
+// without a start would otherwise leave its copies for ever.
+bool eliminaCopieVecchie(const QString& estensione)
 {
-    const QDate mesePrima = oggi().addMonths(-1);
     QDir bak(QStringLiteral("bak"));
-    const QStringList vecchie = bak.entryList(
-        {QStringLiteral("Ristavo_") + mesePrima.toString(QStringLiteral("yyyyMM")) + QStringLiteral("*") + estensione},
-        QDir::Files);
-    for (const QString& f : vecchie) {
+    for (const QString& f : copieGiornaliereVecchie(bak.entryList(QDir::Files), oggi(), estensione)) {
         if (!rimuovi(bak.filePath(f)))
             return false;
     }
@@ -89,7 +87,7 @@ bool salvaArchivioServer(const ImpostazioneDatabase& impostazione)
     aggiornaSchema();
     QDir().mkpath(QStringLiteral("bak"));
     if (compatta(copiaDelGiorno(estensioneCopia(MotoreDatabase::PostgreSQL))))
-        eliminaCopieMesePrecedente(estensioneCopia(MotoreDatabase::PostgreSQL));
+        eliminaCopieVecchie(estensioneCopia(MotoreDatabase::PostgreSQL));
     return true;
 }
 
@@ -120,7 +118,7 @@ void compattaESalva()
     if (!rimuovi(kBak))
         return;
 
-    if (!eliminaCopieMesePrecedente(QStringLiteral(".db")))
+    if (!eliminaCopieVecchie(QStringLiteral(".db")))
         return;
 
     if (!QFile::rename(kDb, kBak)) {
@@ -136,6 +134,23 @@ void compattaESalva()
     }
 }
 } // namespace
+
+QStringList copieGiornaliereVecchie(const QStringList& nomi, const QDate& oggi, const QString& estensione)
+{
+    const QRegularExpression copia(QStringLiteral("^Ristavo_(\\d{8})") + QRegularExpression::escape(estensione)
+                                   + QStringLiteral("$"));
+    const QDate inizioMese(oggi.year(), oggi.month(), 1);
+    QStringList vecchie;
+    for (const QString& nome : nomi) {
+        const QRegularExpressionMatch m = copia.match(nome);
+        if (!m.hasMatch())
+            continue;
+        const QDate giorno = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+        if (giorno.isValid() && giorno < inizioMese)
+            vecchie << nome;
+    }
+    return vecchie;
+}
 
 void checkDIR()
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 // Start-up work of the booking manager that needs no window.
 
@@ -9,7 +11,7 @@
 void checkDIR();
 
 // Compacts the database into "RistavoTMP.db", keeps the daily copy
-// "bak/Ristavo_yyyymmdd.db", deletes last month's copies, keeps the file of
+// "bak/Ristavo_yyyymmdd.db", deletes the copies of earlier months, keeps the file of
 // this start as "Ristavo.bak" and puts the compacted one in its place; then
 // opens the database. A failure on the way is logged in "Ristavo.err" and
 // leaves "Ristavo.db" as it was. A missing "Ristavo.db" (a new restaurant) is
@@ -23,6 +25,13 @@ void checkDIR();
 // "Ristavo.err" and the start goes on. A malformed setting: false, with the
 // reason in "Ristavo.err".
 bool salvaArchivio();
+
+// Of the file names of "bak", the daily copies ("Ristavo_yyyymmdd" and the
+// ending of the engine's copy, ".db" or ".dump") of a month before that of
+// `oggi`. Other files (the copies made before emptying the archive) are
+// never among them.
+QStringList copieGiornaliereVecchie(const QStringList& nomi, const QDate& oggi,
+                                    const QString& estensione = QStringLiteral(".db"));
 
 // Deletes received and sent SMS up to midnight at the start of the day
 // OPZ_GGCANCSMS days ago, when OPZ_CANCSMS is on.

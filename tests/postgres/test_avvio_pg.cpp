@@ -94,10 +94,10 @@ private slots:
         QVERIFY(QFileInfo(copiaDiOggi).size() > 0);
         const QString indice = pgRestore({QStringLiteral("--list"), copiaDiOggi});
         QVERIFY2(indice.contains(QLatin1String("TABLE public bookings")), qPrintable(indice));
-        // February's copies of the server go; January's, the SQLite copies
-        // and other files stay.
+        // The server's copies of earlier months go, January's as well as
+        // February's; the SQLite copies and other files stay.
         QCOMPARE(QDir(QStringLiteral("bak")).entryList(QDir::Files, QDir::Name),
-                 QStringList({QStringLiteral("Ristavo_20260131.dump"), QStringLiteral("Ristavo_20260210.db"),
+                 QStringList({QStringLiteral("Ristavo_20260210.db"),
                               QStringLiteral("Ristavo_20260301.dump"), QStringLiteral("appunti.txt")}));
         // Nothing of the file's maintenance happened in the data folder.
         for (const char* f : {"Ristavo.db", "Ristavo.bak", "RistavoTMP.db"})
