@@ -250,6 +250,7 @@ void svuotaCacheComandi()
 bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
 {
     chiudi();
+    cambiate_ = 0;
     QSqlError errorePreparazione;
     QSqlQuery* q = comandoPreparato(testo, &errorePreparazione);
     if (!q) {
@@ -290,6 +291,8 @@ bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
             return false;
         }
         aperto_ = true;
+    } else {
+        cambiate_ = q->numRowsAffected();
     }
     // Reset the statement: no read stays open between runs.
     q->finish();
