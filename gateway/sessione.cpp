@@ -13,6 +13,7 @@
 #include "statosms.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
@@ -736,7 +737,17 @@ QString Sessione::CercaCell()
             candidati.append(t);
     };
     aggiungi(opzioniGateway().OPZ_COMTEL);
-    aggiungi(qEnvironmentVariable("TELVARA_PORT"));
+    // A pattern ("/dev/ttyUSB*") names every port that matches it: a modem
+    // plugged in again may come back under the next number.
+    const QString nominata = qEnvironmentVariable("TELVARA_PORT").trimmed();
+    if (nominata.contains(QLatin1Char('*')) || nominata.contains(QLatin1Char('?'))) {
+        const QFileInfo schema(nominata);
+        const QDir cartella = schema.dir();
+        for (const QString& nome : cartella.entryList({schema.fileName()}, QDir::AllEntries | QDir::System, QDir::Name))
+            aggiungi(cartella.absoluteFilePath(nome));
+    } else {
+        aggiungi(nominata);
+    }
     if (qEnvironmentVariable("TELVARA_SOLO_PORTA") != QLatin1String("1")) {
         for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
             aggiungi(info.systemLocation());
