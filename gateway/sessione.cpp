@@ -861,9 +861,15 @@ bool Sessione::inserisciPIN()
 bool Sessione::misuraSegnale()
 {
     const RispostaCmd r = conTentativi(QStringLiteral("AT+CSQ"), 5);
-    if (r.ok)
-        leggiSegnale(r.testo);
-    return r.ok;
+    if (!r.ok)
+        return false;
+    leggiSegnale(r.testo);
+    // For the booking manager's status bar, when it changes.
+    if (const auto livello = livelloSegnale(r.testo); livello && *livello != livelloSegnale_) {
+        livelloSegnale_ = *livello;
+        scriviParametro(QStringLiteral("VAL_SEGNALE"), QString::number(*livello));
+    }
+    return true;
 }
 
 void Sessione::leggiSegnale(const QString& testo)
@@ -874,10 +880,6 @@ void Sessione::leggiSegnale(const QString& testo)
     const bool debole = *livello <= 12;
     if (debole)
         AddLog(QStringLiteral("Segnale molto debole. Verificare la copertura!"));
-    if (*livello != livelloSegnale_) {
-        livelloSegnale_ = *livello;
-        scriviParametro(QStringLiteral("VAL_SEGNALE"), QString::number(*livello));
-    }
     emit segnale(*livello, debole);
     QCoreApplication::processEvents();
 }
