@@ -20,6 +20,7 @@ public:
     void avvia();
     void ferma();
     bool attivo() const { return timer_.isActive(); }
+    void impostaIntervallo(int ms) { timer_.setInterval(ms); }
     // Reads the version now; emits cambiato() when another program wrote.
     bool controlla();
 

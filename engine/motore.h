@@ -26,6 +26,9 @@ bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
 // and returns the status-bar text: "Nessuna nuova prenotazione" or
 // "Nuove prenotazioni in arrivo: " + n.
 QString Ricevi();
+// Called after each SMS that Ricevi has processed (the window shows the busy
+// pointer once a batch takes longer than a moment). Empty: nothing.
+void impostaAvanzamentoRicevi(std::function<void()> dopoOgniSMS);
 
 // ---- Answer SMS composer -------------------------------------------------
 void accodaConferma(const QString& id_book, const QString& testo);

@@ -17,6 +17,11 @@ void checkDIR();
 // "Ristavo.bak" is taken back. False when the database cannot be opened at
 // the end.
 bool salvaArchivio();
+// A new data folder answers every readable booking at once: automatic
+// acceptance up to the covers of each zone, the confirmation and the
+// waiting-list SMS, the listening gateway. Written once, when the archive is
+// created; an existing folder keeps its options.
+void impostaArchivioNuovo();
 
 // Deletes received and sent SMS up to midnight at the start of the day
 // OPZ_GGCANCSMS days ago, when OPZ_CANCSMS is on.
