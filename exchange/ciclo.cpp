@@ -22,6 +22,13 @@ CicloScambio::CicloScambio(QObject* parent)
     TimerInviaRicevi->setInterval(minutoMs_);
     // Whole minutes by the clock, not up to 5 % either way.
     TimerInviaRicevi->setTimerType(Qt::PreciseTimer);
+    // The listening reports through the cycle's own hooks.
+    ascolto->CreaVista = [this] { rinfresca(); };
+    ascolto->scriviRicevuti = [this](const QString& t) {
+        if (scriviPannello2)
+            scriviPannello2(t);
+    };
+    ascolto->occupato = [this] { return occupato && occupato(); };
     connect(TimerFirstTime, &QTimer::timeout, this, &CicloScambio::TimerFirstTime_Timer);
     connect(TimerInviaRicevi, &QTimer::timeout, this, &CicloScambio::TimerInviaRicevi_Timer);
 }
@@ -87,8 +94,10 @@ void CicloScambio::riprendi()
         return;
     if (std::exchange(vistaRinviata_, false) && CreaVista)
         CreaVista();
-    // The automatic exchange arms the timer itself when it ends.
-    if (inScambio_ || TimerInviaRicevi->isActive() || !accensioneFatta)
+    // The automatic exchange arms the timer itself when it ends. Otherwise
+    // the timer is set again by the clock: a minute that ended meanwhile
+    // ticks at once.
+    if (inScambio_)
         return;
     if (fineMinuto_.isValid())
         armaResto();

@@ -17,7 +17,7 @@ BarraStato::BarraStato(CicloScambio& ciclo, QWidget* genitore)
     setObjectName(QStringLiteral("StatusBar"));
     const char* const nomi[5] = {"pannelloConto", "pannelloRicevuti", "pannelloCredito", "pannelloSegnale",
                                  "pannelloUltimi"};
-    const int larghezze[5] = {5500, 3400, 2100, 1500, 3600};
+    const int larghezze[5] = {4600, 3000, 1800, 1300, 2600};
     for (int i = 0; i < 5; ++i) {
         auto* p = new QLabel(this);
         p->setObjectName(QLatin1String(nomi[i]));

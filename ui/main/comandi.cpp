@@ -157,7 +157,11 @@ bool BarraComandi::connettereFuoriLinea()
 
 void BarraComandi::esegui(Comando comando)
 {
-    finestra_.fermaTimerInviaRicevi();
+    // "Invia / Ricevi" shows its new bookings before it sends: it holds no
+    // refresh back.
+    const bool trattiene = comando != Comando::InviaRicevi;
+    if (trattiene)
+        finestra_.fermaTimerInviaRicevi();
     if (comando != Comando::Uscita)
         leggiOpzioni(QString());
 
@@ -171,10 +175,8 @@ void BarraComandi::esegui(Comando comando)
     case Comando::InviaRicevi:
         // Listening: the gateway lists and sends at once, no question.
         if (opzioni().SEM_NOLINE && !ciclo_.ascolto->attivo()) {
-            if (!connettereFuoriLinea()) {
-                finestra_.avviaTimerInviaRicevi();
+            if (!connettereFuoriLinea())
                 return;
-            }
             inviaRicevi(QStringLiteral("ON"));
         }
         ciclo_.riceviEInvia();
@@ -205,7 +207,8 @@ void BarraComandi::esegui(Comando comando)
         break;
     }
     finestra_.CreaVista();
-    finestra_.avviaTimerInviaRicevi();
+    if (trattiene)
+        finestra_.avviaTimerInviaRicevi();
 }
 
 void BarraComandi::cambiaAutomatico()

@@ -106,10 +106,7 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     // The listening: SMS processed as they are stored, the window refreshed
     // after (or once the dialog or menu in front of it has gone).
     AscoltoTerminale* ascolto = ciclo_->ascolto;
-    ascolto->CreaVista = [this] { ciclo_->rinfresca(); };
-    ascolto->scriviRicevuti = [this](const QString& t) { stato_->scriviRicevuti(t); };
     ascolto->mostraStato = [this](const StatoTerminale& s) { stato_->mostraTerminale(s); };
-    ascolto->occupato = [this] { return aggiornando_; };
     ascolto->clessidra = [](bool si) {
         if (si)
             QApplication::setOverrideCursor(Qt::WaitCursor);
