@@ -683,12 +683,13 @@ void Sessione::nonRichiesta(const QString& riga)
     QString r = riga;
     static const QRegularExpression pin(QStringLiteral("CPIN\\s*=.*"), QRegularExpression::CaseInsensitiveOption);
     r.replace(pin, QStringLiteral("CPIN=..."));
-    qInfo("telvara: riga non richiesta dal terminale: %s", qPrintable(r));
     // A new SMS stored in the terminal: read it now.
     if (ascolto_ && riga.trimmed().startsWith(QLatin1String("+CMTI:"), Qt::CaseInsensitive)) {
         daLeggere_ = true;
         sveglia();
+        return;
     }
+    qInfo("telvara: riga non richiesta dal terminale: %s", qPrintable(r));
 }
 
 // ---- terminal commands ----
