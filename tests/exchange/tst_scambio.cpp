@@ -1,3 +1,4 @@
+#include "ascolto.h"
 #include "avvisi.h"
 #include "ciclo.h"
 #include "database.h"
@@ -410,6 +411,63 @@ private slots:
         QVERIFY(!c.TimerFirstTime->isActive());
         QVERIFY(c.TimerInviaRicevi->isActive());
         QCOMPARE(toolbar, 2);
+    }
+
+    void creditoRinviatoAlProssimoTick()
+    {
+        // The start-up credit request meets statements grouped (the first
+        // exchange could not start): it is made at the next tick.
+        CicloScambio c;
+        c.impostaIntervalli(5, 40);
+        c.TimerFirstTime_Timer();
+        c.TimerFirstTime->stop();
+        lanci.clear();
+        {
+            Transazione t;
+            c.TimerFirstTime_Timer();
+            QVERIFY(lanci.isEmpty());
+            QVERIFY(!c.creditoChiesto);
+            QVERIFY(c.TimerFirstTime->isActive());
+            t.conferma();
+        }
+        QTRY_COMPARE(lanci, QStringList{QStringLiteral("|CRE")});
+        QVERIFY(c.creditoChiesto);
+        QVERIFY(!c.TimerFirstTime->isActive());
+    }
+
+    void clessidraSoloPerUnLotto_data()
+    {
+        QTest::addColumn<int>("momentoMs");
+        QTest::addColumn<QList<bool>>("attesi");
+        QTest::newRow("il lotto dura più di un momento") << 0 << QList<bool>{true, false};
+        QTest::newRow("un SMS alla volta") << 60000 << QList<bool>{};
+    }
+    // The busy pointer comes only once a batch takes longer than a moment,
+    // so that one SMS at a time never makes it flicker; it always goes.
+    void clessidraSoloPerUnLotto()
+    {
+        QFETCH(int, momentoMs);
+        QFETCH(QList<bool>, attesi);
+        for (int i = 0; i < 3; ++i)
+            eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                                      "values (?, 'ciao', '2026-05-20 11:00:00', '2026-05-20 11:00:00', 0)"),
+                       {QStringLiteral("+3933311100%1").arg(i)});
+        AscoltoTerminale a;
+        a.impostaIntervalli(100, 60000, momentoMs);
+        QList<bool> clessidra;
+        int viste = 0;
+        QString esito;
+        a.clessidra = [&](bool si) { clessidra << si; };
+        a.CreaVista = [&] { ++viste; };
+        a.scriviRicevuti = [&](const QString& t) { esito = t; };
+        QVERIFY(a.elabora());
+        QCOMPARE(clessidra, attesi);
+        QCOMPARE(viste, 1);
+        QCOMPARE(esito, QStringLiteral("Nessuna nuova prenotazione"));
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from smsin where stato = 0")), QStringLiteral("0"));
+        // Nothing waiting: nothing done, nothing refreshed.
+        QVERIFY(!a.elabora());
+        QCOMPARE(viste, 1);
     }
 };
 

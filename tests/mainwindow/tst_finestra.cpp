@@ -855,6 +855,31 @@ private slots:
         QCOMPARE(QApplication::activeWindow(), &dialogo);
     }
 
+    void aggiornamentoTieneIlPosto()
+    {
+        // A refresh after an SMS came in keeps the staff's place in the list;
+        // and a passing message leaves every panel of the status bar in view.
+        prenota(mittente("3330000001", "Rossi"), kOggi, "L", 2);
+        prenota(mittente("3330000002", "Bianchi"), kOggi, "L", 3);
+        carica();
+        auto* lista = trova<QTreeWidget>("lvListaCanc");
+        QCOMPARE(lista->topLevelItemCount(), 2);
+        QTreeWidgetItem* scelta = lista->topLevelItem(1);
+        const QString chiave = scelta->data(0, Qt::UserRole).toString();
+        lista->setCurrentItem(scelta);
+        prenota(mittente("3330000003", "Verdi"), kOggi, "L", 4);
+        w->CreaVista();
+        QCOMPARE(lista->topLevelItemCount(), 3);
+        QVERIFY(lista->currentItem());
+        QCOMPARE(lista->currentItem()->data(0, Qt::UserRole).toString(), chiave);
+        QCOMPARE(lista->selectedItems().size(), 1);
+        QCOMPARE(lista->selectedItems().first()->data(0, Qt::UserRole).toString(), chiave);
+
+        w->statusBar()->showMessage(QStringLiteral("Pagina salvata in /tmp/lista.htm"), 60000);
+        for (int n = 1; n <= 5; ++n)
+            QVERIFY2(w->pannello(n)->isVisible(), qPrintable(QString::number(n)));
+    }
+
     void comandiDentroAltriComandi()
     {
         // A dialog, a context menu, the statistics from the drop-down: each
