@@ -241,11 +241,13 @@ void CicloScambio::riceviEInvia()
     inviaRicevi(QStringLiteral("IN"));
     if (scriviPannello1)
         scriviPannello1(QStringLiteral("Elaborazione degli SMS ricevuti in corso..."));
-    // The SMS are processed as the watch finds them stored; what is left is
-    // processed here (the watch may have done it during the wait).
-    if (!ascolto->elabora() && scriviPannello2)
-        scriviPannello2(Ricevi());
-    // The new bookings are shown before the sending, which may take long.
-    rinfresca();
+    // What is stored is processed here, unless the watch did it during the
+    // wait; either way the new bookings are shown before the sending, which
+    // may take long.
+    if (!ascolto->elabora()) {
+        if (scriviPannello2)
+            scriviPannello2(Ricevi());
+        rinfresca();
+    }
     inviaRicevi(QStringLiteral("OUT"));
 }

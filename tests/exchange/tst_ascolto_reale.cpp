@@ -117,6 +117,9 @@ private slots:
         a.CreaVista = [&] { ++viste; };
         preparaAscolto(a);
         QVERIFY(inAscolto());
+        // No single exchange starts while a gateway listens (and a second
+        // gateway would end at once: the folder's lock).
+        QVERIFY(!inviaRicevi(QStringLiteral("IN")));
 
         QVERIFY(sim.inject(QStringLiteral("+393331234567"), prenotazione(QStringLiteral("Rossi"), 4)));
         QTRY_COMPARE_WITH_TIMEOUT(sim.sent().size(), 1, 15000);

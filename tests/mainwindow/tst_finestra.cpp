@@ -1111,6 +1111,24 @@ private slots:
         QCOMPARE(f.readAll().trimmed(), QByteArray("ok"));
         for (const char* d : {"img", "stat", "bak", "liste"})
             QVERIFY(QDir(QString::fromLatin1(d)).exists());
+        // A new data folder answers every booking by itself (the samples,
+        // from made-up numbers, got no answer above).
+        QCOMPARE(opzioni().OPZ_ASCOLTO, QStringLiteral("1"));
+        QCOMPARE(opzioni().OPZ_COPAUTO, QStringLiteral("1"));
+        QCOMPARE(opzioni().OPZ_SMSATT, QStringLiteral("1"));
+        QCOMPARE(opzioni().OPZ_COPSMS, QStringLiteral("1"));
+        QVERIFY(comeIntero(opzioni().OPZ_MAXCOPF) > 0 && comeIntero(opzioni().OPZ_MAXCOPN) > 0);
+        QVERIFY(w->comandi()->pulsante(Comando::Automatico)->isChecked());
+
+        // An existing one keeps what it has.
+        delete w;
+        w = nullptr;
+        scriviParametro(QStringLiteral("OPZ_ASCOLTO"), QStringLiteral("0"));
+        scriviParametro(QStringLiteral("OPZ_SMSATT"), QStringLiteral("0"));
+        chiudiDatabase();
+        carica();
+        QCOMPARE(opzioni().OPZ_ASCOLTO, QStringLiteral("0"));
+        QCOMPARE(opzioni().OPZ_SMSATT, QStringLiteral("0"));
     }
 
     void dueAvviiStessoGiorno()
