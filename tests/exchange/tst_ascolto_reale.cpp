@@ -22,8 +22,8 @@
 class TestAscoltoReale : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> cartella;
-    PrompterScriptato domande;
+    CartellaDati dati;
+    PrompterScriptato& domande = dati.domande;
 
     static QString valore(const QString& sql, const QVariantList& v = {}) { return valoreSQL(sql, v); }
     static int numero(const QString& sql, const QVariantList& v = {}) { return valoreSQL(sql, v).toInt(); }
@@ -76,26 +76,16 @@ class TestAscoltoReale : public QObject {
 private slots:
     void init()
     {
-        cartella = std::make_unique<QTemporaryDir>();
-        QDir::setCurrent(cartella->path());
-        impostaProgramma(Programma::Ristavo);
-        domande.svuota();
-        impostaPrompter(&domande);
-        QVERIFY(creaDatabase(QStringLiteral("Ristavo.db")));
-        QVERIFY(apriDatabase());
+        dati.prepara();
+        if (QTest::currentTestFailed())
+            return;
         for (const auto& [k, v] : {std::pair{"OPZ_ASCOLTO", "1"}, {"OPZ_COPAUTO", "1"}, {"OPZ_MAXCOPF", "10"},
                                    {"OPZ_MAXCOPN", "10"}, {"OPZ_COPSMS", "1"}, {"OPZ_SMSATT", "1"},
                                    {"OPZ_DENOM", "Trattoria Prova"}})
             scriviParametro(QString::fromLatin1(k), QString::fromLatin1(v));
         leggiOpzioni();
     }
-    void cleanup()
-    {
-        chiudiDatabase();
-        impostaPrompter(nullptr);
-        QDir::setCurrent(QDir::tempPath());
-        cartella.reset();
-    }
+    void cleanup() { dati.chiudi(); }
 
     void terminaleSenzaIndicazioni_data()
     {
@@ -151,7 +141,7 @@ private slots:
     void scollegatoERicollegato()
     {
         QFETCH(QStringList, guasto);
-        const QString link = cartella->filePath(QStringLiteral("modem"));
+        const QString link = dati.percorso(QStringLiteral("modem"));
         SimControl sim(guasto + QStringList{QStringLiteral("--link"), link, QStringLiteral("--replug"),
                                             QStringLiteral("500")});
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
