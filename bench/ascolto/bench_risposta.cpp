@@ -8,6 +8,7 @@
 // 1. `bookings` SMS (50), one a second: median and 95th percentile.
 // 2. `burst` SMS (300) at once: the time until every answer went.
 // 3. "Invia / Ricevi" by hand with nothing to do, listening and periodic.
+// 0. First, the idle pair: the CPU both programs take in 30 s of nothing.
 
 #include "ascolto.h"
 #include "ciclo.h"
@@ -23,20 +24,26 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
+// Waits with the event loop asleep between events, as a program at rest.
 void attendi(int ms)
 {
-    QDeadlineTimer fine(ms);
-    while (!fine.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop ciclo;
+    QTimer::singleShot(ms, &ciclo, &QEventLoop::quit);
+    ciclo.exec();
 }
 
 template <class F> bool finche(F condizione, int ms)
@@ -69,6 +76,24 @@ void inietta(const SimControl& sim, int i)
         std::fprintf(stderr, "%s\n", qPrintable(errore));
         std::exit(1);
     }
+}
+
+// CPU seconds used so far by this process, and by another one.
+double cpuProprio()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
+double cpuDi(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray t = f.readAll();
+    const QList<QByteArray> campi = t.mid(t.lastIndexOf(')') + 2).split(' ');
+    return (campi.value(11).toLongLong() + campi.value(12).toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
 double percentile(QList<double> v, double p)
@@ -128,6 +153,18 @@ int main(int argc, char** argv)
     if (!finche([] { return leggiStatoTerminale().stato == StatoTerminale::Ascolto; }, 30000)) {
         std::fprintf(stderr, "the gateway does not listen\n");
         return 1;
+    }
+
+    // 0. Idle.
+    {
+        qint64 pid = 0;
+        QString host, nome;
+        QLockFile(QDir::current().absoluteFilePath(QStringLiteral("Telvara.lock"))).getLockInfo(&pid, &host, &nome);
+        const double io0 = cpuProprio();
+        const double gw0 = cpuDi(pid);
+        attendi(30000);
+        std::printf("idle for 30 s: booking manager's watch %.2f %% of a core, listening gateway %.2f %%\n",
+                    (cpuProprio() - io0) / 30 * 100, (cpuDi(pid) - gw0) / 30 * 100);
     }
 
     // 1. One a second.
