@@ -1,6 +1,7 @@
 #include "casellasms.h"
 
 #include "filtri.h"
+#include "testosms.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include <climits>
 
 namespace {
 
@@ -49,7 +49,7 @@ protected:
         const QString t = e->text();
         const bool comando = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         if (!t.isEmpty() && !comando && t.at(0).unicode() >= 32 && t.at(0).unicode() != 127) {
-            const QString f = filtraSMS(t, tipo_).left(spazio());
+            const QString f = cheEntra(filtraSMS(t, tipo_));
             if (f != t) {
                 e->accept();
                 if (!f.isEmpty()) {
@@ -67,7 +67,7 @@ protected:
     {
         if (!sorgente || !sorgente->hasText())
             return;
-        const QString f = filtraSMS(sorgente->text(), tipo_).left(spazio());
+        const QString f = cheEntra(filtraSMS(sorgente->text(), tipo_));
         if (!f.isEmpty()) {
             insertPlainText(f);
             ensureCursorVisible();
@@ -75,14 +75,26 @@ protected:
     }
 
 private:
-    // Characters that still fit, counting the selection that the new text
-    // replaces.
-    int spazio() const
+    // The start of `nuovo` that still fits in place of the selection, as
+    // the SMS alphabet counts the whole text.
+    QString cheEntra(const QString& nuovo) const
     {
         if (!rigido_)
-            return INT_MAX;
-        const int resto = int(toPlainText().size() - textCursor().selectedText().size());
-        return qMax(0, massimo_ - resto);
+            return nuovo;
+        const QString t = toPlainText();
+        const QTextCursor c = textCursor();
+        const QString prima = t.left(c.selectionStart());
+        const QString dopo = t.mid(c.selectionEnd());
+        if (misuraSMS(prima + nuovo + dopo, massimo_).disponibili >= 0)
+            return nuovo;
+        qsizetype fine = 0;
+        while (fine < nuovo.size()) {
+            const qsizetype passo = nuovo.at(fine).isHighSurrogate() && fine + 1 < nuovo.size() ? 2 : 1;
+            if (misuraSMS(prima + nuovo.left(fine + passo) + dopo, massimo_).disponibili < 0)
+                break;
+            fine += passo;
+        }
+        return nuovo.left(fine);
     }
 
     QString tipo_;
@@ -115,15 +127,21 @@ CasellaSMS::CasellaSMS(int massimo, const QString& tipoFiltro, bool limiteRigido
     testoSMS->setTabChangesFocus(true);
     infoCar->setBuddy(testoSMS);
 
+    labCaratteri = new QLabel(this);
+    labCaratteri->setObjectName(QStringLiteral("labCaratteri"));
+    labCaratteri->setAlignment(Qt::AlignCenter);
+    labCaratteri->setWordWrap(true);
+
     pulisci_ = [tipoFiltro, massimo, limiteRigido](const QString& s) {
         const QString f = filtraSMS(s, tipoFiltro);
-        return limiteRigido ? f.left(massimo) : f;
+        return limiteRigido ? inizioCheSta(f, massimo) : f;
     };
 
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(infoCar);
     l->addWidget(testoSMS);
+    l->addWidget(labCaratteri);
 
     connect(testoSMS, &QPlainTextEdit::textChanged, this, &CasellaSMS::aggiorna);
     aggiorna();
@@ -157,9 +175,18 @@ void CasellaSMS::aggiorna()
         testoSMS->setTextCursor(c);
         pulendo_ = false;
     }
-    const int disponibili = massimo_ - int(p.size());
-    infoCar->setText(testoInfoCar(disponibili));
+    const MisuraSMS m = misuraSMS(p, massimo_);
+    infoCar->setText(testoInfoCar(m.disponibili));
+    const QColor rosso(192, 0, 0);
+    const QColor normale = palette().color(QPalette::WindowText);
     QPalette pal = infoCar->palette();
-    pal.setColor(QPalette::WindowText, disponibili < 0 ? QColor(192, 0, 0) : palette().color(QPalette::WindowText));
+    pal.setColor(QPalette::WindowText, m.disponibili < 0 ? rosso : normale);
     infoCar->setPalette(pal);
+
+    // How it will travel, and what cannot travel at all, while it is typed.
+    const QString avviso = avvisoNonInviabili(m);
+    labCaratteri->setText(avviso.isEmpty() ? descrizioneInvio(m) : avviso);
+    QPalette palAlfabeto = labCaratteri->palette();
+    palAlfabeto.setColor(QPalette::WindowText, avviso.isEmpty() ? QColor(128, 0, 0) : rosso);
+    labCaratteri->setPalette(palAlfabeto);
 }

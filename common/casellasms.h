@@ -8,7 +8,10 @@ class QLabel;
 class QPlainTextEdit;
 
 // The SMS text box: a bold line "Messaggio (N caratteri dispon.)" above a
-// multi-line box with a vertical scroll bar. The line follows every change.
+// multi-line box with a vertical scroll bar, and below it how the text will
+// travel (alphabet, SMS to each recipient) or which characters cannot. Both
+// lines follow every change; the characters are counted as the SMS alphabet
+// counts them (misuraSMS).
 // Line breaks never go in: the text is one line, as an SMS of the restaurant
 // is. With a key-filter kind, every typed or pasted character passes
 // through filtraCarattere; with a hard limit nothing is taken beyond
@@ -21,6 +24,7 @@ public:
 
     QLabel* infoCar;
     QPlainTextEdit* testoSMS;
+    QLabel* labCaratteri;
 
     QString testo() const;
     void impostaTesto(const QString& testo);

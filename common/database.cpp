@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "dialetto.h"
+#include "errorlog.h"
 #include "runner.h"
 
 #include <QFile>
@@ -71,16 +73,43 @@ const char* const kAggiunte[] = {
     "create index if not exists ix_smsin_doppi on smsin (mitt, data_invio)",
 };
 
-void impostaPragma(QSqlDatabase& db)
+ImpostazioneDatabase& impostazioneCorrente()
+{
+    static ImpostazioneDatabase imp;
+    return imp;
+}
+
+void impostaSessione(const QSqlDatabase& db)
 {
     QSqlQuery q(db);
-    q.exec(QStringLiteral("pragma journal_mode=wal"));
-    q.exec(QStringLiteral("pragma busy_timeout=%1").arg(kAttesaOccupatoMs));
-    q.exec(QStringLiteral("pragma foreign_keys=off"));
-    q.exec(QStringLiteral("pragma synchronous=normal"));
-    // Each received SMS is a transaction of its own; checkpointing (with its
-    // two syncs) every 1000 pages made the syncs most of the cost of a run.
-    q.exec(QStringLiteral("pragma wal_autocheckpoint=10000"));
+    for (const QString& s : impostazioniSessione(motoreDi(db)))
+        q.exec(s);
+}
+
+QString nomeProgramma()
+{
+    return programma() == Programma::Telvara ? QStringLiteral("telvara") : QStringLiteral("ristavo");
+}
+
+bool apriFileSQLite(const QString& percorso)
+{
+    chiudiDatabase();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                QString::fromLatin1(kConnessione));
+    // mode=rw: never create an empty file in place of a missing database.
+    const QString uri = QStringLiteral("file:%1?mode=rw")
+                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(
+                                QFileInfo(percorso).absoluteFilePath(), "/")));
+    db.setDatabaseName(uri);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
+                             .arg(kAttesaOccupatoMs));
+    if (!db.open())
+        return false;
+    impostaSessione(db);
+    ImpostazioneDatabase imp;
+    imp.fileSQLite = QFileInfo(percorso).absoluteFilePath();
+    impostazioneCorrente() = imp;
+    return true;
 }
 } // namespace
 
@@ -96,14 +125,8 @@ bool creaDatabase(const QString& percorso)
         if (!db.open()) {
             ok = false;
         } else {
-            impostaPragma(db);
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("begin immediate"));
-            for (const char* s : kSchema)
-                ok = ok && q.exec(QString::fromLatin1(s));
-            for (const char* s : kAggiunte)
-                ok = ok && q.exec(QString::fromLatin1(s));
-            ok = ok && q.exec(QStringLiteral("commit"));
+            impostaSessione(db);
+            ok = creaTabelle(db);
             db.close();
         }
         db = QSqlDatabase();
@@ -114,33 +137,127 @@ bool creaDatabase(const QString& percorso)
     return ok;
 }
 
+bool creaTabelle(const QSqlDatabase& db)
+{
+    const MotoreDatabase motore = motoreDi(db);
+    QSqlQuery q(db);
+    bool ok = q.exec(inizioTransazione(motore));
+    for (const char* s : kSchema)
+        ok = ok && q.exec(istruzioneSchema(motore, QString::fromLatin1(s)));
+    for (const char* s : kAggiunte)
+        ok = ok && q.exec(istruzioneSchema(motore, QString::fromLatin1(s)));
+    ok = ok && q.exec(QStringLiteral("commit"));
+    if (!ok)
+        q.exec(QStringLiteral("rollback"));
+    return ok;
+}
+
+bool schemaPresente(const QSqlDatabase& db)
+{
+    return tabelleDi(db).contains(QStringLiteral("bookings"));
+}
+
+QStringList tabelleDelloSchema()
+{
+    static QStringList tabelle;
+    if (!tabelle.isEmpty())
+        return tabelle;
+    const QString nome = QStringLiteral("schema_in_memoria");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open() && creaTabelle(db))
+            tabelle = tabelleDi(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return tabelle;
+}
+
+bool aggiornaSchema(const QSqlDatabase& db)
+{
+    const MotoreDatabase motore = motoreDi(db);
+    QSqlQuery q(db);
+    for (const char* s : kAggiunte)
+        if (!q.exec(istruzioneSchema(motore, QString::fromLatin1(s))))
+            return false;
+    return true;
+}
+
 void aggiornaSchema()
 {
+    const MotoreDatabase motore = motoreAperto();
     for (const char* s : kAggiunte)
-        eseguiSQL3(QString::fromLatin1(s));
+        eseguiSQL3(istruzioneSchema(motore, QString::fromLatin1(s)));
+}
+
+bool apriDatabase()
+{
+    return apriDatabase(leggiImpostazioneDatabase());
 }
 
 bool apriDatabase(const QString& percorso)
 {
-    chiudiDatabase();
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                QString::fromLatin1(kConnessione));
-    // mode=rw: never create an empty file in place of a missing database.
-    const QString uri = QStringLiteral("file:%1?mode=rw")
-                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(
-                                QFileInfo(percorso).absoluteFilePath(), "/")));
-    db.setDatabaseName(uri);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1")
-                             .arg(kAttesaOccupatoMs));
-    if (!db.open())
+    return apriFileSQLite(percorso);
+}
+
+bool apriDatabase(const ImpostazioneDatabase& impostazione)
+{
+    if (!impostazione.valida()) {
+        chiudiDatabase();
+        registraErroreSQL(0, impostazione.errore, QString());
         return false;
-    impostaPragma(db);
+    }
+    if (!impostazione.suServer())
+        return apriFileSQLite(impostazione.fileSQLite);
+    chiudiDatabase();
+    QString errore;
+    QSqlDatabase db = collegaServer(impostazione.server, QString::fromLatin1(kConnessione), &errore);
+    if (!db.isOpen()) {
+        registraErroreSQL(0, errore, QString());
+        return false;
+    }
+    impostazioneCorrente() = impostazione;
     return true;
+}
+
+const ImpostazioneDatabase& impostazioneAperta()
+{
+    return impostazioneCorrente();
+}
+
+QSqlDatabase collegaServer(const ServerDatabase& server, const QString& nome, QString* errore)
+{
+    // Whatever a log or a message box shows from now on, never this.
+    nascondiNelRegistro(server.password);
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL"))) {
+        *errore = QStringLiteral("Manca il driver PostgreSQL di Qt (pacchetto libqt6sql6-psql): impossibile "
+                                 "collegarsi a ")
+            + urlMascherato(server);
+        return QSqlDatabase();
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
+    db.setHostName(server.host);
+    db.setPort(server.porta);
+    db.setUserName(server.utente);
+    db.setPassword(server.password);
+    db.setDatabaseName(server.database);
+    db.setConnectOptions(opzioniDriver(server, nomeProgramma()));
+    if (!db.open()) {
+        *errore = QStringLiteral("Impossibile collegarsi a %1: %2")
+                      .arg(urlMascherato(server), db.lastError().text().simplified());
+        // The connection stays registered under `nome`, closed, for the
+        // caller to remove.
+        return db;
+    }
+    impostaSessione(db);
+    return db;
 }
 
 void chiudiDatabase()
 {
     svuotaCacheComandi();
+    impostazioneCorrente() = ImpostazioneDatabase();
     const QString nome = QString::fromLatin1(kConnessione);
     if (!QSqlDatabase::contains(nome))
         return;

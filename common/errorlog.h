@@ -12,3 +12,9 @@ void registraErroreSQL(int numero, const QString& descrizione, const QString& is
 void registraRecupero(int tentativi);
 // "<time> - Il tentativo di recupero è fallito"
 void registraRecuperoFallito();
+
+// A secret (the database's password) that no record may show: from now on
+// every record writes it, as it is or percent-encoded, as "****".
+void nascondiNelRegistro(const QString& segreto);
+// The text as a record would write it.
+QString senzaSegreti(const QString& testo);

@@ -7,14 +7,11 @@ int filtraCarattere(const QString& tipo, int codice)
     const bool cifra = codice >= '0' && codice <= '9';
     if (tipo == QLatin1String("I"))
         return (cifra || codice == '-') ? codice : 0;
-    if (tipo == QLatin1String("C"))
-        return codice == '\'' ? '`' : codice;
-    if (tipo == QLatin1String("M")) {
-        const bool lettera = (codice >= 'a' && codice <= 'z') || (codice >= 'A' && codice <= 'Z');
-        static const QString segni = QStringLiteral(" %+:.;,'!?-/");
-        const bool segno = codice < 128 && segni.contains(QChar(codice));
-        return (cifra || lettera || segno) ? codice : 0;
-    }
+    // Every value reaches the database bound and every SMS travels in PDU
+    // form: a name or a text keeps what was typed, the apostrophe, accents,
+    // "&", "(" and emoji included. Only control keys stay out of a text.
+    if (tipo == QLatin1String("C") || tipo == QLatin1String("M"))
+        return (codice >= 32 && codice != 127) ? codice : 0;
     return 0;
 }
 

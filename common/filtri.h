@@ -3,9 +3,9 @@
 #include <QString>
 
 // Key filter of the booking manager's text boxes. `tipo` is the kind of
-// field: "I" whole number, "C" free text, "M" SMS text; any other kind drops
-// every key. Returns the key to insert (possibly changed) or 0 to drop it.
-// Backspace (8) always passes.
+// field: "I" whole number (digits and "-"), "C" free text and "M" SMS text
+// (every character but the control keys); any other kind drops every key.
+// Returns the key to insert or 0 to drop it. Backspace (8) always passes.
 int filtraCarattere(const QString& tipo, int codice);
 // A whole text through the key filter, one character at a time, as if typed
 // (pasted text): dropped keys and Backspace go; with `consentiPiu` the "+"

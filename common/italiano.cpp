@@ -134,6 +134,16 @@ std::optional<QString> inISO(const QString& testo)
     return d ? std::optional<QString>(dataISO(*d)) : std::nullopt;
 }
 
+bool soloCifre(QStringView testo)
+{
+    if (testo.isEmpty())
+        return false;
+    for (const QChar c : testo)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
 std::optional<qint64> leggiIntero(const QString& testo)
 {
     static const QRegularExpression intero(QStringLiteral("^[+-]?\\d{1,18}$"));

@@ -36,6 +36,8 @@ std::optional<QDateTime> leggiDataOra(const QString& testo);
 // the database; nullopt when it is not a date.
 std::optional<QString> inISO(const QString& testo);
 
+// True when the text is digits only, at least one.
+bool soloCifre(QStringView testo);
 // Whole number: optional sign, digits, blanks around allowed.
 std::optional<qint64> leggiIntero(const QString& testo);
 // Decimal number with a decimal comma (a point is taken as a decimal point

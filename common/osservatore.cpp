@@ -1,6 +1,7 @@
 #include "osservatore.h"
 
 #include "database.h"
+#include "dialetto.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -19,6 +20,11 @@ qint64 OsservatoreArchivio::leggiVersione()
     QSqlDatabase db = connessione();
     if (!db.isOpen())
         return -1;
+    // A server has no such counter: until its notifications are listened
+    // to here, every tick counts as a change (the readers' checks are cheap
+    // indexed counts).
+    if (motoreDi(db) != MotoreDatabase::SQLite)
+        return ++tickServer_;
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("pragma data_version")) || !q.next())
         return -1;

@@ -8,8 +8,8 @@
 // something. On SQLite it reads "pragma data_version" on a timer, which
 // changes only when another connection commits and costs a few
 // microseconds: nothing spins and nothing is read while nothing changes.
-// A server back-end would subscribe to the server's notifications here
-// instead (LISTEN/NOTIFY) and emit the same signal.
+// On a PostgreSQL server every tick counts as a change for now; the server's
+// notifications (LISTEN/NOTIFY) belong here, emitting the same signal.
 class OsservatoreArchivio : public QObject {
     Q_OBJECT
 public:
@@ -32,4 +32,5 @@ private:
 
     QTimer timer_;
     qint64 ultima_ = -1;
+    qint64 tickServer_ = 0;
 };

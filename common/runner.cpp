@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include "database.h"
+#include "dialetto.h"
 #include "errorlog.h"
 #include "orologio.h"
 #include "prompter.h"
@@ -235,8 +236,16 @@ QSqlQuery* comandoPreparato(const QString& testo, QSqlError* errore)
 
 void riportaErrore(const QSqlError& e, int* numeroErrore, QString* descrizione)
 {
-    *numeroErrore = e.nativeErrorCode().toInt();
+    bool numerico = false;
+    *numeroErrore = e.nativeErrorCode().toInt(&numerico);
     *descrizione = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    // PostgreSQL's code is a SQLSTATE such as "42P01" and its text several
+    // lines: the record keeps one line with the code in it.
+    if (!numerico && !e.nativeErrorCode().isEmpty()) {
+        *descrizione = descrizione->simplified();
+        if (!descrizione->contains(e.nativeErrorCode()))
+            *descrizione += QStringLiteral(" (") + e.nativeErrorCode() + ')';
+    }
     if (descrizione->trimmed().isEmpty())
         *descrizione = QStringLiteral("database non disponibile");
 }
@@ -251,6 +260,15 @@ bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
 {
     chiudi();
     cambiate_ = 0;
+    if (valori.isEmpty() && !preparaSenzaValori(motoreAperto())) {
+        QSqlQuery diretta(connessione());
+        diretta.setForwardOnly(true);
+        if (!diretta.exec(testo)) {
+            riportaErrore(diretta.lastError(), numeroErrore, descrizione);
+            return false;
+        }
+        return leggiRisultato(diretta, numeroErrore, descrizione);
+    }
     QSqlError errorePreparazione;
     QSqlQuery* q = comandoPreparato(testo, &errorePreparazione);
     if (!q) {
@@ -273,29 +291,34 @@ bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
         q->finish();
         return false;
     }
-    if (q->isSelect()) {
-        const QSqlRecord r = q->record();
+    return leggiRisultato(*q, numeroErrore, descrizione);
+}
+
+bool ComandoSQL::leggiRisultato(QSqlQuery& q, int* numeroErrore, QString* descrizione)
+{
+    if (q.isSelect()) {
+        const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
             colonne_ << r.fieldName(i);
-        while (q->next()) {
+        while (q.next()) {
             QVariantList riga;
             riga.reserve(r.count());
             for (int i = 0; i < r.count(); ++i)
-                riga << q->value(i);
+                riga << q.value(i);
             righe_ << riga;
         }
-        if (q->lastError().isValid()) {
-            riportaErrore(q->lastError(), numeroErrore, descrizione);
-            q->finish();
+        if (q.lastError().isValid()) {
+            riportaErrore(q.lastError(), numeroErrore, descrizione);
+            q.finish();
             chiudi();
             return false;
         }
         aperto_ = true;
     } else {
-        cambiate_ = q->numRowsAffected();
+        cambiate_ = q.numRowsAffected();
     }
     // Reset the statement: no read stays open between runs.
-    q->finish();
+    q.finish();
     return true;
 }
 
@@ -409,7 +432,7 @@ QString aCapo()
 Transazione::Transazione()
 {
     if (profonditaTransazione++ == 0) {
-        imposta(slotTransazione(), QStringLiteral("begin immediate"), {});
+        imposta(slotTransazione(), inizioTransazione(motoreAperto()), {});
         esegui(slotTransazione(), limiteTentativi(3));
     }
 }

@@ -6,6 +6,8 @@
 #include <QVariantList>
 #include <functional>
 
+class QSqlQuery;
+
 // Command slots and their runners. Every statement of both programs goes
 // through a runner: it is retried until it succeeds, every failure and every
 // recovery is appended to "Ristavo.err", and after the slot's limit of
@@ -65,6 +67,7 @@ public:
 
 private:
     int indice(const QString& colonna) const;
+    bool leggiRisultato(QSqlQuery& q, int* numeroErrore, QString* descrizione);
 
     QString nome_;
     QStringList colonne_;

@@ -2,6 +2,7 @@
 
 #include "italiano.h"
 #include "runner.h"
+#include "telefono.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ QString testoStato(const QDate& giorno, const QString& pasto, const FigureGiorno
 
 void rispondiStato(const QString& telAdmin, const QDate& giorno, const QString& pasto)
 {
+    if (!eNumeroTelefono(telAdmin))
+        return;
     const QString testo = testoStato(giorno, pasto, figureGiorno(giorno, pasto));
     eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno,"
                               " pasto) values (?, ?, 0, 0, ?, ?)"),

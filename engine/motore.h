@@ -9,8 +9,10 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QTime>
 #include <array>
 #include <functional>
+#include <optional>
 
 // ---- SMS command parser -------------------------------------------------
 // Nine text slots of the last parsed command and the rejection reason.
@@ -20,6 +22,18 @@ extern QString motivoScarto;
 // with motivoScarto set. Uses the clock and the meal limits of opzioni().
 bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
                  const QDateTime& data_ricez);
+
+// The most covers one booking may ask for, by SMS or by hand: beyond it a
+// number is a typing slip, not a table.
+inline constexpr qint64 kMassimoCoperti = 9999;
+
+// The time of a booking as written, digits only: "20" is 20:00, "2030" and
+// "930" are 20:30 and 9:30. nullopt when the digits make no time of day.
+std::optional<QTime> orarioPrenotazione(const QString& ora);
+// A booking for `giorno` at `ora` that `istante` has already passed: a time
+// of that very day before the current minute. A time that makes no time of
+// day is never past.
+bool orarioGiaPassato(const QDate& giorno, const QString& ora, const QDateTime& istante);
 
 // ---- Incoming SMS processing --------------------------------------------
 // Processes every smsin row with stato 0 (each in a transaction of its own)

@@ -13,9 +13,6 @@ QString motivoScarto;
 
 namespace {
 
-// Beyond this a covers field is a typing slip, not a table.
-constexpr double kMassimoCoperti = 9999;
-
 // Monday 1 ... Sunday 7, 0 when the text is not an abbreviation.
 int numeroGiorno(const QString& maiuscolo)
 {
@@ -65,6 +62,24 @@ bool rifiuta(const QString& messaggioScarto, const QString& testo)
 }
 
 } // namespace
+
+std::optional<QTime> orarioPrenotazione(const QString& ora)
+{
+    if (!soloCifre(ora) || ora.size() > 4)
+        return std::nullopt;
+    const int cifreOre = ora.size() <= 2 ? int(ora.size()) : int(ora.size()) - 2;
+    const QTime t(ora.left(cifreOre).toInt(), ora.size() <= 2 ? 0 : ora.right(2).toInt());
+    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+}
+
+bool orarioGiaPassato(const QDate& giorno, const QString& ora, const QDateTime& istante)
+{
+    if (giorno != istante.date())
+        return false;
+    const auto t = orarioPrenotazione(ora);
+    const QTime minuto(istante.time().hour(), istante.time().minute());
+    return t && *t < minuto;
+}
 
 std::optional<QDate> giornoDiCampo(const QString& testo)
 {
@@ -163,6 +178,8 @@ bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
 
     if (*giorno < oggi() || *giorno < ricez.date())
         return rifiuta(QStringLiteral("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: "), campiSMS[5]);
+    if (orarioGiaPassato(*giorno, ora, adesso()))
+        return rifiuta(QStringLiteral("ORARIO GIÀ PASSATO: "), ora);
 
     int primaNota = 5;
     const QString zona = campo(campi, 5).toUpper();

@@ -23,21 +23,49 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
     const bool fumatori = zona != QLatin1String("N");
     const bool automatico = comeBooleano(o.OPZ_COPAUTO);
 
-    // State.
+    // The customer's previous booking of that day and meal: repeated or changed.
+    qint64 idPrec = 0;
+    qint64 copertiPrec = 0;
+    bool duplicata = false;
+    {
+        ComandoSQL& prec = dbSMS().strSQL2;
+        eseguiSQL2(QStringLiteral("select id_book, nominativo, coperti, ora, zona from bookings"
+                                  " where id_mittente = ? and giorno = ? and pasto = ?"
+                                  " and stato <> 'C' order by id_book desc"),
+                   {idCliente, giornoISO, pasto});
+        if (prec.conteggio() > 0) {
+            prec.primo();
+            idPrec = prec.campo(0).toLongLong();
+            duplicata = nome.toUpper() == prec.testoCampo(1).toUpper()
+                && campiSMS[2] == prec.testoCampo(2) && ora == prec.testoCampo(3)
+                && zona == prec.testoCampo(4);
+            copertiPrec = prec.campo(2).toLongLong();
+        }
+        prec.chiudi();
+    }
+
+    // State. A duplicate changes nothing: no rule, no alert, no answer.
     QChar stato = 'L';
     bool accettataDaCoperti = false;
     qint64 rimanenti = 0;
-    if (categoria == QLatin1String("B") && eUno(o.OPZ_BLACK)) {
+    bool avvisoChiusura = false;
+    if (duplicata) {
+        motivoScarto = QStringLiteral("PRENOTAZIONE DUPLICATA");
+        stato = 'C';
+    } else if (categoria == QLatin1String("B") && eUno(o.OPZ_BLACK)) {
         stato = 'C';
     } else if (categoria == QLatin1String("V") && eUno(o.OPZ_VIP)) {
         stato = 'A';
     } else if (automatico) {
+        // The booking this request replaces makes room for it: it is left
+        // out of the covers already taken.
         const QString sql = fumatori
             ? QStringLiteral("select sum(coperti) from bookings where giorno = ?"
-                             " and stato = 'A' and pasto = ? and zona <> 'N'")
+                             " and stato = 'A' and pasto = ? and zona <> 'N' and id_book <> ?")
             : QStringLiteral("select sum(coperti) from bookings where giorno = ?"
-                             " and stato = 'A' and pasto = ? and zona = 'N'");
-        const qint64 somma = qMax<qint64>(0, valoreSQL(sql, {giornoISO, pasto}).toLongLong());
+                             " and stato = 'A' and pasto = ? and zona = 'N' and id_book <> ?");
+        const qint64 somma =
+            qMax<qint64>(0, valoreSQL(sql, {giornoISO, pasto, idPrec}).toLongLong());
         // A maximum that does not read as a number counts as 0.
         const qint64 massimo = comeIntero(fumatori ? o.OPZ_MAXCOPF : o.OPZ_MAXCOPN);
         if (massimo < somma + coperti) {
@@ -49,9 +77,10 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
         }
     }
 
-    // Weekly closing, or else the threshold alert.
-    bool avvisoChiusura = false;
-    if (giorno.dayOfWeek() == comeIntero(o.OPZ_CLOSEG.toString())) {
+    // Weekly closing, or else the threshold alert (never for a duplicate:
+    // the covers rule did not accept it).
+    const bool giornoDiChiusura = giorno.dayOfWeek() == comeIntero(o.OPZ_CLOSEG.toString());
+    if (giornoDiChiusura && !duplicata) {
         const QString turno = o.OPZ_CLOSEP.toString();
         if (turno == QLatin1String("T") || turno == pasto) {
             stato = 'C';
@@ -60,7 +89,8 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
                 motivoScarto = QStringLiteral("TURNO DI CHIUSURA");
             }
         }
-    } else if (eUno(o.OPZ_ALERT) && eUno(o.OPZ_LIMIT) && accettataDaCoperti && rimanenti <= 3) {
+    } else if (!giornoDiChiusura && eUno(o.OPZ_ALERT) && eUno(o.OPZ_LIMIT) && accettataDaCoperti
+               && rimanenti <= 3) {
         avvisaAmministratori(
             QStringLiteral("La soglia del numero massimo di coperti ")
             + (fumatori
@@ -72,35 +102,16 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
 
     eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {sms.id_smsin});
 
-    // The customer's previous booking of that day and meal: repeated or changed.
-    ComandoSQL& prec = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select id_book, nominativo, coperti, ora, zona from bookings"
-                              " where id_mittente = ? and giorno = ? and pasto = ?"
-                              " and stato <> 'C' order by id_book desc"),
-               {idCliente, giornoISO, pasto});
-    if (prec.conteggio() > 0) {
-        prec.primo();
-        const qint64 idPrec = prec.campo(0).toLongLong();
-        const bool duplicata = nome.toUpper() == prec.testoCampo(1).toUpper()
-            && campiSMS[2] == prec.testoCampo(2) && ora == prec.testoCampo(3)
-            && zona == prec.testoCampo(4);
-        const qint64 copertiPrec = prec.campo(2).toLongLong();
-        prec.chiudi();
-        if (duplicata) {
-            motivoScarto = QStringLiteral("PRENOTAZIONE DUPLICATA");
-            stato = 'C';
-        } else {
-            eseguiSQL3(QStringLiteral("update bookings set"
-                                      " msg_scarto = 'PRENOTAZIONE MODIFICATA DAL CLIENTE',"
-                                      " stato = 'C' where id_book = ?"),
-                       {idPrec});
-            eseguiSQL3(QStringLiteral("update stat_mittenti set tot_modi = tot_modi + 1,"
-                                      " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?"
-                                      " where id_mittente = ?"),
-                       {copertiPrec, idCliente});
-        }
+    if (idPrec != 0 && !duplicata) {
+        eseguiSQL3(QStringLiteral("update bookings set"
+                                  " msg_scarto = 'PRENOTAZIONE MODIFICATA DAL CLIENTE',"
+                                  " stato = 'C' where id_book = ?"),
+                   {idPrec});
+        eseguiSQL3(QStringLiteral("update stat_mittenti set tot_modi = tot_modi + 1,"
+                                  " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?"
+                                  " where id_mittente = ?"),
+                   {copertiPrec, idCliente});
     }
-    prec.chiudi();
 
     const QDateTime ricevuto = sms.data_ricez.isValid() ? sms.data_ricez : adesso();
     eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo,"
@@ -109,7 +120,9 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
                {dataOraISO(ricevuto), idCliente, nome, coperti, giornoISO, ora, zona, pasto, nota,
                 motivoScarto, QString(stato), sms.id_smsin, categoria});
 
-    if (!avvisoChiusura)
+    // The counters count the bookings made: a duplicate, a rejection and a
+    // closing day add nothing.
+    if (stato != 'C')
         eseguiSQL3(QStringLiteral("update stat_mittenti set tot_pren = tot_pren + 1,"
                                   " tot_coperti = tot_coperti + ?, ultima_pren = ?"
                                   " where id_mittente = ?"),

@@ -26,24 +26,33 @@ bool eOperatore(const QString& mitt, const char* numero)
     return m == QLatin1String(numero) || m == QLatin1Char('+') + QLatin1String(numero);
 }
 
-// Finds the sender's customer row, or registers one named `nome` with its
-// counter row. Returns the id; `categoria` gets the customer's tipo as the
-// one-value query gives it ("0" for an empty one), "" for a new customer.
-qint64 trovaORegistraCliente(const QString& mitt, const QString& nome, QString* categoria)
+// The sender's customer row: its id (0 when there is none); `categoria`
+// gets the customer's tipo as the one-value query gives it ("0" for an
+// empty one).
+qint64 trovaCliente(const QString& mitt, QString* categoria)
 {
     ComandoSQL& s = dbSMS().strSQL2;
     eseguiSQL2(QStringLiteral("select id_mittente, tipo from mittenti"
                               " where telefono = ? and tipo <> 'A' order by id_mittente"),
                {mitt});
+    qint64 id = 0;
     if (s.conteggio() > 0) {
         s.primo();
-        const qint64 id = s.campo(0).toLongLong();
-        QString tipo = s.testoCampo(1).trimmed();
-        s.chiudi();
+        id = s.campo(0).toLongLong();
+        const QString tipo = s.testoCampo(1).trimmed();
         *categoria = tipo.isEmpty() ? QStringLiteral("0") : tipo;
-        return id;
     }
     s.chiudi();
+    return id;
+}
+
+// Finds the sender's customer row, or registers one named `nome` with its
+// counter row. Returns the id; `categoria` as trovaCliente, "" for a new
+// customer.
+qint64 trovaORegistraCliente(const QString& mitt, const QString& nome, QString* categoria)
+{
+    if (const qint64 id = trovaCliente(mitt, categoria))
+        return id;
     eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
                {mitt, nome});
     const qint64 id =
@@ -122,11 +131,13 @@ void elabora(const SMSRicevuto& sms)
     const QString comando = campiSMS[0];
     if (comando == QLatin1String("PREN") || comando == QLatin1String("CANC")) {
         QString categoria;
-        const qint64 idCliente = trovaORegistraCliente(sms.mitt, campiSMS[1], &categoria);
         if (comando == QLatin1String("PREN")) {
-            prenotaDaSMS(sms, idCliente, categoria);
+            prenotaDaSMS(sms, trovaORegistraCliente(sms.mitt, campiSMS[1], &categoria), categoria);
         } else {
-            cancellaDaSMS(idCliente);
+            // A number that never booked has nothing to cancel: it is not
+            // registered (its "name" would be the day of the text).
+            if (const qint64 idCliente = trovaCliente(sms.mitt, &categoria))
+                cancellaDaSMS(idCliente);
             segnaElaborato(sms.id_smsin);
         }
         return;

@@ -6,6 +6,7 @@
 #include "opzioni.h"
 #include "orologio.h"
 #include "runner.h"
+#include "telefono.h"
 
 #include <QStringList>
 
@@ -15,9 +16,6 @@ int tag = 0;
 std::function<void(bool)> notificaAutomatico;
 
 constexpr int kLunghezzaSMS = 160;
-// Numbers of this length or shorter are not mobile phones (manual bookings
-// without a number, test data).
-constexpr int kLunghezzaMinimaNumero = 8;
 
 enum class Risposta { Conferma, Attesa };
 
@@ -58,7 +56,9 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo)
 
     const QString numero =
         valoreSQL(QStringLiteral("select telefono from mittenti where id_mittente = ?"), {idMittente});
-    if (numero.trimmed() == QLatin1String("-1") || numero.size() <= kLunghezzaMinimaNumero) {
+    // No customer, or no phone behind the value (a manual booking without a
+    // number, test data): nothing to queue, and the booking stays as it was.
+    if (!eNumeroTelefono(numero)) {
         t.conferma();
         return;
     }
@@ -66,10 +66,15 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo)
                               " pasto) values (?, ?, 0, ?, ?, ?)"),
                {numero, primiCaratteri(messaggio, kLunghezzaSMS), *id,
                 giorno.isValid() ? QVariant(dataISO(giorno)) : QVariant(), pasto});
-    // Inside the transaction the greatest key is the row just inserted.
-    const QString nuovo = valoreSQL(QStringLiteral("select max(id_smsout) from smsout"));
-    eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"),
-               {nuovo.toLongLong(), *id});
+    // Only the confirmation confirms: a waiting-list notice, a closing
+    // notice or a text of the staff ("siamo al completo") leaves the booking
+    // as it was.
+    if (tipo == Risposta::Conferma && testo.isEmpty()) {
+        // Inside the transaction the greatest key is the row just inserted.
+        const QString nuovo = valoreSQL(QStringLiteral("select max(id_smsout) from smsout"));
+        eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"),
+                   {nuovo.toLongLong(), *id});
+    }
     t.conferma();
 }
 
@@ -98,7 +103,8 @@ void avvisaAmministratori(const QString& testo)
     eseguiSQL2(QStringLiteral("select telefono from mittenti where tipo = 'A' order by id_mittente"));
     QStringList numeri;
     for (s.primo(); !s.eof(); s.successivo())
-        numeri << s.testoCampo(0);
+        if (eNumeroTelefono(s.testoCampo(0)))
+            numeri << s.testoCampo(0);
     s.chiudi();
     const QString giorno = dataISO(oggi());
     for (const QString& numero : numeri)

@@ -7,6 +7,7 @@
 #include "orologio.h"
 #include "osservatore.h"
 #include "pdu.h"
+#include "portaseriale.h"
 #include "prompter.h"
 #include "ricezione.h"
 #include "runner.h"
@@ -754,19 +755,29 @@ QString Sessione::CercaCell()
             aggiungi(info.systemLocation());
     }
     occupata_ = false;
+    QStringList negate;
     for (const QString& p : std::as_const(candidati)) {
         QCoreApplication::processEvents();
         // Through the run's own transport: an SMS delivered during the probe
         // is stored too. The port that answers stays open: no second probe.
-        if (!trasporto_.apri(p)) {
-            // There, but held by another program.
-            occupata_ = occupata_ || QFileInfo::exists(p);
+        if (trasporto_.apri(p)) {
+            if (trasporto_.esegui(QStringLiteral("AT"), false, false, trasporto_.tempi.prova).ok) {
+                annotaPorteNegate({});
+                return p;
+            }
+            trasporto_.chiudi();
             continue;
         }
-        if (trasporto_.esegui(QStringLiteral("AT"), false, false, trasporto_.tempi.prova).ok)
-            return p;
-        trasporto_.chiudi();
+        // The staff are told which group to join, not just "no terminal".
+        if (permessoNegato(p)) {
+            AddLog(QStringLiteral("Permesso negato sulla porta ") + p);
+            negate.append(p);
+        } else if (QFileInfo::exists(p)) {
+            // There, but held by another program.
+            occupata_ = true;
+        }
     }
+    annotaPorteNegate(negate);
     return {};
 }
 

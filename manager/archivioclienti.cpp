@@ -11,12 +11,24 @@ QString didascaliaIntervallo(int indice)
 
 QString condizioneIntervallo(int indice, QVariantList& valori)
 {
-    static const char* const limiti[3][2] = {{"A", "G"}, {"H", "P"}, {"Q", "Z"}};
-    if (indice < 0 || indice > 2)
+    // The ranges meet end to end: each starts where the one before stops,
+    // the first takes whatever sorts before "H" (digits, signs, a missing
+    // name) and the last whatever sorts from "Q" on. Names compare in lower
+    // case, so "rossi" belongs with "Rossi", and without leading blanks.
+    static const QString nome = QStringLiteral("lower(trim(coalesce(nominativo, '')))");
+    switch (indice) {
+    case 0:
+        valori << QStringLiteral("h");
+        return QStringLiteral(" and ") + nome + QStringLiteral(" < ?");
+    case 1:
+        valori << QStringLiteral("h") << QStringLiteral("q");
+        return QStringLiteral(" and ") + nome + QStringLiteral(" >= ? and ") + nome + QStringLiteral(" < ?");
+    case 2:
+        valori << QStringLiteral("q");
+        return QStringLiteral(" and ") + nome + QStringLiteral(" >= ?");
+    default:
         return {};
-    valori << QString::fromLatin1(limiti[indice][0]) << QString::fromLatin1(limiti[indice][1]);
-    // Names compare without regard to case: "rossi" belongs with "Rossi".
-    return QStringLiteral(" and nominativo >= ? collate nocase and nominativo <= ? collate nocase");
+    }
 }
 
 int iconaCategoria(const QString& tipo)

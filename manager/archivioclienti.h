@@ -16,8 +16,9 @@
 inline constexpr int kNumeroIntervalli = 4;
 QString didascaliaIntervallo(int indice);
 // The condition to append to a query on mittenti for a range, with its
-// values added to `valori`; empty for "Tutti". The whole name is compared as
-// text, so "Garda" is above "G" and shows only under "Tutti".
+// values added to `valori`; empty for "Tutti". Every customer falls in
+// exactly one of the three ranges: "Garda" in "A - G", "Paolo" in "H - P",
+// "Zanni" in "Q - Z"; a name that starts with a digit or a sign in "A - G".
 QString condizioneIntervallo(int indice, QVariantList& valori);
 
 // ---- Categories -----------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "motore.h"
 
 #include "database.h"
+#include "dialetto.h"
 #include "errorlog.h"
 #include "immagini.h"
 #include "italiano.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 const QString kDb = QStringLiteral("Ristavo.db");
@@ -36,15 +38,57 @@ bool rimuovi(const QString& nome)
     return false;
 }
 
+// A compacted SQLite file, or a pg_dump of the server.
 bool compatta(const QString& destinazione)
 {
     int numero = 0;
-    const QString errore = compattaIn(destinazione, &numero);
+    const QString errore = copiaDatabaseIn(destinazione, &numero);
     if (errore.isEmpty() && QFileInfo(destinazione).size() > 0)
         return true;
     registra(numero, errore.isEmpty() ? QStringLiteral("Copia non riuscita: ") + destinazione : errore);
-    QFile::remove(destinazione);
+    // A half-written compaction goes; pg_dump replaces an earlier copy only
+    // with a whole one, so that one stays.
+    if (compattaAllAvvio(motoreAperto()))
+        QFile::remove(destinazione);
     return false;
+}
+
+QString copiaDelGiorno(const QString& estensione)
+{
+    return QStringLiteral("bak/Ristavo_") + formattaData(oggi(), QStringLiteral("yyyymmdd")) + estensione;
+}
+
+// Daily copies of earlier months go, whichever month they are of: a month
+// without a start would otherwise leave its copies for ever.
+bool eliminaCopieVecchie(const QString& estensione)
+{
+    QDir bak(QStringLiteral("bak"));
+    for (const QString& f : copieGiornaliereVecchie(bak.entryList(QDir::Files), oggi(), estensione)) {
+        if (!rimuovi(bak.filePath(f)))
+            return false;
+    }
+    return true;
+}
+
+// On a server there is no file to compact or to keep as "Ristavo.bak": the
+// start opens it (making the tables in a new, empty database), then writes
+// the daily copy with pg_dump. A copy that fails is written to "Ristavo.err"
+// and the program starts all the same.
+bool salvaArchivioServer(const ImpostazioneDatabase& impostazione)
+{
+    if (!apriDatabase(impostazione))
+        return false;
+    if (!schemaPresente(connessione())) {
+        if (!creaTabelle(connessione())) {
+            registra(0, QStringLiteral("Impossibile creare le tabelle in ") + impostazione.descrizione());
+            return false;
+        }
+    }
+    aggiornaSchema();
+    QDir().mkpath(QStringLiteral("bak"));
+    if (compatta(copiaDelGiorno(estensioneCopia(MotoreDatabase::PostgreSQL))))
+        eliminaCopieVecchie(estensioneCopia(MotoreDatabase::PostgreSQL));
+    return true;
 }
 
 // Every step stops the chain at its first failure; the database file of this
@@ -55,8 +99,7 @@ void compattaESalva()
         registra(0, QStringLiteral("Impossibile aprire ") + kDb);
         return;
     }
-    const QString copiaGiorno =
-        QStringLiteral("bak/Ristavo_") + formattaData(oggi(), QStringLiteral("yyyymmdd")) + QStringLiteral(".db");
+    const QString copiaGiorno = copiaDelGiorno(QStringLiteral(".db"));
     const bool compattato = rimuovi(kTmp) && compatta(kTmp) && rimuovi(copiaGiorno) && compatta(copiaGiorno);
     chiudiDatabase();
     if (!compattato) {
@@ -75,15 +118,8 @@ void compattaESalva()
     if (!rimuovi(kBak))
         return;
 
-    const QDate mesePrima = oggi().addMonths(-1);
-    QDir bak(QStringLiteral("bak"));
-    const QStringList vecchie = bak.entryList(
-        {QStringLiteral("Ristavo_") + mesePrima.toString(QStringLiteral("yyyyMM")) + QStringLiteral("*.db")},
-        QDir::Files);
-    for (const QString& f : vecchie) {
-        if (!rimuovi(bak.filePath(f)))
-            return;
-    }
+    if (!eliminaCopieVecchie(QStringLiteral(".db")))
+        return;
 
     if (!QFile::rename(kDb, kBak)) {
         registra(0, QStringLiteral("Impossibile rinominare ") + kDb + QStringLiteral(" in ") + kBak);
@@ -98,6 +134,23 @@ void compattaESalva()
     }
 }
 } // namespace
+
+QStringList copieGiornaliereVecchie(const QStringList& nomi, const QDate& oggi, const QString& estensione)
+{
+    const QRegularExpression copia(QStringLiteral("^Ristavo_(\\d{8})") + QRegularExpression::escape(estensione)
+                                   + QStringLiteral("$"));
+    const QDate inizioMese(oggi.year(), oggi.month(), 1);
+    QStringList vecchie;
+    for (const QString& nome : nomi) {
+        const QRegularExpressionMatch m = copia.match(nome);
+        if (!m.hasMatch())
+            continue;
+        const QDate giorno = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+        if (giorno.isValid() && giorno < inizioMese)
+            vecchie << nome;
+    }
+    return vecchie;
+}
 
 void checkDIR()
 {
@@ -118,6 +171,14 @@ void checkDIR()
 
 bool salvaArchivio()
 {
+    const ImpostazioneDatabase impostazione = leggiImpostazioneDatabase();
+    if (!impostazione.valida()) {
+        registra(0, impostazione.errore);
+        return false;
+    }
+    if (!compattaAllAvvio(impostazione.motore))
+        return salvaArchivioServer(impostazione);
+
     // A start stopped between the two renames leaves the archive only as
     // "Ristavo.bak" beside the compacted copy. Take it back: creating an
     // empty archive here would let the next start delete both files.
@@ -175,9 +236,10 @@ QString copiaPrimaDiAzzerare()
     const QString base = QStringLiteral("bak/Ristavo_prima_azzeramento_")
         + adesso().toString(QStringLiteral("yyyyMMdd_HHmmss"));
     // Never write over an earlier copy: a failed copy deletes its target.
-    QString percorso = base + QStringLiteral(".db");
+    const QString estensione = estensioneCopia(motoreAperto());
+    QString percorso = base + estensione;
     for (int n = 2; QFileInfo::exists(percorso); ++n)
-        percorso = base + QStringLiteral("_%1.db").arg(n);
+        percorso = base + QStringLiteral("_%1").arg(n) + estensione;
     return compatta(percorso) ? percorso : QString();
 }
 

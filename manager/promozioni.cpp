@@ -2,6 +2,9 @@
 
 #include "italiano.h"
 #include "runner.h"
+#include "telefono.h"
+
+#include <QSet>
 
 const QList<PeriodoAssenza>& periodiAssenza()
 {
@@ -28,31 +31,45 @@ int giorniAssenza(const QString& voce)
 
 QStringList destinatariPromozione(Destinatari scelta, int giorni, const QDate& oggi)
 {
-    QString sql = QStringLiteral("select telefono from mittenti");
+    if (scelta == Destinatari::NeraLista)
+        return {};
+
+    ComandoSQL& s = dbSMS().strSQL2;
+    // Phones that must never get a promotion, in whatever row they stand.
+    QSet<QString> esclusi;
+    eseguiSQL2(QStringLiteral("select telefono from mittenti where tipo in ('A', 'B')"));
+    for (s.primo(); !s.eof(); s.successivo())
+        esclusi.insert(chiaveTelefono(s.testoCampo(0)));
+    s.chiudi();
+
+    QString sql = QStringLiteral("select telefono from mittenti where coalesce(tipo, '') not in ('A', 'B')");
     QVariantList valori;
     switch (scelta) {
     case Destinatari::Vip:
-        sql += QStringLiteral(" where tipo = 'V'");
-        break;
-    case Destinatari::NeraLista:
-        sql += QStringLiteral(" where tipo = 'B'");
+        sql += QStringLiteral(" and tipo = 'V'");
         break;
     case Destinatari::Assenti:
-        sql += QStringLiteral(" where id_mittente in"
+        sql += QStringLiteral(" and id_mittente in"
                               " (select id_mittente from stat_mittenti where ultima_pren <= ?)");
         valori << dataISO(oggi.addDays(-giorni));
         break;
+    case Destinatari::NeraLista:
     case Destinatari::Tutti:
         break;
     }
     sql += QStringLiteral(" order by id_mittente");
 
-    ComandoSQL& s = dbSMS().strSQL2;
     eseguiSQL2(sql, valori);
     QStringList telefoni;
-    telefoni.reserve(s.conteggio());
-    for (s.primo(); !s.eof(); s.successivo())
-        telefoni << s.testoCampo(0);
+    QSet<QString> visti;
+    for (s.primo(); !s.eof(); s.successivo()) {
+        const QString telefono = s.testoCampo(0);
+        const QString chiave = chiaveTelefono(telefono);
+        if (chiave.isEmpty() || esclusi.contains(chiave) || visti.contains(chiave))
+            continue;
+        visti.insert(chiave);
+        telefoni << telefono.trimmed();
+    }
     s.chiudi();
     return telefoni;
 }

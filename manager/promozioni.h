@@ -27,11 +27,15 @@ QString voceAssenza(const PeriodoAssenza& p);
 // The days of an item: the number in its last four characters (0 when none).
 int giorniAssenza(const QString& voce);
 
-// The phones of the chosen group, one per mittenti row (a phone that stands
-// in two rows comes twice), in the order of the rows. For Assenti: the
-// customers whose last booking is on or before `oggi` minus `giorni` days;
-// customers without counters are left out. Tutti is every row, also
-// administrators and the black list.
+// The phones of the chosen group, one SMS per phone: a phone that stands in
+// several mittenti rows (or in two written forms, "+39..." and "3...") comes
+// once, in the order of its first row. Administrators and black-listed
+// customers never get a promotion: a phone that belongs to one of them is
+// left out whatever its other rows say, so NeraLista finds nobody. Values
+// that are not phone numbers (the time stamp of a manual booking without a
+// phone) are left out too. For Assenti: the customers whose last booking is
+// on or before `oggi` minus `giorni` days; customers without counters are
+// left out.
 QStringList destinatariPromozione(Destinatari scelta, int giorni, const QDate& oggi);
 
 // Queues `testo` (already trimmed) to every phone: stato 0, no booking,

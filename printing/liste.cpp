@@ -39,10 +39,11 @@ QString celle(TipoLista tipo, int numero, const ComandoSQL& s)
 }
 } // namespace
 
-QString fileLista(const QDate& giorno)
+QString fileLista(TipoLista tipo, const QDate& giorno, const QString& pasto)
 {
-    return QStringLiteral("liste/lista_attesa-") + formattaData(giorno, QStringLiteral("dd-mm-yyyy"))
-        + QStringLiteral(".htm");
+    return (tipo == TipoLista::Attesa ? QStringLiteral("liste/lista_attesa-") : QStringLiteral("liste/lista_accettate-"))
+        + formattaData(giorno, QStringLiteral("dd-mm-yyyy"))
+        + (pasto == QLatin1String("P") ? QStringLiteral("-pranzo") : QStringLiteral("-cena")) + QStringLiteral(".htm");
 }
 
 QStringList righeLista(TipoLista tipo, const QDate& giorno, const QString& pasto)
@@ -100,7 +101,7 @@ QString stampaLista(TipoLista tipo, const QDate& giorno, const QString& pasto)
                              QStringLiteral("Ristavo"), Prompter::Icona::Informazione);
         return {};
     }
-    const QString percorso = fileLista(giorno);
+    const QString percorso = fileLista(tipo, giorno, pasto);
     // The folder is made at start; a folder removed since must not lose the list.
     QDir().mkpath(QFileInfo(percorso).path());
     if (!scriviPagina(percorso, righe)) {

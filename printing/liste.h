@@ -10,9 +10,11 @@
 
 enum class TipoLista { Attesa, Accettate };
 
-// The page of the day, relative to the program folder. Both lists share it:
-// the newer list replaces the older one of the same day.
-QString fileLista(const QDate& giorno);
+// The page of a list, day and meal ('P' or 'C'), relative to the program
+// folder: "liste/lista_attesa-20-05-2026-cena.htm",
+// "liste/lista_accettate-20-05-2026-pranzo.htm". Each list and meal has its
+// own, so that printing one never replaces another.
+QString fileLista(TipoLista tipo, const QDate& giorno, const QString& pasto);
 
 // The lines of the page for the bookings of the day and meal ('P' or 'C') on
 // the waiting list or accepted; empty when there is no such booking.

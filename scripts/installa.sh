@@ -6,14 +6,20 @@ PACCHETTI=(
   g++ cmake ninja-build
   qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-svg-dev
   libqt6sql6-sqlite qt6-qpa-plugins
+  libqt6sql6-psql postgresql-client
   qt6-translations-l10n
   fonts-dejavu-core
 )
+# With --pacchetto, also what builds the Debian package: dpkg-shlibdeps names
+# the libraries the programs link.
 # With --prove, also what the tests need beyond the program: an X server and
-# a window manager, so that the gateway window's focus is checked for real.
-if [ "${1:-}" = "--prove" ]; then
-  PACCHETTI+=(xvfb openbox)
-fi
+# a window manager, so that the gateway window's focus is checked for real;
+# the package's tools, and the checker of its menu entry; a PostgreSQL server,
+# which the tests start in a folder of their own.
+case "${1:-}" in
+  --pacchetto) PACCHETTI+=(dpkg-dev) ;;
+  --prove) PACCHETTI+=(xvfb openbox dpkg-dev desktop-file-utils postgresql) ;;
+esac
 
 mancanti=()
 for p in "${PACCHETTI[@]}"; do

@@ -132,7 +132,8 @@ int main(int argc, char** argv)
     if (!pdfTenuto.isEmpty()) {
         QFile::remove(pdfTenuto);
         QFile::copy(pdf, pdfTenuto);
-        QFile::copy(fileLista(giorno), QFileInfo(pdfTenuto).path() + QStringLiteral("/lista.htm"));
+        QFile::copy(fileLista(TipoLista::Accettate, giorno, QStringLiteral("C")),
+                    QFileInfo(pdfTenuto).path() + QStringLiteral("/lista.htm"));
     }
     return 0;
 }

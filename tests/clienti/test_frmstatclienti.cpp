@@ -127,12 +127,14 @@ private slots:
         QTest::addColumn<int>("indice");
         QTest::addColumn<QString>("didascalia");
         QTest::addColumn<QStringList>("attesi");
-        QTest::newRow("A - G") << 0 << "A - G" << QStringList{"G", "abete"};
-        QTest::newRow("H - P") << 1 << "H - P" << QStringList{"Hotel", "P"};
-        QTest::newRow("Q - Z") << 2 << "Q - Z" << QStringList{"Quadro", "Z"};
+        // Every customer in exactly one range: the names that begin with the
+        // last letter of a range, a digit or a blank included.
+        QTest::newRow("A - G") << 0 << "A - G" << QStringList{" Bosco", "9 Nove", "G", "Garda", "abete"};
+        QTest::newRow("H - P") << 1 << "H - P" << QStringList{"Hotel", "P", "Paolo", "Pino", "pz"};
+        QTest::newRow("Q - Z") << 2 << "Q - Z" << QStringList{"Quadro", "Z", "Zanni", "Zeta"};
         QTest::newRow("Tutti") << 3 << "Tutti"
-                               << QStringList{"9 Nove", "G", "Garda", "Hotel", "P", "Pino", "Quadro", "Z",
-                                              "Zeta", "abete"};
+                               << QStringList{" Bosco", "9 Nove", "G", "Garda", "Hotel", "P", "Paolo", "Pino",
+                                              "Quadro", "Z", "Zanni", "Zeta", "abete", "pz"};
     }
     void intervalli()
     {
@@ -140,7 +142,8 @@ private slots:
         QFETCH(QString, didascalia);
         QFETCH(QStringList, attesi);
         BancoDialoghi b;
-        for (const char* n : {"G", "Garda", "abete", "Hotel", "P", "Pino", "Quadro", "Z", "Zeta", "9 Nove"})
+        for (const char* n : {"G", "Garda", "abete", "Hotel", "P", "Pino", "Paolo", "pz", "Quadro", "Z", "Zeta",
+                              "Zanni", "9 Nove", " Bosco"})
             cliente(QString::fromLatin1(n));
         frmStatClienti d;
         QCOMPARE(d.gruppoIntervalli->button(indice)->text(), didascalia);

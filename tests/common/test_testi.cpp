@@ -105,14 +105,22 @@ private slots:
         QTest::newRow("I piu") << "I" << int('+') << 0;
         QTest::newRow("I spazio") << "I" << int(' ') << 0;
         QTest::newRow("I backspace") << "I" << 8 << 8;
-        QTest::newRow("C apostrofo") << "C" << int('\'') << int('`');
+        // Names and SMS texts keep what staff type: nothing of it can break
+        // a statement or an SMS any more.
+        QTest::newRow("C apostrofo") << "C" << int('\'') << int('\'');
         QTest::newRow("C e grave") << "C" << 0xE8 << 0xE8;
         QTest::newRow("C punto e virgola") << "C" << int(';') << int(';');
+        QTest::newRow("C tabulazione") << "C" << 9 << 0;
         QTest::newRow("M apostrofo") << "M" << int('\'') << int('\'');
         QTest::newRow("M domanda") << "M" << int('?') << int('?');
-        QTest::newRow("M e grave") << "M" << 0xE8 << 0;
-        QTest::newRow("M parentesi") << "M" << int('(') << 0;
+        QTest::newRow("M e grave") << "M" << 0xE8 << 0xE8;
+        QTest::newRow("M parentesi") << "M" << int('(') << int('(');
+        QTest::newRow("M e commerciale") << "M" << int('&') << int('&');
         QTest::newRow("M percento") << "M" << int('%') << int('%');
+        QTest::newRow("M euro") << "M" << 0x20AC << 0x20AC;
+        QTest::newRow("M meta di emoji") << "M" << 0xD83D << 0xD83D;
+        QTest::newRow("M escape") << "M" << 27 << 0;
+        QTest::newRow("M canc") << "M" << 127 << 0;
         QTest::newRow("X lettera") << "X" << int('a') << 0;
         QTest::newRow("X backspace") << "X" << 8 << 8;
     }

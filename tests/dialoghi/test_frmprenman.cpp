@@ -30,11 +30,8 @@ private slots:
         BancoDialoghi b;
         frmPRENman d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Prenotazione manuale"));
-        QCOMPARE(d.findChild<QLineEdit*>("tNominativo")->maxLength(), 30);
-        QCOMPARE(d.findChild<QLineEdit*>("tTelefono")->maxLength(), 15);
-        QCOMPARE(d.findChild<QLineEdit*>("tCoperti")->maxLength(), 2);
+        QCOMPARE(d.findChild<QLineEdit*>("tTelefono")->maxLength(), 17);
         QCOMPARE(d.findChild<QLineEdit*>("tOrario")->maxLength(), 4);
-        QCOMPARE(d.findChild<QLineEdit*>("tNote")->maxLength(), 120);
         QVERIFY(d.findChild<QRadioButton*>("ckFumatori")->isChecked());
         QVERIFY(d.findChild<QRadioButton*>("oStato0")->isChecked());
         QVERIFY(!d.findChild<QRadioButton*>("oStato2")->icon().isNull());
@@ -54,8 +51,9 @@ private slots:
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("digitato");
         QTest::addColumn<QString>("atteso");
-        QTest::newRow("nome: apostrofo") << "tNominativo" << "D'Angelo; è" << "D`Angelo; è";
-        QTest::newRow("note: apostrofo") << "tNote" << "all'aperto" << "all`aperto";
+        // The apostrophe stays: the place card prints the real name.
+        QTest::newRow("nome: apostrofo") << "tNominativo" << "D'Angelo; è" << "D'Angelo; è";
+        QTest::newRow("note: apostrofo") << "tNote" << "all'aperto" << "all'aperto";
         QTest::newRow("coperti: solo cifre e meno") << "tCoperti" << "a1.2" << "12";
         QTest::newRow("coperti: meno") << "tCoperti" << "-3" << "-3";
         QTest::newRow("orario") << "tOrario" << "20:3 0" << "2030";
@@ -229,6 +227,96 @@ private slots:
                  (QStringList{QString::number(vip), "V"}));
         QCOMPARE(riga("select tot_pren, tot_coperti from stat_mittenti where id_mittente = ?", {vip}),
                  (QStringList{"4", "15"}));
+        // A number typed with dashes is the phone it stands for.
+        {
+            frmPRENman d;
+            compila(d, "Gialli", "2", "2000", "333-1234567");
+            d.registraPrenotazione();
+        }
+        QCOMPARE(val("select telefono from mittenti where nominativo = 'Gialli'"), QStringLiteral("3331234567"));
+    }
+
+    // What is typed is taken whole, or refused with its reason: never cut.
+    void valoriInteriONiente_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("coperti");
+        QTest::addColumn<QString>("nota");
+        QTest::addColumn<QString>("messaggio"); // empty: stored as typed
+        const QString lungo = QStringLiteral("Famiglia Rossi e amici del circolo della vela");
+        QTest::newRow("250 covers") << "Rossi" << "250" << "" << "";
+        QTest::newRow("9999 covers") << "Rossi" << "9999" << "" << "";
+        QTest::newRow("10000 covers") << "Rossi" << "10000" << ""
+                                      << "Il numero di coperti non può superare 9999!";
+        QTest::newRow("45-character name") << lungo << "4" << "" << "";
+        QTest::newRow("200-character note") << "Rossi" << "4" << QString(200, QLatin1Char('n')) << "";
+    }
+    void valoriInteriONiente()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, coperti);
+        QFETCH(QString, nota);
+        QFETCH(QString, messaggio);
+        BancoDialoghi b;
+        frmPRENman d;
+        d.mvGiorno->setSelectedDate(QDate(2026, 12, 18));
+        digita(d.tNominativo, nome);
+        digita(d.tCoperti, coperti);
+        digita(d.tOrario, QStringLiteral("2030"));
+        digita(d.tNote, nota);
+        d.registraPrenotazione();
+        if (messaggio.isEmpty()) {
+            QCOMPARE(b.prompter.richieste.size(), 0);
+            QCOMPARE(riga("select nominativo, coperti, nota from bookings"), (QStringList{nome, coperti, nota}));
+        } else {
+            QCOMPARE(b.prompter.testi(), QStringList{messaggio});
+            QCOMPARE(val("select count(*) from bookings"), QStringLiteral("0"));
+        }
+    }
+
+    // At 13:00 of Tuesday 15 December: today at an earlier time is refused
+    // like a past day; a booking changed without touching its day and time
+    // keeps them.
+    void oggiAUnOraGiaPassata_data()
+    {
+        QTest::addColumn<QString>("modo"); // "nuova", "cambio", "correzione"
+        QTest::addColumn<QString>("ora");
+        QTest::addColumn<bool>("rifiutata");
+        QTest::newRow("new at 12:30") << "nuova" << "1230" << true;
+        QTest::newRow("new this very minute") << "nuova" << "1300" << false;
+        QTest::newRow("new at 14:00") << "nuova" << "1400" << false;
+        QTest::newRow("change, its 12:30 kept") << "cambio" << "1230" << false;
+        QTest::newRow("change to 12:45") << "cambio" << "1245" << true;
+        QTest::newRow("correction at 12:30") << "correzione" << "1230" << true;
+    }
+    void oggiAUnOraGiaPassata()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QString, ora);
+        QFETCH(bool, rifiutata);
+        BancoDialoghi b;
+        impostaAdesso(QDateTime(oggiProva(), QTime(13, 0)));
+        if (modo == QLatin1String("cambio")) {
+            const qint64 c = nuovoCliente("+39333444555", "ROSSI", "", 1, 4);
+            idBookSel = int(::nuovaPrenotazione({.cliente = c, .ora = "1230", .pasto = "P", .stato = "A"}));
+        } else if (modo == QLatin1String("correzione")) {
+            eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato)"
+                       " values ('+393471234567', 'pren.Rossi.4.oggi.1230', '2026-12-15 09:00:00',"
+                       " '2026-12-15 09:01:00', 9)");
+            modoCorreggi = true;
+            idBookSel = val("select max(id_smsin) from smsin").toInt();
+        }
+        frmPRENman d;
+        compila(d, "Rossi", "4", ora);
+        d.registraPrenotazione();
+        if (rifiutata) {
+            QCOMPARE(b.prompter.testi(),
+                     QStringList{"Impossibile effettuare una prenotazione per un orario già passato!"});
+            QCOMPARE(d.result(), 0);
+        } else {
+            QCOMPARE(b.prompter.richieste.size(), 0);
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+        }
     }
 
     void nomeConApostrofoESegni()
@@ -255,7 +343,7 @@ private slots:
             d.registraPrenotazione();
         }
         QCOMPARE(val("select nominativo from bookings where id_mittente <> ?", {c}),
-                 QStringLiteral("O`Hara; x"));
+                 QStringLiteral("O'Hara; x"));
     }
 
     void cambioPrenotazione()
@@ -373,7 +461,8 @@ private slots:
         frmPRENman d;
         QVERIFY(d.tTelefono->isHidden());
         QCOMPARE(d.lTelefono->text(), numero);
-        QCOMPARE(d.tNote->text(), testo.left(120));
+        // The whole text, to read and rewrite: nothing of it is lost.
+        QCOMPARE(d.tNote->text(), testo);
         QCOMPARE(d.tNominativo->text(), clienteNoto ? QStringLiteral("GIALLI") : QString());
         QVERIFY(d.oStato[0]->isChecked());
         compila(d, "Gialli", "4", "2030");
@@ -384,8 +473,8 @@ private slots:
         QCOMPARE(val("select count(*) from mittenti"), QStringLiteral("1"));
         if (clienteNoto)
             QCOMPARE(idCliente.toLongLong(), c);
-        QCOMPARE(riga("select id_mittente, nominativo, id_smsin_rif, stato, pasto from bookings"),
-                 (QStringList{idCliente, "Gialli", QString::number(sms), "L", "C"}));
+        QCOMPARE(riga("select id_mittente, nominativo, id_smsin_rif, stato, pasto, nota from bookings"),
+                 (QStringList{idCliente, "Gialli", QString::number(sms), "L", "C", testo}));
         QCOMPARE(riga("select tot_pren, tot_coperti from stat_mittenti where id_mittente = ?", {idCliente}),
                  (clienteNoto ? QStringList{"3", "10"} : QStringList{"1", "4"}));
     }

@@ -16,6 +16,8 @@ private slots:
     void giornoDellaSettimanaDalGiornoDiInvio_data();
     void giornoDellaSettimanaDalGiornoDiInvio();
     void ricevutoDopoMezzanotteEPassato();
+    void oggiAUnOraGiaPassata_data();
+    void oggiAUnOraGiaPassata();
     void statSceglieIlPastoDallOrologio_data();
     void statSceglieIlPastoDallOrologio();
     void limitiDeiPastiDalleOpzioni();
@@ -163,6 +165,33 @@ void TestParser::ricevutoDopoMezzanotteEPassato()
     QVERIFY(motivoScarto.startsWith("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: "));
 }
 
+// Processed on Tuesday 15/12/2026 at 13:00: today at an earlier time is
+// refused like a past day, with its own reason.
+void TestParser::oggiAUnOraGiaPassata_data()
+{
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("motivo"); // empty: accepted
+    const QString passata = "ORARIO GIÀ PASSATO: ";
+    QTest::newRow("today 12:30") << "pren.Neri.2.mar.1230" << passata + "1230";
+    QTest::newRow("today 12:59 written with colon") << "pren.Neri.2.mar.12:59" << passata + "1259";
+    QTest::newRow("today, this very minute") << "pren.Neri.2.mar.1300" << "";
+    QTest::newRow("today 14, in hours") << "pren.Neri.2.mar.14" << "";
+    QTest::newRow("today at dinner") << "pren.Neri.2.mar.2030" << "";
+    QTest::newRow("tomorrow 12:30") << "pren.Neri.2.mer.1230" << "";
+    QTest::newRow("today by date") << "pren.Neri.2.15/12/2026.1230" << passata + "1230";
+}
+
+void TestParser::oggiAUnOraGiaPassata()
+{
+    QFETCH(QString, testo);
+    QFETCH(QString, motivo);
+    impostaAdesso(martedi(13, 0));
+    motivoScarto.clear();
+    const QDateTime invio = martedi(12, 0);
+    QCOMPARE(analizzaSMS(testo, invio, invio), motivo.isEmpty());
+    QCOMPARE(motivoScarto, motivo);
+}
+
 void TestParser::statSceglieIlPastoDallOrologio_data()
 {
     QTest::addColumn<QTime>("ora");
@@ -216,7 +245,7 @@ void TestParser::testiStraniNonRomponoNulla()
     static const QStringList motivi{
         "COMANDO NON RICONOSCIUTO: ", "NUMERO DEI COPERTI NON VALIDO: ", "GIORNO NON VALIDO: ",
         "ORARIO NON VALIDO: ", "ORARIO FUORI DEI LIMITI IMPOSTATI: ",
-        "LA DATA SI RIFERISCE AD UN GIORNO PASSATO: "};
+        "LA DATA SI RIFERISCE AD UN GIORNO PASSATO: ", "ORARIO GIÀ PASSATO: "};
     motivoScarto.clear();
     if (analizzaSMS(testo, adesso(), adesso())) {
         QVERIFY(motivoScarto.isEmpty());

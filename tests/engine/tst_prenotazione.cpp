@@ -38,7 +38,10 @@ private slots:
     void automaticoSpentoEListaDiAttesa();
     void vipEBlackList();
     void duplicataEModifica();
-    void modificaContaLaPrenotazionePrecedente();
+    void cambioNonContaLaSuaPrenotazione_data();
+    void cambioNonContaLaSuaPrenotazione();
+    void richiesteCheNonSonoPrenotazioni_data();
+    void richiesteCheNonSonoPrenotazioni();
     void pranzoECenaSeparati();
     void turnoDiChiusura();
     void chiusuraSenzaAvvisoEPastoVuoto();
@@ -119,7 +122,9 @@ void TestPrenotazione::automaticoSpentoEListaDiAttesa()
     QCOMPARE(sms.size(), 1);
     QCOMPARE(sms[0][0], QString("Da Gino. La sua richiesta per ven 18 dicembre è stata inserita "
                                 "nella nostra lista di attesa."));
-    QCOMPARE(ultima()[2], val("select max(id_smsout) from smsout"));
+    QCOMPARE(sms[0][1], val("select max(id_book) from bookings"));
+    // A waiting-list notice is no confirmation.
+    QCOMPARE(ultima()[2], QString("0"));
 }
 
 void TestPrenotazione::vipEBlackList()
@@ -146,10 +151,10 @@ void TestPrenotazione::vipEBlackList()
     Ricevi();
     QCOMPARE(ultima(), (QStringList{"C", "...", "0"}));
     QCOMPARE(val("select count(*) from smsout"), QString("1"));
-    // A rejection still counts for the customer.
+    // A rejection is no booking made: the counters stay.
     QCOMPARE(val("select tot_pren || '/' || tot_coperti from stat_mittenti s, mittenti m"
                  " where s.id_mittente = m.id_mittente and m.telefono = '+39333111333'"),
-             QString("1/2"));
+             QString("0/0"));
 }
 
 void TestPrenotazione::duplicataEModifica()
@@ -160,9 +165,9 @@ void TestPrenotazione::duplicataEModifica()
     auto r = righe("select stato, msg_scarto from bookings order by id_book");
     QCOMPARE(r[0], (QStringList{"A", "..."}));
     QCOMPARE(r[1], (QStringList{"C", "PRENOTAZIONE DUPLICATA"}));
-    // The duplicate still counts.
+    // The duplicate is no second booking.
     QCOMPARE(righe("select tot_pren, tot_coperti, tot_modi from stat_mittenti")[0],
-             (QStringList{"2", "8", "0"}));
+             (QStringList{"1", "4", "0"}));
     // The duplicate gets no confirmation; the first one did.
     QCOMPARE(val("select count(*) from smsout"), QString("1"));
 
@@ -178,15 +183,82 @@ void TestPrenotazione::duplicataEModifica()
              (QStringList{"1", "6", "1"}));
 }
 
-void TestPrenotazione::modificaContaLaPrenotazionePrecedente()
+void TestPrenotazione::cambioNonContaLaSuaPrenotazione_data()
 {
-    // The covers rule still sees the customer's own earlier booking.
-    inserisciSMS(kTel, "pren.Neri.12.ven.20.F");
-    inserisciSMS(kTel, "pren.Neri.10.ven.20.F");
+    QTest::addColumn<int>("altri");     // smoking covers accepted for others, of 20
+    QTest::addColumn<int>("prima");     // his accepted booking
+    QTest::addColumn<int>("dopo");      // the change he asks for
+    QTest::addColumn<QString>("stato"); // of the changed booking
+    // 12 + 5 fit, although 12 + 4 + 5 would not: his 4 make room for his 5.
+    QTest::newRow("4 to 5 on a nearly full evening") << 12 << 4 << 5 << "A";
+    QTest::newRow("4 to 8: exactly full") << 12 << 4 << 8 << "A";
+    QTest::newRow("4 to 9: one too many") << 12 << 4 << 9 << "L";
+    QTest::newRow("12 to 10 with nobody else") << 0 << 12 << 10 << "A";
+}
+
+void TestPrenotazione::cambioNonContaLaSuaPrenotazione()
+{
+    QFETCH(int, altri);
+    QFETCH(int, prima);
+    QFETCH(int, dopo);
+    QFETCH(QString, stato);
+    if (altri > 0)
+        esistenti(altri);
+    inserisciSMS(kTel, QString("pren.Neri.%1.ven.20.F").arg(prima));
     Ricevi();
-    auto r = righe("select stato, msg_scarto from bookings order by id_book");
-    QCOMPARE(r[0], (QStringList{"C", "PRENOTAZIONE MODIFICATA DAL CLIENTE"}));
-    QCOMPARE(r[1], (QStringList{"L", "..."}));
+    QCOMPARE(ultima()[0], QString("A"));
+    inserisciSMS(kTel, QString("pren.Neri.%1.ven.20.F").arg(dopo));
+    Ricevi();
+    const auto r = righe("select stato, msg_scarto, coperti from bookings where nominativo = 'NERI'"
+                         " order by id_book");
+    QCOMPARE(r[0], (QStringList{"C", "PRENOTAZIONE MODIFICATA DAL CLIENTE", QString::number(prima)}));
+    QCOMPARE(r[1], (QStringList{stato, "...", QString::number(dopo)}));
+}
+
+// A request that makes no booking (a duplicate, a rejection) counts for
+// nothing and alerts nobody.
+void TestPrenotazione::richiesteCheNonSonoPrenotazioni_data()
+{
+    QTest::addColumn<QStringList>("opzioni"); // "KEY=value"
+    QTest::addColumn<QString>("tipo");        // of the customer, before the SMS
+    QTest::addColumn<int>("altri");           // smoking covers accepted for others
+    QTest::addColumn<QStringList>("testi");
+    QTest::addColumn<QString>("contatori");   // tot_pren/tot_coperti
+    const QStringList soglia{"OPZ_ALERT=1", "OPZ_LIMIT=1"};
+    const QString richiesta = "pren.Neri.4.ven.20.F";
+    QTest::newRow("duplicate") << QStringList{} << "" << 0 << QStringList{richiesta, richiesta} << "1/4";
+    QTest::newRow("black list") << QStringList{"OPZ_BLACK=1"} << "B" << 0 << QStringList{richiesta} << "0/0";
+    QTest::newRow("closing day without notice")
+        << QStringList{"OPZ_CLOSEG=5", "OPZ_CLOSEP=C"} << "" << 0 << QStringList{richiesta} << "0/0";
+    // 10 + 4 leaves 6: no alert; the duplicate, counted as a new request,
+    // would have left 2.
+    QTest::newRow("duplicate near the threshold") << soglia << "" << 10 << QStringList{richiesta, richiesta}
+                                                  << "1/4";
+}
+
+void TestPrenotazione::richiesteCheNonSonoPrenotazioni()
+{
+    QFETCH(QStringList, opzioni);
+    QFETCH(QString, tipo);
+    QFETCH(int, altri);
+    QFETCH(QStringList, testi);
+    QFETCH(QString, contatori);
+    for (const QString& o : opzioni)
+        opzione(o.section('=', 0, 0), o.section('=', 1));
+    inserisciMittente("+39333000001", "Capo", "A");
+    if (!tipo.isEmpty())
+        inserisciMittente(kTel, "NERI", tipo);
+    if (altri > 0)
+        esistenti(altri);
+    for (const QString& t : testi) {
+        inserisciSMS(kTel, t);
+        Ricevi();
+    }
+    QCOMPARE(val("select tot_pren || '/' || tot_coperti from stat_mittenti s, mittenti m"
+                 " where s.id_mittente = m.id_mittente and m.telefono = ?",
+                 {kTel}),
+             contatori);
+    QCOMPARE(val("select count(*) from smsout where dest = '+39333000001'"), QString("0"));
 }
 
 void TestPrenotazione::pranzoECenaSeparati()
@@ -217,7 +289,9 @@ void TestPrenotazione::turnoDiChiusura()
     QCOMPARE(sms.size(), 1);
     QCOMPARE(sms[0][0], QString("Siamo spiacenti, ma nel giorno da lei indicato (lunedì) osserviamo "
                                 "un turno di riposo."));
-    QCOMPARE(ultima()[2], val("select max(id_smsout) from smsout"));
+    QCOMPARE(sms[0][1], val("select max(id_book) from bookings"));
+    // The closing notice confirms nothing.
+    QCOMPARE(ultima()[2], QString("0"));
 
     inserisciSMS(kTel, "pren.Neri.20.lun.13");
     Ricevi();
@@ -232,7 +306,7 @@ void TestPrenotazione::chiusuraSenzaAvvisoEPastoVuoto()
     inserisciSMS(kTel, "pren.Neri.2.lun.13");
     Ricevi();
     QCOMPARE(ultima(), (QStringList{"C", "...", "0"}));
-    QCOMPARE(righe("select tot_pren, tot_coperti from stat_mittenti")[0], (QStringList{"1", "2"}));
+    QCOMPARE(righe("select tot_pren, tot_coperti from stat_mittenti")[0], (QStringList{"0", "0"}));
 
     opzione("OPZ_CLOSEP", "");
     inserisciSMS(kTel, "pren.Neri.2.lun.20");

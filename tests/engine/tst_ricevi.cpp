@@ -28,6 +28,7 @@ private slots:
     void motivoTagliatoA95_data();
     void motivoTagliatoA95();
     void cancellazioneDaNumeroNuovo();
+    void testoInteroDelCliente();
     void cancellaLaPiuRecenteOIlPasto();
     void comandiDegliAmministratori();
     void creditoDagliOperatori_data();
@@ -130,13 +131,27 @@ void TestRicevi::motivoTagliatoA95()
 
 void TestRicevi::cancellazioneDaNumeroNuovo()
 {
+    // Nothing to cancel, and nobody named after a date.
     const qint64 id = inserisciSMS("+39333111222", "CANC.18/12/2026");
     QCOMPARE(Ricevi(), QString("Nessuna nuova prenotazione"));
     QCOMPARE(stato(id), QString("1"));
-    const auto c = righe("select m.nominativo, m.tipo, s.tot_pren, s.tot_canc from mittenti m,"
-                         " stat_mittenti s where m.id_mittente = s.id_mittente");
-    QCOMPARE(c.size(), 1);
-    QCOMPARE(c[0], (QStringList{"18/12/2026", "", "0", "0"}));
+    QCOMPARE(val("select count(*) from mittenti"), QString("0"));
+    QCOMPARE(val("select count(*) from stat_mittenti"), QString("0"));
+}
+
+void TestRicevi::testoInteroDelCliente()
+{
+    // What the customer wrote reaches the booking whole: the apostrophe of
+    // the name and a note far beyond one SMS, signs and emoji included.
+    const QString nota = QStringLiteral("Tavolo vicino alla finestra per favore, arriviamo con dieci minuti "
+                                        "di ritardo & un seggiolone (grazie!) 😀 ")
+                             .repeated(3)
+                             .trimmed();
+    QVERIFY(nota.size() > 160);
+    inserisciSMS("+39333111222", "pren.D'Amico.4.ven.20.F." + nota);
+    Ricevi();
+    QCOMPARE(righe("select nominativo, nota from bookings")[0], (QStringList{"D'AMICO", nota + " "}));
+    QCOMPARE(val("select nominativo from mittenti"), QString("D'AMICO"));
 }
 
 void TestRicevi::cancellaLaPiuRecenteOIlPasto()

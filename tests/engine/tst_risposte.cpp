@@ -24,6 +24,8 @@ private slots:
     void tagliNonSpezzanoICaratteri_data();
     void tagliNonSpezzanoICaratteri();
     void attesa();
+    void soloLaConfermaConferma_data();
+    void soloLaConfermaConferma();
     void numeroCortoOMancante();
     void avvisoATuttiGliAmministratori();
     void automatico();
@@ -66,8 +68,6 @@ void TestRisposte::testoDatoVaDaSoloETagliatoA160()
     const auto r = righe("select messaggio, pasto from smsout order by id_smsout");
     QCOMPARE(r[0][0], lungo.left(160));
     QCOMPARE(r[1], (QStringList{"Tavolo pronto", "P"}));
-    // The booking refers to the last answer.
-    QCOMPARE(val("select id_smsout_rif from bookings"), val("select max(id_smsout) from smsout"));
 }
 
 // An emoji is one character in two UTF-16 units: the 10-character name and the
@@ -111,7 +111,31 @@ void TestRisposte::attesa()
     accodaAttesa(id);
     QCOMPARE(val("select messaggio from smsout"),
              QString("La sua richiesta per ven 3 maggio è stata inserita nella nostra lista di attesa."));
-    QCOMPARE(val("select id_smsout_rif from bookings"), val("select max(id_smsout) from smsout"));
+}
+
+// Only the confirmation makes a booking confirmed; every answer is listed
+// with its booking all the same.
+void TestRisposte::soloLaConfermaConferma_data()
+{
+    QTest::addColumn<int>("risposta"); // 0 confirmation, 1 staff's text, 2 waiting-list notice
+    QTest::addColumn<bool>("confermata");
+    QTest::newRow("confirmation") << 0 << true;
+    QTest::newRow("custom text") << 1 << false;
+    QTest::newRow("waiting-list notice") << 2 << false;
+}
+
+void TestRisposte::soloLaConfermaConferma()
+{
+    QFETCH(int, risposta);
+    QFETCH(bool, confermata);
+    const QString id = prenotazione("+39333111222", "NERI", 2, "2024-05-03");
+    if (risposta == 2)
+        accodaAttesa(id);
+    else
+        accodaConferma(id, risposta == 1 ? QStringLiteral("Siamo al completo, ci dispiace") : QString());
+    QCOMPARE(val("select id_book_rif from smsout"), id);
+    QCOMPARE(val("select id_smsout_rif from bookings where id_book = ?", {id}),
+             confermata ? val("select max(id_smsout) from smsout") : QString("0"));
 }
 
 void TestRisposte::numeroCortoOMancante()
@@ -119,12 +143,18 @@ void TestRisposte::numeroCortoOMancante()
     const QString corto = prenotazione("761", "NERI", 2, "2024-05-03");
     const QString otto = prenotazione("12345678", "ROSSI", 2, "2024-05-03");
     const QString nove = prenotazione("123456789", "VERDI", 2, "2024-05-03");
+    // A manual booking without a phone: its customer's number is the time
+    // stamp of the booking, which no SMS can reach.
+    const QString alBanco = prenotazione("20240503123000", "BIANCHI", 2, "2024-05-03");
     accodaConferma(corto, QString());
     accodaAttesa(otto);
     accodaConferma("999", QString());
     accodaConferma("1 or 1=1", QString());
+    accodaConferma(alBanco, QString());
+    accodaConferma(alBanco, QStringLiteral("Vi aspettiamo"));
     QCOMPARE(val("select count(*) from smsout"), QString("0"));
     QCOMPARE(val("select id_smsout_rif from bookings where id_book = ?", {corto}), QString("0"));
+    QCOMPARE(val("select id_smsout_rif from bookings where id_book = ?", {alBanco}), QString("0"));
     accodaConferma(nove, QString());
     QCOMPARE(val("select count(*) from smsout"), QString("1"));
 }
@@ -135,13 +165,15 @@ void TestRisposte::avvisoATuttiGliAmministratori()
     QCOMPARE(val("select count(*) from smsout"), QString("0"));
     inserisciMittente("+39333000001", "Capo", "A");
     inserisciMittente("404", "Breve", "A");
+    inserisciMittente("3331234567", "Vice", "A");
     inserisciMittente("+39333000003", "Cliente", "");
     avvisaAmministratori("L'avviso");
     const auto r = righe("select dest, messaggio, stato, id_book_rif, giorno, pasto from smsout"
                          " order by id_smsout");
+    // "404" is no phone: nothing is queued to it.
     QCOMPARE(r.size(), 2);
     QCOMPARE(r[0], (QStringList{"+39333000001", "L'avviso", "0", "0", "2026-12-15", "-"}));
-    QCOMPARE(r[1][0], QString("404"));
+    QCOMPARE(r[1][0], QString("3331234567"));
 }
 
 void TestRisposte::automatico()

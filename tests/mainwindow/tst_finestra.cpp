@@ -100,6 +100,15 @@ class TestFinestra : public QObject {
         }
         impostaAdesso(fine);
     }
+    // The cell of a day of the month shown by the calendar's table.
+    static QModelIndex cellaDelGiorno(const QTableView* giorni, int giorno)
+    {
+        for (int r = 0; r < giorni->model()->rowCount(); ++r)
+            for (int k = 0; k < giorni->model()->columnCount(); ++k)
+                if (giorni->model()->index(r, k).data().toString() == QString::number(giorno))
+                    return giorni->model()->index(r, k);
+        return {};
+    }
     static QString conto(int minuti)
     {
         return QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra %1 %2")
@@ -466,16 +475,47 @@ private slots:
         QCOMPARE(testo("lGiorno"), QStringLiteral("venerdì 22 maggio 2026"));
         QCOMPARE(lista->topLevelItemCount(), 0);
 
-        QModelIndex cella;
-        for (int r = 0; r < giorni->model()->rowCount() && !cella.isValid(); ++r)
-            for (int k = 0; k < giorni->model()->columnCount(); ++k)
-                if (giorni->model()->index(r, k).data().toString() == QLatin1String("21"))
-                    cella = giorni->model()->index(r, k);
+        const QModelIndex cella = cellaDelGiorno(giorni, 21);
         QVERIFY(cella.isValid());
         QTest::mouseClick(giorni->viewport(), Qt::LeftButton, {}, giorni->visualRect(cella).center());
         QCOMPARE(w->giornoSelezionato(), kOggi.addDays(1));
         QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026"));
         QCOMPARE(lista->topLevelItemCount(), 1);
+    }
+
+    // A click on a day refreshes the view once, and so does a double-click:
+    // the window is disabled once for each refresh.
+    void doppioClicSulCalendario()
+    {
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi.addDays(1), "L", 2);
+        carica();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* giorni = trova<QCalendarWidget>("Calendario")->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(giorni);
+        const QModelIndex cella = cellaDelGiorno(giorni, 21);
+        QVERIFY(cella.isValid());
+        struct ContaRinfreschi : QObject {
+            int n = 0;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::EnabledChange && !static_cast<QWidget*>(o)->isEnabled())
+                    ++n;
+                return false;
+            }
+        } conta;
+        w->installEventFilter(&conta);
+        // Through the window system, as a real double-click comes: press,
+        // release, press, release.
+        const QPoint punto = giorni->viewport()->mapTo(w, giorni->visualRect(cella).center());
+        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, punto);
+        QCOMPARE(w->giornoSelezionato(), kOggi.addDays(1));
+        QCOMPARE(trova<QTreeWidget>("lvListaCanc")->topLevelItemCount(), 1);
+        QCOMPARE(conta.n, 1);
+        // The next click after it refreshes as usual.
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, punto, 600);
+        QCOMPARE(conta.n, 2);
+        w->removeEventFilter(&conta);
     }
 
     void finestraPiccola_data()
@@ -1134,7 +1174,10 @@ private slots:
     void dueAvviiStessoGiorno()
     {
         QDir().mkpath(QStringLiteral("bak"));
-        for (const char* vecchia : {"bak/Ristavo_20260401.db", "bak/Ristavo_20260430.db", "bak/Ristavo_20260331.db"}) {
+        // Every daily copy of an earlier month goes, not only last month's;
+        // the copy made before emptying the archive stays.
+        for (const char* vecchia : {"bak/Ristavo_20260401.db", "bak/Ristavo_20260430.db", "bak/Ristavo_20260331.db",
+                                    "bak/Ristavo_20251224.db", "bak/Ristavo_prima_azzeramento_20260101_120000.db"}) {
             QFile f(QString::fromLatin1(vecchia));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
@@ -1147,7 +1190,7 @@ private slots:
         chiudiDatabase();
         carica();
         const QStringList copie = QDir(QStringLiteral("bak")).entryList({QStringLiteral("*.db")}, QDir::Files, QDir::Name);
-        QCOMPARE(copie, (QStringList{"Ristavo_20260331.db", "Ristavo_20260520.db"}));
+        QCOMPARE(copie, (QStringList{"Ristavo_20260520.db", "Ristavo_prima_azzeramento_20260101_120000.db"}));
         QVERIFY(QFile::exists(QStringLiteral("Ristavo.bak")));
         QVERIFY(!QFile::exists(QStringLiteral("RistavoTMP.db")));
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from bookings")), QStringLiteral("1"));

@@ -5,6 +5,7 @@
 #include "menuoperatore.h"
 #include "motore.h"
 #include "statosms.h"
+#include "telefono.h"
 
 #include <QAction>
 #include <QLabel>
@@ -68,7 +69,7 @@ public:
             const char* icona = area == 1 ? "case when b.id_smsout_rif <> 0 then 4 else 1 end"
                                           : (area == 0 ? "5" : "3");
             carica(corrente,
-                   QStringLiteral("select b.id_book, m.id_mittente, %1, m.tipo from bookings b, mittenti m"
+                   QStringLiteral("select b.id_book, m.id_mittente, %1, m.tipo, m.telefono from bookings b, mittenti m"
                                   " where b.giorno = ? and b.stato = ? and m.id_mittente = b.id_mittente"
                                   " order by b.id_book")
                        .arg(QLatin1String(icona)),
@@ -87,6 +88,8 @@ public:
             if (t != lvSMSok && t != LvSMSko)
                 it->setData(0, Qt::UserRole + 1, s.campo(1).toInt());
             it->setData(0, Qt::UserRole + 2, s.campo(2).toInt());
+            if (s.colonne().size() > 4)
+                it->setData(0, Qt::UserRole + 3, eNumeroTelefono(s.testoCampo(4)));
             const QString tipo = s.testoCampo(3).trimmed();
             it->setData(2, Qt::UserRole + 2, tipo == "V" ? 6 : (tipo == "B" ? 2 : 0));
         }
@@ -189,6 +192,12 @@ private slots:
             << 0 << -1 << "L" << 0 << "V"
             << QStringList{"voceSMSPersonalizzato", "voceTogliVIP", "voceAggiungiListaNera", "trattoScheda",
                            "voceSchedaCliente"};
+        // Taken at the counter without a phone: no SMS can confirm it.
+        QTest::newRow("accettata senza telefono")
+            << 1 << 0 << "A" << 0 << "-"
+            << QStringList{"voceCancellaPrenotazione", "voceSMSPersonalizzato", "voceRimettiInAttesa",
+                           "voceAssegnaTavolo", "trattoCliente", "voceAggiungiVIP", "voceAggiungiListaNera",
+                           "trattoScheda", "voceSchedaCliente", "voceModificaPrenotazione"};
         QTest::newRow("cliente in black list")
             << 0 << -1 << "L" << 0 << "B"
             << QStringList{"voceSMSPersonalizzato", "voceAggiungiVIP", "voceTogliListaNera", "trattoScheda",
@@ -205,7 +214,9 @@ private slots:
         BancoDialoghi b;
         FintaFinestra f;
         MenuOperatore m(&f);
-        const qint64 c = nuovoCliente("+393331112222", "ROSSI", tipo);
+        // "-": a customer whose number is the time stamp of a manual booking.
+        const qint64 c = tipo == QLatin1String("-") ? nuovoCliente("20261215093000", "ROSSI")
+                                                    : nuovoCliente("+393331112222", "ROSSI", tipo);
         f.giorno = oggiProva().addDays(giorni);
         ::nuovaPrenotazione({.cliente = c, .giorno = f.giorno, .stato = statoPren, .smsoutRif = rif});
         QTreeWidget* l = f.seleziona(area, {0});
@@ -476,6 +487,20 @@ private slots:
                                        << QStringList{""} << "";
         QTest::newRow("annullato") << QList<std::optional<QString>>{std::nullopt} << QStringList{}
                                     << QStringList{""} << "";
+        // Counted as the SMS alphabet counts: "[", "]" and "€" take two each.
+        const QString segni = QString(130, QLatin1Char('a')) + QStringLiteral("[]€");
+        QTest::newRow("133 caratteri che ne contano 136")
+            << QList<std::optional<QString>>{segni, QStringLiteral("Vi aspettiamo!")} << QStringList{avviso}
+            << QStringList{"", segni} << "Vi aspettiamo!";
+        const QString tutto = QStringLiteral("Stasera: 20% di sconto all'ingresso & dolce (offerto) 😀");
+        QTest::newRow("ogni carattere scritto") << QList<std::optional<QString>>{tutto} << QStringList{}
+                                                << QStringList{""} << tutto;
+        const QString nonViaggia = QStringLiteral("Ci") + QChar(0x85) + QStringLiteral("ao");
+        QTest::newRow("carattere che nessun SMS porta")
+            << QList<std::optional<QString>>{nonViaggia, QStringLiteral("Ciao")}
+            << QStringList{"Il testo contiene caratteri che non possono essere inviati via SMS (U+0085). "
+                           "Toglierli e riprovare."}
+            << QStringList{"", nonViaggia} << "Ciao";
     }
     void smsPersonalizzato()
     {
@@ -487,8 +512,8 @@ private slots:
         FintaFinestra f;
         MenuOperatore m(&f);
         const qint64 c = nuovoCliente("+393331112222", "ROSSI");
-        const qint64 id = ::nuovaPrenotazione({.cliente = c, .stato = "L"});
-        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0}), 0));
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .stato = "A"});
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0}), 1));
         b.prompter.risposteInput = risposte;
         b.prompter.risposteDomanda = {true};
         m.esegui(m.voceSMSPersonalizzato);
@@ -517,7 +542,10 @@ private slots:
             QCOMPARE(domande, QStringList{"Confermi l'invio del messaggio personalizzato alle prenotazioni selezionate?"});
             QCOMPARE(riga("select messaggio, id_book_rif from smsout"),
                      (QStringList{inviato, QString::number(id)}));
-            QCOMPARE(stato(id), QStringLiteral("L"));
+            QCOMPARE(stato(id), QStringLiteral("A"));
+            // Whatever it says ("siamo al completo"), a text of the staff
+            // confirms nothing.
+            QCOMPARE(val("select id_smsout_rif from bookings where id_book = ?", {id}), QStringLiteral("0"));
             QCOMPARE(f.viste, 1);
         }
     }

@@ -635,14 +635,14 @@ private slots:
 
     void annulla_data()
     {
-        QTest::addColumn<int>("modifica"); // 0 nothing, 1 weekly closing only, 2 a marking check box
+        QTest::addColumn<int>("modifica"); // 0 nothing, 1 weekly closing only, 2 a check box
         QTest::addColumn<bool>("risposta");
         QTest::addColumn<bool>("conEsc");
         QTest::addColumn<bool>("chiude");
         QTest::addColumn<bool>("domanda");
 
         QTest::newRow("senza modifiche") << 0 << false << false << true << false;
-        QTest::newRow("solo chiusura settimanale") << 1 << false << false << true << false;
+        QTest::newRow("solo chiusura settimanale, No") << 1 << false << false << false << true;
         QTest::newRow("modifica, risposta No") << 2 << false << false << false << true;
         QTest::newRow("modifica, risposta Sì") << 2 << true << false << true << true;
         QTest::newRow("Esc con modifica, No") << 2 << false << true << false << true;
@@ -678,12 +678,13 @@ private slots:
         QCOMPARE(p.richieste.size(), domanda ? 1 : 0);
         if (domanda) {
             QCOMPARE(p.richieste.first().tipo, PrompterScriptato::Tipo::Domanda);
-            QCOMPARE(p.richieste.first().testo, QStringLiteral("Sicuro di non voler annullare le modifiche?"));
+            QCOMPARE(p.richieste.first().testo, QStringLiteral("Vuoi chiudere le opzioni senza salvare le modifiche?"));
             QCOMPARE(p.richieste.first().titolo, QStringLiteral("Opzioni"));
         }
         QCOMPARE(righe(QStringLiteral("select count(*) from param")), 0);
     }
 
+    // The close box drops the changes as "Annulla" does: after the same question.
     void chiusuraDallaFinestra()
     {
         frmOpzioni dlg;
@@ -691,10 +692,50 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         controllo<QCheckBox>(dlg, "ckVip")->click();
         QCOMPARE(dlg.flagModificato(), QStringLiteral("1"));
+        p.risposteDomanda = {false, true};
+        QVERIFY(!dlg.close());
+        QVERIFY(dlg.isVisible());
         QVERIFY(dlg.close());
         QVERIFY(!dlg.isVisible());
-        QVERIFY(p.richieste.isEmpty());
+        QCOMPARE(p.testi(), (QStringList{"Vuoi chiudere le opzioni senza salvare le modifiche?",
+                                         "Vuoi chiudere le opzioni senza salvare le modifiche?"}));
         QCOMPARE(righe(QStringLiteral("select count(*) from param")), 0);
+    }
+
+    // Every edit marks the dialog and enables "Applica", so that "Annulla"
+    // asks before it drops it.
+    void ogniModificaSegnata_data()
+    {
+        QTest::addColumn<QString>("nome");
+        for (const char* c : {"tDispCopertiF", "tDispCopertiN", "tMaxCopertiF", "tMaxCopertiN", "cGiornoChiusura",
+                              "cPastoChiusura", "ckSMSattesa", "ckCloseSMS", "GestoreTel", "tRistorante", "ckVip"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void ogniModificaSegnata()
+    {
+        QFETCH(QString, nome);
+        scriviParam(QStringLiteral("OPZ_COPAUTO"), QStringLiteral("1"));
+        scriviParam(QStringLiteral("OPZ_CLOSEG"), QStringLiteral("2"));
+        scriviParam(QStringLiteral("OPZ_CLOSEP"), QStringLiteral("C"));
+        leggiOpzioni();
+        frmOpzioni dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QCOMPARE(dlg.flagModificato(), QStringLiteral("0"));
+        QWidget* w = dlg.findChild<QWidget*>(nome);
+        QVERIFY(w && w->isEnabled());
+        if (auto* t = qobject_cast<QLineEdit*>(w))
+            t->setText(t->text() + QStringLiteral("5"));
+        else if (auto* c = qobject_cast<QCheckBox*>(w))
+            c->click();
+        else if (auto* l = qobject_cast<QComboBox*>(w))
+            l->setCurrentIndex(l->currentIndex() == 1 ? 2 : 1);
+        QCOMPARE(dlg.flagModificato(), QStringLiteral("1"));
+        QVERIFY(controllo<QPushButton>(dlg, "cmdApplica")->isEnabled());
+        p.risposteDomanda = {false};
+        controllo<QPushButton>(dlg, "cmdAnnulla")->click();
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(p.testi(), QStringList{"Vuoi chiudere le opzioni senza salvare le modifiche?"});
     }
 
     void okEApplicaPoiAnnulla()
@@ -744,8 +785,7 @@ private slots:
         QCOMPARE(pasto->currentIndex(), 0);
         QVERIFY(!pasto->isEnabled());
         QVERIFY(!sms->isChecked() && !sms->isEnabled());
-        // These controls do not mark the dialog.
-        QCOMPARE(dlg.flagModificato(), QStringLiteral("0"));
+        QCOMPARE(dlg.flagModificato(), QStringLiteral("1"));
     }
 
     void filtriTasti_data()
@@ -757,8 +797,8 @@ private slots:
         QTest::newRow("coperti: solo cifre e meno") << "tDispCopertiF" << "1a2. 3" << "123";
         QTest::newRow("massimo coperti") << "tMaxCopertiN" << "x4-" << "4";
         QTest::newRow("PIN: cifre, al massimo 4") << "tPIN" << "12a345" << "1234";
-        QTest::newRow("ristorante: apostrofo") << "tRistorante" << "L'oste è" << "L`oste è";
-        QTest::newRow("nome amministratore") << "tNomeAdmin" << "D'Amico" << "D`Amico";
+        QTest::newRow("ristorante: apostrofo") << "tRistorante" << "L'oste è" << "L'oste è";
+        QTest::newRow("nome amministratore") << "tNomeAdmin" << "D'Amico" << "D'Amico";
         QTest::newRow("cellulare: più e cifre") << "tCelAdmin" << "+39 333-x1" << "+39333-1";
     }
 
@@ -783,7 +823,8 @@ private slots:
         QTest::addColumn<QStringList>("vip");
         QTest::addColumn<QStringList>("nera");
 
-        QTest::newRow("A - G") << 0 << QStringList{"Alberto", "Bruno", "G"} << QStringList{"Carla"}
+        // Every customer in exactly one range: "Garda" with the G.
+        QTest::newRow("A - G") << 0 << QStringList{"Alberto", "Bruno", "G", "Garda"} << QStringList{"Carla"}
                                << QStringList{"Dario"};
         QTest::newRow("H - P") << 1 << QStringList{"Hugo", "mario"} << QStringList{} << QStringList{};
         QTest::newRow("Q - Z") << 2 << QStringList{} << QStringList{"Verdi"} << QStringList{"Rossi"};
@@ -834,7 +875,7 @@ private slots:
 
         // Nothing ticked: nothing moves, the dialog is marked all the same.
         controllo<QPushButton>(dlg, "cmdAggiungiListaNera")->click();
-        QCOMPARE(nomi(n1), (QStringList{"Alberto", "Bruno", "G"}));
+        QCOMPARE(nomi(n1), (QStringList{"Alberto", "Bruno", "G", "Garda"}));
         QCOMPARE(nomi(nera), QStringList{"Dario"});
         QCOMPARE(dlg.flagModificato(), QStringLiteral("1"));
         QVERIFY(controllo<QPushButton>(dlg, "cmdApplica")->isEnabled());
@@ -843,20 +884,20 @@ private slots:
         controllo<QPushButton>(dlg, "cmdAggiungiVIP")->click();
         QCOMPARE(nomi(vip), (QStringList{"Carla", "Bruno"}));
         QCOMPARE(ids(vip).last(), c.bruno);
-        QCOMPARE(nomi(n1), (QStringList{"Alberto", "G"}));
-        QCOMPARE(nomi(n2), (QStringList{"Alberto", "G"}));
+        QCOMPARE(nomi(n1), (QStringList{"Alberto", "G", "Garda"}));
+        QCOMPARE(nomi(n2), (QStringList{"Alberto", "G", "Garda"}));
 
         // A tick on the twin list does not move anything from the other tab.
         spunta(n2, QStringLiteral("G"));
         controllo<QPushButton>(dlg, "cmdAggiungiTuttiVIP")->click();
-        QCOMPARE(nomi(vip), (QStringList{"Carla", "Bruno", "Alberto", "G"}));
+        QCOMPARE(nomi(vip), (QStringList{"Carla", "Bruno", "Alberto", "G", "Garda"}));
         QVERIFY(n1->count() == 0 && n2->count() == 0);
         QVERIFY(nessunaSpunta(vip));
 
         spunta(vip, QStringLiteral("Carla"));
         spunta(vip, QStringLiteral("G"));
         controllo<QPushButton>(dlg, "cmdTogliVIP")->click();
-        QCOMPARE(nomi(vip), (QStringList{"Bruno", "Alberto"}));
+        QCOMPARE(nomi(vip), (QStringList{"Bruno", "Alberto", "Garda"}));
         QCOMPARE(nomi(n1), (QStringList{"Carla", "G"}));
         QCOMPARE(nomi(n2), (QStringList{"Carla", "G"}));
 
@@ -867,7 +908,7 @@ private slots:
         controllo<QPushButton>(dlg, "cmdTogliTuttiVIP")->click();
         QVERIFY(vip->count() == 0 && nera->count() == 0);
         // Back in name order, whatever the order of arrival.
-        QCOMPARE(nomi(n1), (QStringList{"Alberto", "Bruno", "Carla", "Dario", "G"}));
+        QCOMPARE(nomi(n1), (QStringList{"Alberto", "Bruno", "Carla", "Dario", "G", "Garda"}));
         QCOMPARE(ids(n1), ids(n2));
         QVERIFY(nessunaSpunta(n1) && nessunaSpunta(n2));
 
@@ -875,7 +916,7 @@ private slots:
         controllo<QPushButton>(dlg, "cmdIntervalloVIP_3")->click();
         controllo<QPushButton>(dlg, "cmdIntervalloVIP_0")->click();
         QCOMPARE(nomi(vip), QStringList{"Carla"});
-        QCOMPARE(nomi(n1), (QStringList{"Alberto", "Bruno", "G"}));
+        QCOMPARE(nomi(n1), (QStringList{"Alberto", "Bruno", "G", "Garda"}));
         QCOMPARE(dlg.flagModificato(), QStringLiteral("1"));
     }
 
@@ -939,13 +980,13 @@ private slots:
         auto* grid = controllo<QTableWidget>(dlg, "grAdmin");
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(grid->item(1, 0)->text(), QString());
-        QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("D`Amico"));
+        QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("D'Amico"));
         QCOMPARE(grid->item(1, 2)->text(), atteso);
         QVERIFY(nome->text().isEmpty() && cel->text().isEmpty());
         QCOMPARE(dlg.flagModificato(), QStringLiteral("1"));
 
         QVERIFY(dlg.applicaMod());
-        QCOMPARE(adminInTabella(), (QStringList{QStringLiteral("Socio|+390000000001"), "D`Amico|" + atteso}));
+        QCOMPARE(adminInTabella(), (QStringList{QStringLiteral("Socio|+390000000001"), "D'Amico|" + atteso}));
     }
 
     void eliminazioneAdmin()

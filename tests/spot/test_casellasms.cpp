@@ -32,6 +32,32 @@ private slots:
         QCOMPARE(c.infoCar->text(), QStringLiteral("Messaggio (120 caratteri dispon.)"));
     }
 
+    // The count follows the alphabet the text will travel in: an escaped
+    // GSM character takes two septets, a text with a character outside the
+    // GSM alphabet goes in UCS2, where every 16-bit unit counts one (an emoji
+    // two). The line below says which, and how many SMS each recipient gets.
+    // With a hard limit nothing beyond the limit goes in, as so counted.
+    void contaComeLAlfabeto()
+    {
+        CasellaSMS c(135, QStringLiteral("M"), true);
+        QTest::keyClicks(c.testoSMS, QStringLiteral("Menu [pesce] 25"));
+        QTest::sendKeyEvent(QTest::Click, c.testoSMS, Qt::Key_unknown, QStringLiteral("€"), Qt::NoModifier);
+        QCOMPARE(c.infoCar->text(), QStringLiteral("Messaggio (116 caratteri dispon.)"));
+        QCOMPARE(c.labCaratteri->text(), QStringLiteral("Alfabeto GSM: 1 SMS per destinatario"));
+        c.testoSMS->insertPlainText(QStringLiteral("\U0001F600"));
+        QCOMPARE(c.infoCar->text(), QStringLiteral("Messaggio (117 caratteri dispon.)"));
+        QCOMPARE(c.labCaratteri->text(), QStringLiteral("Caratteri speciali (alfabeto UCS2): 1 SMS per destinatario"));
+        c.testoSMS->moveCursor(QTextCursor::End);
+        QTest::keyClicks(c.testoSMS, QString(120, 'a'));
+        QCOMPARE(c.testo().size(), 135);
+        QCOMPARE(c.infoCar->text(), QStringLiteral("Messaggio (0 caratteri dispon.)"));
+        QCOMPARE(c.labCaratteri->text(), QStringLiteral("Caratteri speciali (alfabeto UCS2): 3 SMS per destinatario"));
+        // A character no SMS can carry is named as soon as it is in.
+        c.impostaTesto(QStringLiteral("Ciao") + QChar(0x85));
+        QCOMPARE(c.labCaratteri->text(), QStringLiteral("Il testo contiene caratteri che non possono essere inviati "
+                                                        "via SMS (U+0085). Toglierli e riprovare."));
+    }
+
     // The real prompter's SMS box: the question, the default text with its
     // count, the typed text back on OK, nothing on Annulla.
     void finestraDelPrompter_data()
@@ -50,8 +76,12 @@ private slots:
             if (!d)
                 return;
             titolo = d->windowTitle();
-            for (QLabel* l : d->findChildren<QLabel*>())
-                (l->objectName() == QLatin1String("infoCar") ? conteggio : domanda) = l->text();
+            for (QLabel* l : d->findChildren<QLabel*>()) {
+                if (l->objectName() == QLatin1String("infoCar"))
+                    conteggio = l->text();
+                else if (l->objectName() != QLatin1String("labCaratteri"))
+                    domanda = l->text();
+            }
             auto* t = d->findChild<QPlainTextEdit*>(QStringLiteral("testoSMS"));
             QTest::keyClicks(t, QStringLiteral(" a tutti"));
             auto* b = d->findChild<QDialogButtonBox*>();

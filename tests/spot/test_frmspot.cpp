@@ -49,17 +49,21 @@ qint64 senzaContatori(const QString& tel, const QString& nome, const QString& ti
 // Customers of every kind, with last bookings around 1 March 2027.
 void clientiDiProva()
 {
-    ultimaPrenotazione(nuovoCliente("+39111", "VIP", "V"), "2027-03-10");
-    ultimaPrenotazione(nuovoCliente("+39222", "NERO", "B"), "2027-02-01");
-    ultimaPrenotazione(nuovoCliente("+39333", "PRIMO MARZO"), "2027-03-01");
-    ultimaPrenotazione(nuovoCliente("+39444", "DUE MARZO", "0"), "2027-03-02");
-    senzaContatori("+39555", "Admin", "A");
+    ultimaPrenotazione(nuovoCliente("+393330000111", "VIP", "V"), "2027-03-10");
+    ultimaPrenotazione(nuovoCliente("+393330000222", "NERO", "B"), "2027-02-01");
+    ultimaPrenotazione(nuovoCliente("+393330000333", "PRIMO MARZO"), "2027-03-01");
+    ultimaPrenotazione(nuovoCliente("+393330000444", "DUE MARZO", "0"), "2027-03-02");
+    senzaContatori("+393330000555", "Admin", "A");
     // The administrator's phone is also a customer's.
-    ultimaPrenotazione(nuovoCliente("+39555", "ADMIN CLIENTE"), "2027-01-05");
-    senzaContatori("+39666", "SENZA CONTATORI", "");
-    nuovoCliente("+39777", "MAI PRENOTATO");
+    ultimaPrenotazione(nuovoCliente("+393330000555", "ADMIN CLIENTE"), "2027-01-05");
+    senzaContatori("+393330000666", "SENZA CONTATORI", "");
+    nuovoCliente("+393330000777", "MAI PRENOTATO");
     // A manual booking without a phone.
     ultimaPrenotazione(nuovoCliente("20270301120000", "AL BANCO"), "2027-03-01");
+    // The same phones again: typed by hand in its national form, and the
+    // black-listed one in an ordinary row.
+    ultimaPrenotazione(nuovoCliente("3330000333", "PRIMO MARZO AL TELEFONO"), "2027-02-20");
+    ultimaPrenotazione(nuovoCliente("+393330000222", "NERO DI NUOVO"), "2027-01-01");
 }
 
 } // namespace
@@ -76,8 +80,10 @@ private slots:
         QVERIFY(d.width() >= 4440 / 15 && d.height() >= 4740 / 15);
         QCOMPARE(d.findChild<QLabel*>("infoCar")->text(), QStringLiteral("Messaggio (135 caratteri dispon.)"));
         QVERIFY(d.infoCar->font().bold());
-        QCOMPARE(d.findChild<QLabel*>("labCaratteri")->text(),
-                 QStringLiteral("(car. utilizzabili: 0-9 a-z A-Z % + : . ; , ' ! ? - / )"));
+        QCOMPARE(d.findChild<QLabel*>("labCaratteri")->text(), QStringLiteral("Alfabeto GSM: 1 SMS per destinatario"));
+        // Promotions never go to the black list: the choice is there, not to be made.
+        QVERIFY(!d.optNeraLista->isEnabled());
+        QVERIFY(!d.optNeraLista->toolTip().isEmpty());
         QStringList testi;
         for (const char* nome : {"labDestinatari", "optVip", "optNeraLista", "optAssenti", "optTutti",
                                  "cmdPreparaSMS", "cmdAnnulla"}) {
@@ -125,7 +131,7 @@ private slots:
         QCOMPARE(val("select count(*) from smsout"), QStringLiteral("0"));
     }
 
-    // Every key and every pasted text goes through the SMS filter; line
+    // Every character typed or pasted goes in, as staff wrote it; line
     // breaks never go in; the count follows and stops at 135.
     void digitazione()
     {
@@ -134,7 +140,7 @@ private slots:
         digita(d.testoSMS, QStringLiteral("Cena all'aperto è (ok)?"));
         QTest::keyClick(d.testoSMS, Qt::Key_Return);
         QTest::keyClicks(d.testoSMS, QStringLiteral("A+B 50% ; - / ! :."));
-        const QString atteso = QStringLiteral("Cena all'aperto  ok?A+B 50% ; - / ! :.");
+        const QString atteso = QStringLiteral("Cena all'aperto è (ok)?A+B 50% ; - / ! :.");
         QCOMPARE(d.testoSMS->toPlainText(), atteso);
         QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (%1 caratteri dispon.)").arg(135 - atteso.size()));
         QTest::keyClick(d.testoSMS, Qt::Key_Backspace);
@@ -148,12 +154,12 @@ private slots:
         QCOMPARE(d.testoSMS->toPlainText(), QString(135, 'a'));
         QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (0 caratteri dispon.)"));
 
-        // Pasted: filtered, then cut to the room left.
+        // Pasted: without line breaks, then cut to the room left.
         d.testoSMS->setPlainText(QString(128, 'a'));
         d.testoSMS->moveCursor(QTextCursor::End);
         QApplication::clipboard()->setText(QStringLiteral("b'c\r\nd\u00e8f(g)hijk"));
         d.testoSMS->paste();
-        QCOMPARE(d.testoSMS->toPlainText(), QString(128, 'a') + QStringLiteral("b'cdfgh"));
+        QCOMPARE(d.testoSMS->toPlainText(), QString(128, 'a') + QStringLiteral("b'cd\u00e8f("));
         QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (0 caratteri dispon.)"));
         // In a full box a selection is replaced: its room counts.
         QTextCursor c = d.testoSMS->textCursor();
@@ -162,26 +168,26 @@ private slots:
         d.testoSMS->setTextCursor(c);
         QApplication::clipboard()->setText(QStringLiteral("Ciao! Ciao!"));
         d.testoSMS->paste();
-        QCOMPARE(d.testoSMS->toPlainText(), QStringLiteral("Ciao!") + QString(123, 'a') + QStringLiteral("b'cdfgh"));
+        QCOMPARE(d.testoSMS->toPlainText(), QStringLiteral("Ciao!") + QString(123, 'a') + QStringLiteral("b'cd\u00e8f("));
     }
 
-    // One queued SMS per mittenti row of the chosen group, exactly as typed.
+    // One queued SMS per phone of the chosen group, exactly as typed; never
+    // to a phone of an administrator or of the black list, nor to a value
+    // that is no phone; the count says how many go.
     void destinatari_data()
     {
         QTest::addColumn<QString>("opzione");
         QTest::addColumn<QString>("periodo");
         QTest::addColumn<QStringList>("telefoni");
-        QTest::newRow("V.I.P.") << "optVip" << "" << QStringList{"+39111"};
-        QTest::newRow("black list") << "optNeraLista" << "" << QStringList{"+39222"};
+        QTest::newRow("V.I.P.") << "optVip" << "" << QStringList{"+393330000111"};
         // 15 March less two weeks: last booked on or before 1 March; no
         // counters, no booking: not selected.
-        QTest::newRow("assenti da 2 settimane")
-            << "optAssenti" << "2 settimane" << QStringList{"+39222", "+39333", "+39555", "20270301120000"};
+        QTest::newRow("assenti da 2 settimane") << "optAssenti" << "2 settimane" << QStringList{"+393330000333"};
         QTest::newRow("assenti da 1 settimana")
-            << "optAssenti" << "1 settimana" << QStringList{"+39222", "+39333", "+39444", "+39555", "20270301120000"};
+            << "optAssenti" << "1 settimana" << QStringList{"+393330000333", "+393330000444"};
         QTest::newRow("tutti") << "optTutti" << ""
-                               << QStringList{"+39111", "+39222", "+39333", "+39444", "+39555", "+39555",
-                                              "+39666", "+39777", "20270301120000"};
+                               << QStringList{"+393330000111", "+393330000333", "+393330000444", "+393330000666",
+                                              "+393330000777"};
     }
     void destinatari()
     {
@@ -192,7 +198,7 @@ private slots:
         impostaAdesso(QDateTime(QDate(2027, 3, 15), QTime(18, 30)));
         clientiDiProva();
         frmSpot d;
-        QTest::keyClicks(d.testoSMS, QStringLiteral("  Sabato all'Osteria: menu' di pesce a 25 euro!  "));
+        digita(d.testoSMS, QStringLiteral("  Sabato all'Osteria: menù di pesce & vino (25€, -20%)!  "));
         d.findChild<QRadioButton*>(opzione)->setChecked(true);
         if (!periodo.isEmpty())
             d.listAssenti->setCurrentIndex(d.listAssenti->findText(periodo));
@@ -208,7 +214,7 @@ private slots:
         QCOMPARE(b.prompter.richieste[1].icona, Icona::Informazione);
         QStringList attese;
         for (const QString& t : telefoni)
-            attese << t + "|Sabato all'Osteria: menu' di pesce a 25 euro!|0|0|2027-03-15|-";
+            attese << t + "|Sabato all'Osteria: menù di pesce & vino (25€, -20%)!|0|0|2027-03-15|-";
         QCOMPARE(coda(), attese);
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
@@ -226,8 +232,15 @@ private slots:
         QTest::newRow("nessun V.I.P.") << "Ciao" << "optVip" << QStringList{"Ristavo|Nessun cliente individuato"}
                                        << int(Icona::Informazione);
         QTest::newRow("no al conteggio") << "Ciao" << "optTutti"
-                                         << QStringList{"Attenzione!|Verranno inviati 2 SMS. Vuoi continuare?"}
+                                         << QStringList{"Attenzione!|Verranno inviati 1 SMS. Vuoi continuare?"}
                                          << int(Icona::Domanda);
+        QTest::newRow("black list") << "Ciao" << "optNeraLista" << QStringList{"Ristavo|Nessun cliente individuato"}
+                                    << int(Icona::Informazione);
+        QTest::newRow("carattere che nessun SMS porta")
+            << QStringLiteral("Ci") + QChar(0x85) + QStringLiteral("ao") << "optTutti"
+            << QStringList{"Attenzione!|Il testo contiene caratteri che non possono essere inviati via SMS (U+0085). "
+                           "Toglierli e riprovare."}
+            << int(Icona::Errore);
     }
     void nienteInCoda()
     {
@@ -236,13 +249,14 @@ private slots:
         QFETCH(QStringList, richieste);
         QFETCH(int, icona);
         BancoDialoghi b;
-        nuovoCliente("+39111", "UNO");
-        nuovoCliente("+39222", "DUE", "B");
+        nuovoCliente("+393330000111", "UNO");
+        nuovoCliente("+393330000222", "DUE", "B");
         frmSpot d;
         d.show();
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QTest::keyClicks(d.testoSMS, testo);
+        // Set as a paste would: a control character never comes from a key.
+        d.casella->impostaTesto(testo);
         d.findChild<QRadioButton*>(opzione)->setChecked(true);
         d.cmdPreparaSMS->setFocus();
         b.prompter.risposteDomanda = {false};
@@ -255,7 +269,7 @@ private slots:
         QCOMPARE(val("select count(*) from smsout"), QStringLiteral("0"));
         QVERIFY(d.isVisible());
         QCOMPARE(d.result(), 0);
-        if (testo.trimmed().isEmpty())
+        if (int(b.prompter.richieste.last().icona) == int(Icona::Errore))
             QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d.testoSMS));
     }
 
@@ -285,7 +299,7 @@ private slots:
             eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
             return true;
         });
-        nuovoCliente("+39111", "UNO", "V");
+        nuovoCliente("+393330000111", "UNO", "V");
         frmSpot d;
         QTest::keyClicks(d.testoSMS, QStringLiteral("Stasera musica dal vivo"));
         b.prompter.risposteDomanda = {true, si};

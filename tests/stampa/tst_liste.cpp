@@ -15,7 +15,8 @@ class TestListe : public QObject {
     std::unique_ptr<BancoStampa> banco;
     QStringList aperte;
 
-    static QString file() { return QStringLiteral("liste/lista_attesa-20-05-2026.htm"); }
+    static QString file() { return QStringLiteral("liste/lista_attesa-20-05-2026-cena.htm"); }
+    static QString fileAccettate() { return QStringLiteral("liste/lista_accettate-20-05-2026-cena.htm"); }
 
     static QByteArray letto(const QString& percorso)
     {
@@ -117,8 +118,8 @@ private slots:
         QCOMPARE(aperte, QStringList{QStringLiteral("file://") + QFileInfo(file()).absoluteFilePath()});
         QVERIFY(banco->domande.richieste.isEmpty());
 
-        // The accepted list of the same day replaces the page.
-        QCOMPARE(stampaLista(TipoLista::Accettate, kGiorno, QStringLiteral("C")), file());
+        // The accepted list of the same day has a page of its own.
+        QCOMPARE(stampaLista(TipoLista::Accettate, kGiorno, QStringLiteral("C")), fileAccettate());
         const QByteArray accettate = pagina({
             intestazione(QStringLiteral("Prenotazioni accettate "), QStringLiteral("Prenotazioni accettate")),
             apertura,
@@ -131,8 +132,33 @@ private slots:
                 + riga,
             chiusura,
         });
-        QCOMPARE(letto(file()), accettate);
+        QCOMPARE(letto(fileAccettate()), accettate);
+        QCOMPARE(letto(file()), attesa);
         QCOMPARE(aperte.size(), 2);
+    }
+
+    // Each list and meal its own page: printing one never replaces another.
+    void unaPaginaPerListaEPasto()
+    {
+        prenota({.nome = "ATTESA PRANZO", .stato = "L", .pasto = "P"});
+        prenota({.nome = "ACCETTATA PRANZO", .stato = "A", .pasto = "P"});
+        prenota({.nome = "ATTESA CENA", .stato = "L"});
+        prenota({.nome = "ACCETTATA CENA", .stato = "A"});
+        const std::pair<TipoLista, QString> liste[] = {{TipoLista::Attesa, "P"}, {TipoLista::Accettate, "P"},
+                                                       {TipoLista::Attesa, "C"}, {TipoLista::Accettate, "C"}};
+        QStringList pagine;
+        for (const auto& [tipo, pasto] : liste)
+            pagine << stampaLista(tipo, kGiorno, pasto);
+        QCOMPARE(pagine, (QStringList{"liste/lista_attesa-20-05-2026-pranzo.htm",
+                                      "liste/lista_accettate-20-05-2026-pranzo.htm",
+                                      "liste/lista_attesa-20-05-2026-cena.htm",
+                                      "liste/lista_accettate-20-05-2026-cena.htm"}));
+        const char* nomi[] = {"ATTESA PRANZO", "ACCETTATA PRANZO", "ATTESA CENA", "ACCETTATA CENA"};
+        for (int i = 0; i < 4; ++i) {
+            const QByteArray testo = letto(pagine[i]);
+            for (int j = 0; j < 4; ++j)
+                QCOMPARE(testo.contains(QByteArray("<b>") + nomi[j] + "</b>"), i == j);
+        }
     }
 
     void nienteDaElencare_data()

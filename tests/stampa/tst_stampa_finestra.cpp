@@ -115,7 +115,7 @@ private slots:
     void listeDalleVoci()
     {
         carica();
-        const QString pagina = QFileInfo(QStringLiteral("liste/lista_attesa-20-05-2026.htm")).absoluteFilePath();
+        const QString pagina = QFileInfo(QStringLiteral("liste/lista_attesa-20-05-2026-cena.htm")).absoluteFilePath();
         voce(2);
         QCOMPARE(aperte, QStringList{QStringLiteral("file://") + pagina});
         // Even when no browser shows up, the status bar says where the page is.
@@ -130,9 +130,10 @@ private slots:
 
         voce(3);
         QCOMPARE(aperte.size(), 2);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray accettate = f.readAll();
-        f.close();
+        QFile g(QStringLiteral("liste/lista_accettate-20-05-2026-cena.htm"));
+        QVERIFY(g.open(QIODevice::ReadOnly));
+        const QByteArray accettate = g.readAll();
+        g.close();
         QVERIFY(accettate.contains("<b>ROSSI</b>"));
         QVERIFY(!accettate.contains("BIANCHI"));
         QVERIFY(banco->domande.richieste.isEmpty());

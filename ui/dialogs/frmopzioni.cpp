@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStyle>
@@ -314,13 +316,15 @@ frmOpzioni::frmOpzioni(QWidget* parent)
         connect(m, &QCheckBox::toggled, this, &frmOpzioni::applicaDipendenti);
     connect(cGiornoChiusura, &QComboBox::currentIndexChanged, this, &frmOpzioni::applicaChiusura);
 
-    // Change marking.
-    for (QCheckBox* c : {ckCoperti, ckCopertiSMS, ckCancSMS, ckVip, ckVipSMS, ckBlackList, ckAlert,
-                         ckStop, ckRestart, ckSupLimit, ckAscolto})
+    // Change marking: every edit, so that "Annulla" never drops one without
+    // asking.
+    for (QCheckBox* c : {ckCoperti, ckCopertiSMS, ckSMSattesa, ckCloseSMS, ckCancSMS, ckVip, ckVipSMS,
+                         ckBlackList, ckAlert, ckStop, ckRestart, ckSupLimit, ckAscolto})
         connect(c, &QCheckBox::stateChanged, this, &frmOpzioni::segnaModificato);
-    for (QComboBox* l : {GGcancSMSold, limitPranzoA, limitPranzoB, limitCenaA, limitCenaB, minInOut})
+    for (QComboBox* l : {GGcancSMSold, limitPranzoA, limitPranzoB, limitCenaA, limitCenaB, minInOut,
+                         cGiornoChiusura, cPastoChiusura, GestoreTel})
         connect(l, &QComboBox::currentIndexChanged, this, &frmOpzioni::segnaModificato);
-    for (QLineEdit* t : {tRistorante, tPIN})
+    for (QLineEdit* t : {tRistorante, tPIN, tDispCopertiF, tDispCopertiN, tMaxCopertiF, tMaxCopertiN})
         connect(t, &QLineEdit::textChanged, this, &frmOpzioni::segnaModificato);
 
     connect(gruppoIntervalliVIP, &QButtonGroup::idClicked, this, &frmOpzioni::sceltaIntervallo);
@@ -764,6 +768,9 @@ void frmOpzioni::SalvaOpzioni()
     eseguiSQL3(QStringLiteral("delete from param where chiave like 'OPZ\\_%' escape '\\'"));
 
     if (ckCoperti->isChecked()) {
+        // The boxes show what is saved: no edit of the operator's.
+        const QSignalBlocker muteF(tMaxCopertiF);
+        const QSignalBlocker muteN(tMaxCopertiN);
         if (numeroIniziale(tMaxCopertiF->text()) <= 0)
             tMaxCopertiF->setText(QStringLiteral("0"));
         if (numeroIniziale(tMaxCopertiN->text()) <= 0)
@@ -861,18 +868,31 @@ void frmOpzioni::applicaOpzioni()
     applicaMod();
 }
 
+bool frmOpzioni::lasciaModifiche()
+{
+    return flagModificato() != QLatin1String("1")
+        || prompter().domanda(QStringLiteral("Vuoi chiudere le opzioni senza salvare le modifiche?"),
+                              QStringLiteral("Opzioni"));
+}
+
 void frmOpzioni::annulla()
 {
-    if (flagModificato() == QLatin1String("1")
-        && !prompter().domanda(QStringLiteral("Sicuro di non voler annullare le modifiche?"),
-                               QStringLiteral("Opzioni")))
-        return;
-    reject();
+    if (lasciaModifiche())
+        reject();
+}
+
+void frmOpzioni::closeEvent(QCloseEvent* evento)
+{
+    // The close box drops the changes as "Annulla" does: with the same question.
+    if (lasciaModifiche())
+        QDialog::closeEvent(evento);
+    else
+        evento->ignore();
 }
 
 void frmOpzioni::keyPressEvent(QKeyEvent* evento)
 {
-    // Esc presses "Annulla", with its question; the close box does not ask.
+    // Esc presses "Annulla", with its question.
     if (evento->key() == Qt::Key_Escape && evento->modifiers() == Qt::NoModifier) {
         cmdAnnulla->click();
         return;

@@ -61,6 +61,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
 
 private:
     void costruisciConfigurazione(QWidget* pagina);
@@ -70,6 +71,8 @@ private:
     void riempiListeFisse();
 
     void impostaModificato(bool modificato);
+    // True when nothing is changed, or the operator agrees to drop the changes.
+    bool lasciaModifiche();
     void segnaModificato() { impostaModificato(true); }
     void applicaDipendenti();
     void applicaChiusura();

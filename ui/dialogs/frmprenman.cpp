@@ -4,6 +4,7 @@
 #include "filtri.h"
 #include "globali.h"
 #include "italiano.h"
+#include "motore.h"
 #include "opzioni.h"
 #include "orologio.h"
 #include "prompter.h"
@@ -83,16 +84,6 @@ void mostraIntero(QLineEdit* t, const QString& testo)
     t->setText(testo);
 }
 
-bool soloCifre(const QString& s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 } // namespace
 
 frmPRENman::frmPRENman(QWidget* parent) : QDialog(parent)
@@ -149,17 +140,21 @@ void frmPRENman::costruisci()
     labGiorno->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     labGiorno->setAlignment(Qt::AlignCenter);
 
-    tNominativo = testo("tNominativo", 30);
-    tTelefono = testo("tTelefono", 15);
+    // Names and notes take what is typed, whatever its length: a box that
+    // stopped at 30 or 120 characters cut them without a word. The covers
+    // take one digit more than the largest number accepted, so that a slip
+    // is refused with its reason instead of being cut.
+    tNominativo = testo("tNominativo", 32767);
+    tTelefono = testo("tTelefono", 17); // "00" and the 15 digits of the longest number
     lTelefono = new QLabel(this);
     lTelefono->setObjectName(QStringLiteral("lTelefono"));
     lTelefono->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lTelefono->setVisible(false);
-    tCoperti = testo("tCoperti", 2);
+    tCoperti = testo("tCoperti", int(QString::number(kMassimoCoperti).size()) + 1);
     tCoperti->setAlignment(Qt::AlignCenter);
     tOrario = testo("tOrario", 4);
     tOrario->setAlignment(Qt::AlignCenter);
-    tNote = testo("tNote", 120);
+    tNote = testo("tNote", 32767);
 
 
     ckFumatori = new QRadioButton(QStringLiteral("Fumatori"), this);
@@ -257,10 +252,13 @@ void frmPRENman::caricaPrenotazione()
         lTelefono->setVisible(true);
         copertiTag_ = s.campo(QStringLiteral("coperti")).toLongLong();
         mostraIntero(tCoperti, s.testoCampo(QStringLiteral("coperti")));
-        mostraIntero(tOrario, s.testoCampo(QStringLiteral("ora")));
+        oraTag_ = s.testoCampo(QStringLiteral("ora"));
+        mostraIntero(tOrario, oraTag_);
         mostraIntero(tNote, s.testoCampo(QStringLiteral("nota")));
-        if (const auto giorno = leggiData(s.testoCampo(QStringLiteral("giorno"))))
+        if (const auto giorno = leggiData(s.testoCampo(QStringLiteral("giorno")))) {
             mvGiorno->setSelectedDate(*giorno);
+            giornoTag_ = *giorno;
+        }
         idSmsinTag_ = s.campo(QStringLiteral("id_smsin_rif")).toLongLong();
         idSmsoutTag_ = s.campo(QStringLiteral("id_smsout_rif")).toLongLong();
         const QString stato = s.testoCampo(QStringLiteral("stato")).trimmed();
@@ -290,7 +288,7 @@ void frmPRENman::caricaSMS()
         tTelefono->setVisible(false);
         lTelefono->setText(numero);
         lTelefono->setVisible(true);
-        tNote->setText(messaggio.left(120));
+        tNote->setText(messaggio);
         oStato[0]->setChecked(true);
         const QString nome =
             valoreSQL(QStringLiteral("select nominativo from mittenti where telefono = ?"), {numero});
@@ -373,6 +371,13 @@ void frmPRENman::registraPrenotazione()
             || ora.right(2).toInt() > 59))
         return errore(QStringLiteral("L'orario indicato non è valido!"), tOrario);
 
+    // Today at a time already gone is refused like a past day. A booking
+    // being changed keeps its own day and time without this check: its
+    // table may be seated already.
+    const bool stessoMomento = idBook_ != 0 && !correggi_ && giorno == giornoTag_ && ora == oraTag_.trimmed();
+    if (!ora.isEmpty() && !stessoMomento && orarioGiaPassato(giorno, ora, adesso()))
+        return errore(QStringLiteral("Impossibile effettuare una prenotazione per un orario già passato!"), tOrario);
+
     QString pasto;
     if (!ora.isEmpty() && senzaDuePunti(o.OPZ_LIMIT_PA) <= ora && ora <= senzaDuePunti(o.OPZ_LIMIT_PB))
         pasto = QStringLiteral("P");
@@ -394,9 +399,16 @@ void frmPRENman::registraPrenotazione()
     const auto coperti = leggiIntero(tCoperti->text().trimmed());
     if (!coperti || *coperti <= 0)
         return errore(QStringLiteral("Indicare il numero di coperti per la prenotazione!"), tCoperti);
+    if (*coperti > kMassimoCoperti)
+        return errore(QStringLiteral("Il numero di coperti non può superare ") + QString::number(kMassimoCoperti)
+                          + QStringLiteral("!"),
+                      tCoperti);
 
     const bool cambio = !correggi_ && idBook_ != 0;
+    // A number typed with dashes ("333-1234567") is the same phone.
     QString numero = tTelefono->text().trimmed();
+    if (!correggi_)
+        numero.remove(QLatin1Char('-'));
     if (!cambio && !correggi_ && numero.isEmpty())
         numero = adesso().toString(QStringLiteral("yyyyMMddhhmmss"));
 

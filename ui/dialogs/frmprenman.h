@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
 class QButtonGroup;
@@ -54,4 +55,6 @@ private:
     qint64 copertiTag_ = 0;     // tCoperti
     qint64 idSmsinTag_ = 0;     // oStato(0)
     qint64 idSmsoutTag_ = 0;    // oStato(2)
+    QString oraTag_;            // the time and day stored, when changing a booking
+    QDate giornoTag_;
 };

@@ -67,9 +67,8 @@ void frmSkCliente::costruisci()
     g->addWidget(new QLabel(QStringLiteral("Cliente"), riquadro), 0, 0, 1, 2);
     labCliente = new QLineEdit(riquadro);
     labCliente->setObjectName(QStringLiteral("labCliente"));
-    labCliente->setMaxLength(30);
-    // Every key passes: the name is a bound value, so an apostrophe needs
-    // no replacing and "D'Amico" is kept as typed.
+    // Every key passes and no length cuts the name: it is a bound value, so
+    // "D'Amico" is kept as typed, and a long name is kept whole.
     g->addWidget(labCliente, 1, 0, 1, 2);
     labUltimaPren = casella(g, 2, 0, QStringLiteral("Ultima prenotazione"), "labUltimaPren");
     labTotPren = casella(g, 2, 1, QStringLiteral("Totale PREN"), "labTotPren");
@@ -138,9 +137,6 @@ void frmSkCliente::carica()
 {
     const SchedaCliente s = leggiScheda(idCliente_);
     if (s.trovata) {
-        // What came by SMS may be longer than one types: shown whole, or "Ok"
-        // would store it cut.
-        labCliente->setMaxLength(qMax(labCliente->maxLength(), int(s.nominativo.size())));
         labCliente->setText(s.nominativo);
         labCliente->setProperty("tag", s.telefono);
         if (s.tipo == QLatin1String("V"))

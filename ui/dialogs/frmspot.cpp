@@ -5,6 +5,7 @@
 #include "promozioni.h"
 #include "prompter.h"
 #include "scambio.h"
+#include "testosms.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -49,13 +50,8 @@ frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
     testoSMS = casella->testoSMS;
     testoSMS->setMinimumHeight(px(1100));
 
-    labCaratteri = new QLabel(QStringLiteral("(car. utilizzabili: 0-9 a-z A-Z % + : . ; , ' ! ? - / )"), this);
-    labCaratteri->setObjectName(QStringLiteral("labCaratteri"));
-    labCaratteri->setAlignment(Qt::AlignCenter);
-    labCaratteri->setWordWrap(true);
-    QPalette rosso = labCaratteri->palette();
-    rosso.setColor(QPalette::WindowText, QColor(128, 0, 0));
-    labCaratteri->setPalette(rosso);
+    // Below the text: how it will travel, or what cannot travel.
+    labCaratteri = casella->labCaratteri;
 
     labDestinatari = new QLabel(QStringLiteral("Destinatari"), this);
     labDestinatari->setObjectName(QStringLiteral("labDestinatari"));
@@ -74,6 +70,10 @@ frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
     for (QRadioButton* o : {optVip, optNeraLista, optAssenti, optTutti})
         gruppo->addButton(o);
     optVip->setChecked(true);
+    // Promotions never go to the black list: the choice stays in sight,
+    // saying why it cannot be made.
+    optNeraLista->setEnabled(false);
+    optNeraLista->setToolTip(QStringLiteral("I clienti in black list non ricevono pubblicità né avvisi"));
 
     // The list shows the period; each item keeps the design's text (period,
     // 30 blanks, days) from which the days are read back.
@@ -103,7 +103,6 @@ frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
 
     auto* tutto = new QVBoxLayout(this);
     tutto->addWidget(casella, 1);
-    tutto->addWidget(labCaratteri);
     tutto->addSpacing(px(120));
     tutto->addWidget(labDestinatari);
     tutto->addWidget(optVip);
@@ -123,6 +122,13 @@ void frmSpot::preparaSMS()
     if (testo.isEmpty()) {
         prompter().messaggio(QStringLiteral("Indicare un testo da inviare!"), QStringLiteral("Attenzione!"),
                              Prompter::Icona::Errore);
+        testoSMS->setFocus();
+        return;
+    }
+
+    const QString nonInviabili = avvisoNonInviabili(misuraSMS(testo, kMassimoPromozione));
+    if (!nonInviabili.isEmpty()) {
+        prompter().messaggio(nonInviabili, QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
         testoSMS->setFocus();
         return;
     }

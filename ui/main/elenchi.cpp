@@ -6,6 +6,7 @@
 #include "iconelista.h"
 #include "italiano.h"
 #include "runner.h"
+#include "telefono.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -78,6 +79,9 @@ RigaLista* rigaPrenotazione(QTreeWidget* lista, const ComandoSQL& rs, int icona)
     r->setText(3, coperti(rs.campo(QStringLiteral("coperti"))));
     r->setText(4, orario(rs.testoCampo(QStringLiteral("ora"))));
     r->setText(5, rs.testoCampo(QStringLiteral("zona")));
+    // A customer without a phone (a manual booking taken without one) gets
+    // no SMS: the menu offers none.
+    r->setData(0, Qt::UserRole + 3, eNumeroTelefono(rs.testoCampo(QStringLiteral("telefono"))));
     const int cliente = iconaCliente(rs.testoCampo(QStringLiteral("tipo")));
     r->setData(2, Qt::UserRole + 2, cliente);
     if (cliente)
@@ -288,7 +292,7 @@ void ElenchiGiorno::mostraAccettate(const QDate& giorno, const QString& pasto)
     const QString stato = QStringLiteral("A");
     Clessidra clessidra;
     eseguiSQL(QStringLiteral("select id_book, tavolo, zona, mittenti.id_mittente, bookings.nominativo, coperti, ora, "
-                             "nota, id_smsout_rif, mittenti.tipo from bookings, mittenti "
+                             "nota, id_smsout_rif, mittenti.tipo, mittenti.telefono from bookings, mittenti "
                              "where giorno = ? and stato = ? and mittenti.id_mittente = bookings.id_mittente "
                              "and pasto = ?"),
               {dataISO(giorno), stato, pasto});
@@ -314,7 +318,7 @@ void ElenchiGiorno::mostraAttesaOCancellate(const QString& stato, const QDate& g
 {
     Clessidra clessidra;
     eseguiSQL(QStringLiteral("select id_book, dt_ricezione, mittenti.id_mittente, bookings.nominativo, coperti, ora, "
-                             "zona, nota, msg_scarto, id_smsout_rif, mittenti.tipo from bookings, mittenti "
+                             "zona, nota, msg_scarto, id_smsout_rif, mittenti.tipo, mittenti.telefono from bookings, mittenti "
                              "where giorno = ? and stato = ? and mittenti.id_mittente = bookings.id_mittente "
                              "and pasto = ?"),
               {dataISO(giorno), stato, pasto});

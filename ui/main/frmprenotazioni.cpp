@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -140,12 +141,23 @@ void frmPrenotazioni::creaCalendario(QWidget* superficie)
     calendario_->setObjectName(QStringLiteral("Calendario"));
     impostaCalendario(calendario_);
     mettiSottoToolbar(calendario_, 120, 840, 3120, 2520);
-    connect(calendario_, &QCalendarWidget::clicked, this, &frmPrenotazioni::scegliGiorno);
-    connect(calendario_, &QCalendarWidget::activated, this, &frmPrenotazioni::scegliGiorno);
+    // One refresh per click, one per double-click. A click moves the day at
+    // the release, just before `clicked`: the move is left to `clicked`. The
+    // second press of a double-click shows the day already shown: neither
+    // `activated` nor a `clicked` after it refresh again. Enter on a day
+    // (`activated` without a double-click) refreshes it.
+    connect(calendario_, &QCalendarWidget::clicked, this, [this](const QDate& giorno) {
+        calendarioPremuto_ = false;
+        if (!calendarioDoppioClic_)
+            scegliGiorno(giorno);
+    });
+    connect(calendario_, &QCalendarWidget::activated, this, [this](const QDate& giorno) {
+        if (!calendarioDoppioClic_)
+            scegliGiorno(giorno);
+    });
     // The day moved by the keyboard, the month's menu or the year: the title
     // and the lists follow, or the staff would print and act on a day other
-    // than the one they see. A mouse click, which moves the day as the
-    // button goes down, is left to `clicked` at the release.
+    // than the one they see.
     connect(calendario_, &QCalendarWidget::selectionChanged, this, [this] {
         if (!calendarioPremuto_)
             scegliGiorno(calendario_->selectedDate());
@@ -162,10 +174,8 @@ bool frmPrenotazioni::avviaProgramma()
     checkDIR();
     const bool archivioNuovo = !QFileInfo::exists(QString::fromLatin1(kNomeDatabase));
     if (!salvaArchivio()) {
-        prompter().messaggio(
-            QStringLiteral("Impossibile aprire l'archivio delle prenotazioni (Ristavo.db) nella cartella del "
-                           "programma. Il programma verrà chiuso."),
-            QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
+        prompter().messaggio(messaggioArchivioNonAperto(leggiImpostazioneDatabase()),
+                             QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
         return false;
     }
     settimana_->prepara();
@@ -356,10 +366,22 @@ void frmPrenotazioni::scegliGiornoSettimana(int riga)
 bool frmPrenotazioni::eventFilter(QObject* oggetto, QEvent* evento)
 {
     const QEvent::Type tipo = evento->type();
-    if (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonRelease) {
+    if (tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonDblClick
+        || tipo == QEvent::MouseButtonRelease) {
         auto* giorni = giorniDelCalendario(calendario_);
-        if (giorni && oggetto == giorni->viewport())
-            calendarioPremuto_ = tipo == QEvent::MouseButtonPress;
+        if (giorni && oggetto == giorni->viewport()) {
+            if (tipo == QEvent::MouseButtonRelease) {
+                // A release that made no click (off the days) leaves the
+                // keyboard's moves to refresh again once it is handled.
+                QTimer::singleShot(0, this, [this] {
+                    calendarioPremuto_ = false;
+                    calendarioDoppioClic_ = false;
+                });
+            } else {
+                calendarioPremuto_ = true;
+                calendarioDoppioClic_ = tipo == QEvent::MouseButtonDblClick;
+            }
+        }
     }
     if (tipo == QEvent::MouseMove) {
         // The pointer left the areas for the window's surface.

@@ -92,4 +92,7 @@ private:
     bool aggiornando_ = false;
     bool daRifare_ = false;
     bool calendarioPremuto_ = false;
+    // From the second press of a double-click on the calendar to its
+    // release: the day is shown already, the double-click refreshes nothing.
+    bool calendarioDoppioClic_ = false;
 };

@@ -47,16 +47,16 @@ QIcon iconaSole(const QColor& colore)
     return icona;
 }
 
-QIcon iconaToolbar(const QString& nome)
+// Drawn for each size it is shown at, screens at twice the density
+// included, so that no size is a blurred enlargement of another.
+static QIcon disegnaSVG(const QString& percorso, std::initializer_list<int> lati)
 {
     registraImmagini();
-    QSvgRenderer disegno(QStringLiteral(":/toolbar/") + nome + QStringLiteral(".svg"));
+    QSvgRenderer disegno(percorso);
     if (!disegno.isValid())
         return QIcon();
-    // Drawn for each size it is shown at, screens at twice the density
-    // included, so that no size is a blurred enlargement of another.
     QIcon icona;
-    for (const int lato : {16, 24, 32, 48, 64}) {
+    for (const int lato : lati) {
         QPixmap pm(lato, lato);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
@@ -65,6 +65,16 @@ QIcon iconaToolbar(const QString& nome)
         icona.addPixmap(pm);
     }
     return icona;
+}
+
+QIcon iconaToolbar(const QString& nome)
+{
+    return disegnaSVG(QStringLiteral(":/toolbar/") + nome + QStringLiteral(".svg"), {16, 24, 32, 48, 64});
+}
+
+QIcon iconaProgramma()
+{
+    return disegnaSVG(QStringLiteral(":/programma/ristavo.svg"), {16, 24, 32, 48, 64, 128, 256});
 }
 
 QIcon iconaAuto(bool acceso)

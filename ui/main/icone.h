@@ -21,5 +21,8 @@ QIcon iconaSole(const QColor& colore);
 // "opzioni", "uscita". An empty icon for any other name.
 QIcon iconaToolbar(const QString& nome);
 
+// The program's own icon (its windows, the desktop's task list).
+QIcon iconaProgramma();
+
 // Pictures of the toolbar's "Auto" button: a switch on or off.
 QIcon iconaAuto(bool acceso);

@@ -9,6 +9,7 @@
 #include "prompter.h"
 #include "runner.h"
 #include "statosms.h"
+#include "testosms.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,6 +21,7 @@ namespace {
 constexpr int kRuoloChiave = Qt::UserRole;
 constexpr int kRuoloCliente = Qt::UserRole + 1;
 constexpr int kRuoloIcona = Qt::UserRole + 2;
+constexpr int kRuoloTelefono = Qt::UserRole + 3;
 
 constexpr int kIconaNeraLista = 2;
 constexpr int kIconaConfermata = 4;
@@ -143,7 +145,8 @@ bool MenuOperatore::preparaMenuPrenotazioni(QTreeWidget* lista, int area)
         voceRifiuta->setVisible(area == 0);
         voceCancellaPrenotazione->setVisible(area == 1);
         voceRimettiInAttesa->setVisible(area == 1 || area == 3);
-        voceInviaConferma->setVisible(area == 1 && riga->data(0, kRuoloIcona).toInt() != kIconaConfermata);
+        voceInviaConferma->setVisible(area == 1 && riga->data(0, kRuoloIcona).toInt() != kIconaConfermata
+                                      && riga->data(0, kRuoloTelefono).toBool());
         voceAssegnaTavolo->setVisible(area == 0 || area == 1);
     }
     voceSMSPersonalizzato->setVisible(true);
@@ -388,11 +391,19 @@ void MenuOperatore::inviaSMSPersonalizzato()
         testo = risposta ? risposta->trimmed() : QString();
         if (testo.size() <= 1)
             return;
-        if (testo.size() <= kMassimoSMSPersonalizzato)
-            break;
-        prompter().messaggio(QStringLiteral("La lunghezza del messaggio (") + QString::number(testo.size())
-                                 + QStringLiteral(") è superiore ai 135 caratteri consentiti!"),
-                             QStringLiteral("Attenzione!"), Prompter::Icona::Avviso);
+        // Counted as the SMS alphabet counts them, as the box showed.
+        const MisuraSMS misura = misuraSMS(testo, kMassimoSMSPersonalizzato);
+        if (misura.disponibili < 0) {
+            prompter().messaggio(QStringLiteral("La lunghezza del messaggio (") + QString::number(misura.caratteri)
+                                     + QStringLiteral(") è superiore ai 135 caratteri consentiti!"),
+                                 QStringLiteral("Attenzione!"), Prompter::Icona::Avviso);
+            continue;
+        }
+        if (!misura.nonInviabili.isEmpty()) {
+            prompter().messaggio(avvisoNonInviabili(misura), QStringLiteral("Attenzione!"), Prompter::Icona::Avviso);
+            continue;
+        }
+        break;
     }
     if (!prompter().domanda(
             QStringLiteral("Confermi l'invio del messaggio personalizzato alle prenotazioni selezionate?"),

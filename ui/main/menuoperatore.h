@@ -28,7 +28,8 @@ public:
 
 // The context menus of the booking and SMS lists and their actions.
 // Rows carry their key ("id" + record id) in data(0, UserRole), the customer
-// id in data(0, UserRole + 1), the state icon in data(0, UserRole + 2) and the
+// id in data(0, UserRole + 1), the state icon in data(0, UserRole + 2),
+// whether the customer has a phone in data(0, UserRole + 3) and the
 // customer-kind icon in data(2, UserRole + 2).
 class MenuOperatore : public QObject {
     Q_OBJECT
