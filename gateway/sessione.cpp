@@ -1,6 +1,8 @@
 #include "sessione.h"
 
 #include "avvisi.h"
+#include "database.h"
+#include "dialetto.h"
 #include "filtri.h"
 #include "italiano.h"
 #include "opzioni.h"
@@ -193,7 +195,16 @@ bool Sessione::prepara(const QStringList& argomenti)
         connect(osservatore_, &OsservatoreArchivio::cambiato, this, &Sessione::archivioCambiato);
         battito_ = new QTimer(this);
         battito_->setInterval(scalaTempo(kBattitoMs));
-        connect(battito_, &QTimer::timeout, this, [this] { aggiornaStatus(true); });
+        connect(battito_, &QTimer::timeout, this, [this] {
+            // A data folder taken away (a test's, a moved archive): nobody
+            // can read what would be stored here any more.
+            if (motoreAperto() == MotoreDatabase::SQLite && !QFileInfo::exists(QString::fromLatin1(kNomeDatabase))) {
+                AddLog(QStringLiteral("Archivio non più presente nella cartella dei dati: ascolto terminato."));
+                richiediChiusura();
+                return;
+            }
+            aggiornaStatus(true);
+        });
         sondaggio_ = new QTimer(this);
         sondaggio_->setInterval(scalaTempo(kSondaggioMs));
         connect(sondaggio_, &QTimer::timeout, this, [this] {
