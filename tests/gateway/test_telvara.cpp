@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QSerialPort>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -588,9 +589,9 @@ void TestTelvara::invioAmministrativo()
 void TestTelvara::erroreATPrimaDelTerzo()
 {
     Banco b;
-    // The port probe, the opening and the set-up send "AT" three times; the
-    // sixth is the one before the third SMS.
-    SimControl sim({QStringLiteral("--error"), QStringLiteral("AT|6")});
+    // The port probe and the set-up send "AT" twice; the fifth is the one
+    // before the third SMS.
+    SimControl sim({QStringLiteral("--error"), QStringLiteral("AT|5")});
     AVVIA_SIM(sim);
     QList<qint64> id;
     for (int i = 1; i <= 5; ++i)
@@ -967,28 +968,26 @@ void TestTelvara::creditoConsegnaRipristinata()
 
 void TestTelvara::terminaleOccupato()
 {
-    // The port answers the search and is gone when the run opens it: the
-    // slow answer to the probe leaves time to take it away.
+    // The port is there but another program holds it.
     Banco b;
-    const QString link = b.dir.filePath(QStringLiteral("modem"));
-    SimControl sim({QStringLiteral("--link"), link, QStringLiteral("--delay"), QStringLiteral("500")});
+    SimControl sim;
     AVVIA_SIM(sim);
-    QProcess* p = b.avvia(QStringLiteral("|IN"), link);
-    QTRY_VERIFY_WITH_TIMEOUT(!sim.commands().isEmpty(), 30000);
-    QVERIFY(QFile::remove(link));
-    const Esito e = b.attendi(p);
+    QSerialPort altro(sim.portPath());
+    QVERIFY(altro.open(QIODevice::ReadWrite));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
     QCOMPARE(e.log, (QStringList{"Collegamento al terminale...", "Ricerca del terminale in corso, attendere...",
                                  "Terminale occupato, riprovare...", "Chiusura 'invia / ricevi' ...", "Fine."}));
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("True"));
     QCOMPARE(b.param(QStringLiteral("OPZ_COMTEL")), QStringLiteral("<nessuna>"));
-    QCOMPARE(sim.commands(), QStringList{QStringLiteral("AT")});
+    QVERIFY(sim.commands().isEmpty());
 }
 
 void TestTelvara::secondaIstanza()
 {
     Banco b;
-    SimControl sim;
+    // Slow answers: the first run is still at work when the second starts.
+    SimControl sim({QStringLiteral("--delay"), QStringLiteral("300")});
     AVVIA_SIM(sim);
     std::unique_ptr<QProcess> primo(b.avvia(QStringLiteral("|ON"), sim.portPath()));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(b.dir.filePath(QStringLiteral("log.txt"))), 20000);

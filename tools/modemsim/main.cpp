@@ -62,8 +62,10 @@ private:
 class Simulator : public QObject
 {
 public:
-    Simulator(const ModemConfig &cfg, QString dir, int pollMs, bool verbose, int bytesPerSecond, int lineDelayMs)
-        : m_modem(cfg), m_pacer(bytesPerSecond, lineDelayMs), m_dir(std::move(dir)), m_verbose(verbose)
+    Simulator(const ModemConfig &cfg, QString dir, int pollMs, bool verbose, int bytesPerSecond, int lineDelayMs,
+              int replugMs)
+        : m_modem(cfg), m_pacer(bytesPerSecond, lineDelayMs), m_dir(std::move(dir)), m_verbose(verbose),
+          m_replugMs(replugMs)
     {
         m_poll.setInterval(pollMs);
         connect(&m_poll, &QTimer::timeout, this, &Simulator::pollInbox);
@@ -94,11 +96,7 @@ public:
         // The cut comes a moment after the last byte, so a terminal reading
         // along gets it: a hang-up drops what the line still holds.
         connect(&m_pacer, &Pacer::cutNow, this, [this] {
-            QTimer::singleShot(kCutGraceMs, this, [this] {
-                m_port.close();
-                m_line.append("unplugged");
-                trace(QStringLiteral("line cut"));
-            });
+            QTimer::singleShot(kCutGraceMs, this, [this] { pullPlug(m_replugMs); });
         });
         connect(&m_modem, &Modem::trace, this, &Simulator::trace);
         connect(&m_modem, &Modem::commandReceived, this, [this](const QString &line) {
@@ -146,9 +144,7 @@ public:
             }
             pollInbox(); // pre-load whatever is waiting
             m_poll.start();
-            QFile portFile(d.filePath("port"));
-            if (portFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                portFile.write(m_port.slavePath().toLocal8Bit() + '\n');
+            writePortFile();
         }
         if (!link.isEmpty()) {
             const QFileInfo fi(link);
@@ -159,6 +155,7 @@ public:
                 return false;
             }
             m_link = link;
+            m_linkBase = link;
         }
         return true;
     }
@@ -174,6 +171,49 @@ public:
     QString slavePath() const { return m_port.slavePath(); }
 
 private:
+    // The line goes away (reads and writes on the pty fail, its path is
+    // gone, the link too); with a delay of 0 or more the terminal comes back
+    // that much later under a new path.
+    void pullPlug(int replugMs)
+    {
+        m_port.close();
+        if (!m_link.isEmpty())
+            QFile::remove(m_link);
+        m_line.append("unplugged");
+        trace(QStringLiteral("line cut"));
+        if (replugMs >= 0)
+            QTimer::singleShot(replugMs, this, [this] { plugIn(); });
+    }
+
+    void plugIn()
+    {
+        QString error;
+        m_modem.powerCycle();
+        m_pacer.clear();
+        if (!m_port.reopen(&error)) {
+            err() << "modemsim: " << error << Qt::endl;
+            return;
+        }
+        // A device plugged in again gets a new name: so does the link.
+        if (!m_linkBase.isEmpty()) {
+            m_link = m_linkBase + QStringLiteral("-") + QString::number(++m_plugs);
+            QFile::remove(m_link);
+            QFile::link(m_port.slavePath(), m_link);
+        }
+        writePortFile();
+        m_line.append("replugged " + m_port.slavePath().toLocal8Bit());
+        trace(QStringLiteral("plugged in again at %1").arg(m_port.slavePath()));
+    }
+
+    void writePortFile()
+    {
+        if (m_dir.isEmpty())
+            return;
+        QFile portFile(QDir(m_dir).filePath("port"));
+        if (portFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            portFile.write(m_port.slavePath().toLocal8Bit() + '\n');
+    }
+
     void pollInbox()
     {
         QDir inbox(StateDir::inboxPath(m_dir));
@@ -188,6 +228,8 @@ private:
             QString error;
             if (!doc.isObject()) {
                 error = QStringLiteral("not a JSON object");
+            } else if (doc.object().contains(QLatin1String("replug"))) {
+                pullPlug(doc.object().value(QLatin1String("replug")).toInt());
             } else if (doc.object().contains(QLatin1String("unsolicited"))) {
                 m_modem.unsolicited(doc.object().value(QLatin1String("unsolicited")).toString().toLatin1());
             } else {
@@ -239,7 +281,10 @@ private:
     int m_nextRef = 1;
     QString m_dir;
     QString m_link;
+    QString m_linkBase;
+    int m_plugs = 0;
     bool m_verbose;
+    int m_replugMs;
     QTimer m_poll;
     Journal m_sent, m_calls, m_commands, m_line;
 };
@@ -261,6 +306,7 @@ const char *kDescription =
     "Subcommands (each has --help):\n"
     "  modemsim send --dir DIR --from NUMBER [options] TEXT   inject a received SMS\n"
     "  modemsim urc --dir DIR LINE                             emit an unsolicited line\n"
+    "  modemsim replug --dir DIR [--after MS]                  unplug, plug in again under a new pty\n"
     "  modemsim sent --dir DIR                                 print the submitted SMS\n"
     "  modemsim calls --dir DIR                                print dials and USSD requests\n"
     "\n"
@@ -376,6 +422,19 @@ int runClient(const QString &cmd, const QStringList &args)
         }
         return 0;
     }
+    if (cmd == QLatin1String("replug")) {
+        const QCommandLineOption after("after", "Milliseconds before the terminal comes back (default 1000).", "MS", "1000");
+        p.addOption(after);
+        p.setApplicationDescription("Pull the running simulator's plug and plug it in again under a new pty.");
+        p.process(args);
+        if (!p.isSet(dirOpt))
+            p.showHelp(2);
+        if (!StateDir::writeInjection(p.value(dirOpt), QJsonObject{{"replug", p.value(after).toInt()}}, &error)) {
+            err() << "modemsim: " << error << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
     if (cmd == QLatin1String("urc")) {
         p.setApplicationDescription("Make the running simulator emit an unsolicited line, e.g. RING.");
         p.addPositionalArgument("line", "The line, without CR LF.");
@@ -483,10 +542,14 @@ int main(int argc, char **argv)
     const QCommandLineOption echoOff("echo-off", "Echo off at power-on (and after ATZ).");
     const QCommandLineOption promptNoSpace("prompt-no-space", "AT+CMGS prompts with \">\" without the blank.");
     const QCommandLineOption strictCmt("strict-cmt", "+CMT in PDU form from power-on (default: text form until an AT+CMGF).");
+    const QCommandLineOption noIndications("no-indications", "A terminal that announces no new SMS: AT+CNMI other than 0,0 answers +CMS ERROR: 303.");
+    const QCommandLineOption unplugOnSubmit("unplug-on-submit", "The line is cut right after a text is taken, before its +CMGS (WHEN counts submissions; empty: all).", "WHEN");
+    const QCommandLineOption replug("replug", "After the line is cut, the terminal comes back MS later under a new pty (and --link gets \"-1\", \"-2\"... after its name).", "MS");
     p.addOptions({dir, link, pin, puk, pukLocked, rssi, manufacturer, model, unknownMem, smSize, meSize, error,
                   silent, delay, sendDelay, failSend, failSendAt, sendError, noCarrier, strictDelete, ussd,
                   ussdDelay, poll, verbose, noPdu, lineSpeed, lineDelay, hang, unplug, unplugAfter, listingUrc,
-                  listingCmt, entryUrc, charset, charsets, garble, echoOff, promptNoSpace, strictCmt});
+                  listingCmt, entryUrc, charset, charsets, garble, echoOff, promptNoSpace, strictCmt, noIndications,
+                  unplugOnSubmit, replug});
     p.process(app);
 
     auto fail = [](const QString &why) {
@@ -536,6 +599,13 @@ int main(int argc, char **argv)
     cfg.echoOff = p.isSet(echoOff);
     cfg.promptNoSpace = p.isSet(promptNoSpace);
     cfg.strictCmt = p.isSet(strictCmt);
+    cfg.noIndications = p.isSet(noIndications);
+    cfg.unplugOnSubmit = p.isSet(unplugOnSubmit);
+    if (cfg.unplugOnSubmit && !Occurrences::parse(p.value(unplugOnSubmit), &cfg.unplugSubmitWhen, &why))
+        return fail(why);
+    int replugMs = -1;
+    if (p.isSet(replug) && !number(replug, 0, 600000, &replugMs))
+        return fail("--replug takes 0-600000 ms");
     cfg.listingUrcs = p.values(listingUrc);
     cfg.entryUrcs = p.values(entryUrc);
     const QByteArrayList knownSets{"GSM", "IRA", "8859-1", "UCS2", "UTF-8"};
@@ -590,7 +660,7 @@ int main(int argc, char **argv)
     if (!number(poll, 10, 10000, &pollMs))
         return fail("--poll takes 10-10000 ms");
 
-    Simulator sim(cfg, p.value(dir), pollMs, p.isSet(verbose), bytesPerSecond, lineDelayMs);
+    Simulator sim(cfg, p.value(dir), pollMs, p.isSet(verbose), bytesPerSecond, lineDelayMs, replugMs);
     if (!sim.start(p.value(link), &why)) {
         sim.stop();
         return fail(why);

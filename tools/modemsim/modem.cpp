@@ -115,6 +115,26 @@ void Modem::receive(const QByteArray &bytes)
     pump();
 }
 
+void Modem::powerCycle()
+{
+    resetLine();
+    m_busy = false;
+    m_hung = false;
+    m_echo = !m_cfg.echoOff;
+    m_cmee = 1;
+    m_textMode = m_cfg.pduRefused;
+    m_modeChosen = false;
+    m_csdh = false;
+    m_cscs = "8859-1";
+    m_cnmiMode = 0;
+    m_cnmiMt = 0;
+    m_cusdN = 0;
+    m_sim = m_cfg.pukLocked ? Sim::Puk : m_cfg.pin.isEmpty() ? Sim::Ready : Sim::Pin;
+    m_pinTries = 3;
+    for (QString &m : m_mem)
+        m = QStringLiteral("SM");
+}
+
 void Modem::resetLine()
 {
     m_in.clear();
@@ -369,6 +389,9 @@ Modem::Reply Modem::extended(const QByteArray &name, const QByteArray &tail, con
             return error;
         if (args.size() > 1 && !args[1].isEmpty() && (!toInt(args[1], &mt) || mt < 0 || mt > 3))
             return error;
+        // A terminal that never tells the computer of a new SMS.
+        if (m_cfg.noIndications && (mode != 0 || mt != 0))
+            return {cms(303)};
         m_cnmiMode = mode;
         m_cnmiMt = mt;
         return {ok()};
@@ -898,6 +921,14 @@ Modem::Reply Modem::finishSubmission(char terminator)
     s.ok = true;
     s.mr = m_mr;
     emit smsSubmitted(s);
+    if (m_cfg.unplugOnSubmit && m_cfg.unplugSubmitWhen.contains(m_submissions)) {
+        // The text is taken and on its way; its result never reaches the
+        // computer.
+        m_hung = true;
+        emit trace(QStringLiteral("line cut after submission %1").arg(m_submissions));
+        emit unplug();
+        return {{}, true};
+    }
     return {framed("+CMGS: " + QByteArray::number(m_mr)) + ok(), false, m_cfg.sendDelayMs};
 }
 

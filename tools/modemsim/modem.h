@@ -64,6 +64,9 @@ struct ModemConfig
     bool echoOff = false;              // echo off at power-on and after ATZ
     bool promptNoSpace = false;        // "\r\n>" instead of "\r\n> "
     bool strictCmt = false;            // +CMT in PDU form also before any AT+CMGF
+    bool noIndications = false;        // AT+CNMI refuses every mode but 0,0 (+CMS ERROR: 303)
+    bool unplugOnSubmit = false;       // the line is cut right after a text is taken, before +CMGS
+    Occurrences unplugSubmitWhen;      // which submissions (all by default)
     QStringList listingUrcs;           // lines put after the first entry of a listing
     QStringList entryUrcs;             // lines put between each listed header and its text or PDU
     QByteArray charset = "8859-1";     // text-mode character set at power-on and after ATZ
@@ -86,6 +89,9 @@ public:
     void receive(const QByteArray &bytes);
     // The terminal closed the port: forget the half-typed line or SMS text.
     void resetLine();
+    // Unplugged and plugged in again: every setting back to power-on (the
+    // SIM asks its PIN again), the stored messages kept.
+    void powerCycle();
 
     // Adds a message; index 0 picks the lowest free one. Returns the index or
     // -1 (error set). Announces it (+CMTI / +CMT) as AT+CNMI asks.
