@@ -1,6 +1,9 @@
 #include "orologio.h"
 
+#include <QtGlobal>
+
 #include <atomic>
+#include <ctime>
 
 namespace {
 std::atomic<qint64> scartoMs{0};
@@ -24,4 +27,13 @@ void impostaAdesso(const QDateTime& istante)
 void ripristinaOrologio()
 {
     scartoMs.store(0);
+}
+
+void fissaFusoOrario()
+{
+    // An empty TZ means UTC to the C library, so only a missing one is set.
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", ":/etc/localtime");
+        tzset();
+    }
 }

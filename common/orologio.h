@@ -13,3 +13,9 @@ QDate oggi();
 void impostaAdesso(const QDateTime& istante);
 // Back to the system clock.
 void ripristinaOrologio();
+
+// Called once at a program's start, before any clock reading: names the
+// system's zone file in TZ when nothing is set there, so that the C library
+// reads it once instead of checking the file at every reading of local time
+// (a tenth of the cost of processing an SMS went there).
+void fissaFusoOrario();

@@ -2,6 +2,7 @@
 #include "frminviaricevi.h"
 #include "istanza.h"
 #include "opzioni.h"
+#include "orologio.h"
 #include "prompterfile.h"
 #include "runner.h"
 #include "sessione.h"
@@ -88,6 +89,7 @@ bool ascoltoChiesto(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    fissaFusoOrario();
     const bool ascolto = ascoltoChiesto(argc, argv);
     const bool aSchermo = !senzaFinestraChiesta(argc, argv) && schermoDisponibile();
     const bool senzaFinestra = !aSchermo || ascolto;

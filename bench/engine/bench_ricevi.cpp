@@ -251,6 +251,7 @@ double sqlitePuro(const QString& file, int nSMS, const Scritture& w, int nMitten
 
 int main(int argc, char** argv)
 {
+    fissaFusoOrario(); // as the programs do
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
     const int nSMS = a.size() > 1 ? a[1].toInt() : 10000;

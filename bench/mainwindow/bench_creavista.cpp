@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 void riempi()
@@ -66,14 +67,19 @@ int main(int argc, char** argv)
     for (int area : {0, 1, 2, 3}) {
         w.scegliArea(area);
         QList<double> tempi;
-        for (int i = 0; i < 15; ++i) {
+        const std::clock_t cpu0 = std::clock();
+        int volte = 0;
+        for (int i = 0; i < 30; ++i) {
             QElapsedTimer c;
             c.start();
             w.CreaVista();
             tempi << c.nsecsElapsed() / 1e6;
+            ++volte;
         }
-        std::printf("CreaVista area %d (%d rows): median %.1f ms\n", area,
-                    w.listaCorrente()->topLevelItemCount(), mediana(tempi));
+        // Processor time of every thread, steadier than the clock on a busy machine.
+        const double cpu = 1000.0 * double(std::clock() - cpu0) / CLOCKS_PER_SEC / volte;
+        std::printf("CreaVista area %d (%d rows): median %.1f ms, processor %.1f ms per refresh\n", area,
+                    w.listaCorrente()->topLevelItemCount(), mediana(tempi), cpu);
     }
 
     if (!banco.fileImmagine.isEmpty()) {

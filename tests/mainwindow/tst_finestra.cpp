@@ -29,6 +29,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QTimer>
@@ -483,8 +484,37 @@ private slots:
         QCOMPARE(lista->topLevelItemCount(), 1);
     }
 
-    // A click on a day refreshes the view once, and so does a double-click:
-    // the window is disabled once for each refresh.
+    // While the view is refreshed no click or key reaches the window, yet it
+    // is not greyed; afterwards it takes them again.
+    void nienteInputDuranteIlRinfresco()
+    {
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi, "L", 2);
+        prenota(m, kOggi, "L", 3);
+        carica();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->scegliArea(0);
+        auto* lista = w->listaCorrente();
+        QCOMPARE(lista->topLevelItemCount(), 2);
+        QSignalSpy premute(lista, &QTreeWidget::itemPressed);
+        const auto clicSullaRiga = [&] {
+            QTest::mouseClick(lista->viewport(), Qt::LeftButton, {},
+                              lista->visualItemRect(lista->topLevelItem(1)).center());
+        };
+        QList<bool> abilitata;
+        QTimer::singleShot(0, w, [&] {
+            abilitata << w->isEnabled() << lista->isEnabled();
+            clicSullaRiga();
+            QTest::keyClick(lista, Qt::Key_Up);
+        });
+        w->CreaVista();
+        QCOMPARE(abilitata, (QList<bool>{true, true}));
+        QCOMPARE(premute.size(), 0);
+        clicSullaRiga();
+        QCOMPARE(premute.size(), 1);
+    }
+
+    // A click on a day refreshes the view once, and so does a double-click.
     void doppioClicSulCalendario()
     {
         const int m = mittente("3330000001", "Rossi");
@@ -495,27 +525,17 @@ private slots:
         QVERIFY(giorni);
         const QModelIndex cella = cellaDelGiorno(giorni, 21);
         QVERIFY(cella.isValid());
-        struct ContaRinfreschi : QObject {
-            int n = 0;
-            bool eventFilter(QObject* o, QEvent* e) override
-            {
-                if (e->type() == QEvent::EnabledChange && !static_cast<QWidget*>(o)->isEnabled())
-                    ++n;
-                return false;
-            }
-        } conta;
-        w->installEventFilter(&conta);
+        QSignalSpy conta(w, &frmPrenotazioni::vistaAggiornata);
         // Through the window system, as a real double-click comes: press,
         // release, press, release.
         const QPoint punto = giorni->viewport()->mapTo(w, giorni->visualRect(cella).center());
         QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, punto);
         QCOMPARE(w->giornoSelezionato(), kOggi.addDays(1));
         QCOMPARE(trova<QTreeWidget>("lvListaCanc")->topLevelItemCount(), 1);
-        QCOMPARE(conta.n, 1);
+        QCOMPARE(conta.size(), 1);
         // The next click after it refreshes as usual.
         QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, punto, 600);
-        QCOMPARE(conta.n, 2);
-        w->removeEventFilter(&conta);
+        QCOMPARE(conta.size(), 2);
     }
 
     void finestraPiccola_data()

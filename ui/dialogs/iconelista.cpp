@@ -93,8 +93,12 @@ QIcon iconaLista(int indice)
 {
     if (indice < 1 || indice > 6)
         return QIcon();
-    QIcon icona;
-    icona.addPixmap(immagineLista(indice, 16));
-    icona.addPixmap(immagineLista(indice, 32));
+    // Drawn once: the lists ask for an icon on every row of every refresh.
+    static QIcon icone[7];
+    QIcon& icona = icone[indice];
+    if (icona.isNull()) {
+        icona.addPixmap(immagineLista(indice, 16));
+        icona.addPixmap(immagineLista(indice, 32));
+    }
     return icona;
 }

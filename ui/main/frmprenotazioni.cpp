@@ -6,6 +6,7 @@
 #include "database.h"
 #include "disegno.h"
 #include "globali.h"
+#include "inputsospeso.h"
 #include "motore.h"
 #include "opzioni.h"
 #include "orologio.h"
@@ -293,24 +294,24 @@ void frmPrenotazioni::CreaVista()
         return;
     }
     aggiornando_ = true;
-    // Disabling the window takes the keyboard focus away for good: give it
-    // back, so that the arrows of the calendar or of a list go on working.
-    QPointer<QWidget> fuoco = QApplication::focusWidget();
-    if (fuoco && fuoco->window() != this)
-        fuoco = nullptr;
-    do {
-        daRifare_ = false;
-        const int area = areaSelezionata();
-        Clessidra clessidra;
-        setEnabled(false);
-        elenchi_->mostraArea(area, giornoSelezionato(), aree_->pasto());
-        mostraFigureGiorno(giornoSelezionato());
-        segnaOggi(calendario_);
-        setEnabled(true);
-    } while (daRifare_);
+    {
+        // No click reaches a list while it is refilled. The window is not
+        // disabled for it: that would grey and repaint every part of it
+        // twice on each refresh, which now follows every SMS received.
+        const InputSospeso sospeso(this);
+        do {
+            daRifare_ = false;
+            const int area = areaSelezionata();
+            Clessidra clessidra;
+            elenchi_->mostraArea(area, giornoSelezionato(), aree_->pasto());
+            mostraFigureGiorno(giornoSelezionato());
+            segnaOggi(calendario_);
+            // Pending events, a timer tick among them, may run here.
+            QCoreApplication::processEvents();
+        } while (daRifare_);
+    }
     aggiornando_ = false;
-    if (fuoco && fuoco->isVisible() && fuoco->isEnabled() && !focusWidget())
-        fuoco->setFocus(Qt::OtherFocusReason);
+    emit vistaAggiornata();
 }
 
 void frmPrenotazioni::mostraFigureGiorno(const QDate& giorno)
@@ -324,7 +325,6 @@ void frmPrenotazioni::mostraFigureGiorno(const QDate& giorno)
     settimana_->aggiorna(pasto);
     stato_->scriviConto(ciclo_->testoContoRovescia());
     stato_->mostraCredito();
-    QCoreApplication::processEvents();
 }
 
 // ---- Navigation ---------------------------------------------------------------

@@ -64,6 +64,10 @@ public:
     // How the program ends after the closing question (default: at once).
     static void impostaUscita(std::function<void()> uscita);
 
+signals:
+    // After each refresh of the view.
+    void vistaAggiornata();
+
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;

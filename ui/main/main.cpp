@@ -2,6 +2,7 @@
 #include "frmprenotazioni.h"
 #include "icone.h"
 #include "istanza.h"
+#include "orologio.h"
 #include "portaseriale.h"
 #include "prompter.h"
 #include "runner.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    fissaFusoOrario();
     QApplication app(argc, argv);
     // The desktop matches the window with the menu entry "ristavo.desktop".
     QGuiApplication::setDesktopFileName(QStringLiteral("ristavo"));
