@@ -30,10 +30,14 @@ QStringList tabelleDelloSchema();
 // aggiornaSchema() on a connection of its own; false when a statement fails.
 bool aggiornaSchema(const QSqlDatabase& db);
 
-// Adds to the open database the tables and indexes that a database made by
-// an earlier version lacks, on either engine. Only the booking manager calls
-// it, at its start.
+// Adds to the open database the tables, columns and indexes that a database
+// made by an earlier version lacks, on either engine. Only the booking
+// manager calls it, at its start.
 void aggiornaSchema();
+// Adds a column to a table of the open database when the table lacks it
+// (`tipo` as SQLite writes it: "integer not null default 0"). True when it
+// was added now.
+bool aggiungiColonna(const QString& tabella, const QString& colonna, const QString& tipo);
 
 // Opens the program's connection "Connection1", replacing any open one:
 // without an argument the database of the setting (the file "Ristavo.db" in

@@ -42,7 +42,8 @@ bool orarioGiaPassato(const QDate& giorno, const QString& ora, const QDateTime& 
 QString Ricevi();
 
 // ---- Answer SMS composer -------------------------------------------------
-void accodaConferma(const QString& id_book, const QString& testo);
+// `tipoSMS`: the kind of the queued row (common/tiposms.h); 1 is an answer.
+void accodaConferma(const QString& id_book, const QString& testo, int tipoSMS = 1);
 void accodaAttesa(const QString& id_book);
 void avvisaAmministratori(const QString& testo);
 // Switches automatic acceptance (0 off, 1 on): writes OPZ_COPAUTO, reports the

@@ -17,6 +17,9 @@
 #include <QRegularExpression>
 
 namespace {
+// Set by salvaArchivio when it made the archive at this start.
+bool archivioCreato = false;
+
 const QString kDb = QStringLiteral("Ristavo.db");
 const QString kTmp = QStringLiteral("RistavoTMP.db");
 const QString kBak = QStringLiteral("Ristavo.bak");
@@ -83,6 +86,7 @@ bool salvaArchivioServer(const ImpostazioneDatabase& impostazione)
             registra(0, QStringLiteral("Impossibile creare le tabelle in ") + impostazione.descrizione());
             return false;
         }
+        archivioCreato = true;
     }
     aggiornaSchema();
     QDir().mkpath(QStringLiteral("bak"));
@@ -171,6 +175,7 @@ void checkDIR()
 
 bool salvaArchivio()
 {
+    archivioCreato = false;
     const ImpostazioneDatabase impostazione = leggiImpostazioneDatabase();
     if (!impostazione.valida()) {
         registra(0, impostazione.errore);
@@ -188,13 +193,25 @@ bool salvaArchivio()
         return false;
     }
     if (!QFileInfo::exists(kDb))
-        creaDatabase(kDb);
+        archivioCreato = creaDatabase(kDb);
     else
         compattaESalva();
     if (!QFileInfo::exists(kDb) || !apriDatabase(kDb))
         return false;
     aggiornaSchema();
     return true;
+}
+
+bool archivioNuovo()
+{
+    return archivioCreato;
+}
+
+void impostaClientiArchivioNuovo()
+{
+    // The reminders are for a restaurant that starts with them; one that
+    // had none keeps working as it did until the staff switch them on.
+    scriviParametro(QStringLiteral("OPZ_PROMEMORIA"), QStringLiteral("1"));
 }
 
 void purgaSMS()

@@ -33,6 +33,14 @@ bool salvaArchivio();
 QStringList copieGiornaliereVecchie(const QStringList& nomi, const QDate& oggi,
                                     const QString& estensione = QStringLiteral(".db"));
 
+// True when the last salvaArchivio made the archive (a new SQLite file, or
+// the tables in an empty server database): a new data folder, whose
+// defaults may differ from those an existing one keeps.
+bool archivioNuovo();
+// The settings of the customer's side that a new data folder starts with:
+// reminders on.
+void impostaClientiArchivioNuovo();
+
 // Deletes received and sent SMS up to midnight at the start of the day
 // OPZ_GGCANCSMS days ago, when OPZ_CANCSMS is on.
 void purgaSMS();

@@ -1,6 +1,7 @@
 #include "barrastato.h"
 
 #include "ciclo.h"
+#include "codasms.h"
 #include "disegno.h"
 #include "italiano.h"
 #include "opzioni.h"
@@ -24,6 +25,14 @@ BarraStato::BarraStato(CicloScambio& ciclo, QWidget* genitore)
         addWidget(p, i == 0 ? 1 : 0);
         pannelli_[i] = p;
     }
+
+    // Beside the panels, in view whatever passing message the bar shows.
+    coda_ = new QLabel(this);
+    coda_->setObjectName(QStringLiteral("pannelloCoda"));
+    coda_->setFrameShape(QFrame::Panel);
+    coda_->setFrameShadow(QFrame::Sunken);
+    coda_->setToolTip(QStringLiteral("SMS in attesa di essere inviati: il pulsante \"Coda SMS\" li mostra"));
+    addPermanentWidget(coda_);
 
     // While the gateway works the first panel says what it does; the
     // countdown comes back when it has done.
@@ -67,4 +76,10 @@ void BarraStato::mostraCredito()
     const double credito = leggiNumero(opzioni().VAL_CREDIT).value_or(0);
     pannelli_[2]->setText(credito > 0 ? QStringLiteral("Credito: ") + opzioni().VAL_CREDIT + QStringLiteral(" euro")
                                       : QStringLiteral("Credito: - - euro"));
+}
+
+void BarraStato::mostraCoda()
+{
+    const qint64 n = smsInAttesa();
+    coda_->setText(n == 0 ? QStringLiteral("Nessun SMS in coda") : QStringLiteral("SMS in coda: ") + QString::number(n));
 }

@@ -25,9 +25,13 @@ public:
     void scriviRicevuti(const QString& testo);
     // The credit as the options last read it.
     void mostraCredito();
+    // How many SMS wait to be sent, from the database now.
+    void mostraCoda();
+    QLabel* pannelloCoda() const { return coda_; }
 
 private:
     CicloScambio& ciclo_;
     std::array<QLabel*, 3> pannelli_{};
     QString avanzamento_;
+    QLabel* coda_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "avvio.h"
 #include "calendario.h"
 #include "ciclo.h"
+#include "conversazione.h"
 #include "database.h"
 #include "disegno.h"
 #include "globali.h"
@@ -10,6 +11,7 @@
 #include "opzioni.h"
 #include "orologio.h"
 #include "prompter.h"
+#include "runner.h"
 #include "scambio.h"
 
 #include <QAbstractItemView>
@@ -104,6 +106,10 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     stato_ = new BarraStato(*ciclo_, this);
     setStatusBar(stato_);
 
+    // Reminders of tomorrow's bookings are queued from their hour on; the
+    // minute's tick looks for them (the exchange sends them).
+    connect(ciclo_->TimerInviaRicevi, &QTimer::timeout, this, &frmPrenotazioni::accodaPromemoriaDovuti);
+
     impostaPortaInPrimoPiano([this] {
         // A dialog open in front of the window stays in front of it.
         QWidget* davanti = QApplication::activeModalWidget();
@@ -166,6 +172,8 @@ bool frmPrenotazioni::avviaProgramma()
                              QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
         return false;
     }
+    if (archivioNuovo())
+        impostaClientiArchivioNuovo();
     settimana_->prepara();
     impostaMisuraMinima();
     leggiOpzioni(QString());
@@ -202,6 +210,17 @@ bool frmPrenotazioni::avviaProgramma()
     QCoreApplication::processEvents();
     ciclo_->avvia();
     return true;
+}
+
+void frmPrenotazioni::accodaPromemoriaDovuti()
+{
+    // Not inside statements grouped by someone else (a runner's pause lets
+    // the timer in): the next minute will do.
+    if (transazioneAperta() || aggiornando_)
+        return;
+    leggiOpzioni(QString());
+    if (accodaPromemoria(adesso()) > 0)
+        stato_->mostraCoda();
 }
 
 void frmPrenotazioni::impostaUscita(std::function<void()> uscita)
@@ -303,6 +322,7 @@ void frmPrenotazioni::mostraFigureGiorno(const QDate& giorno)
     settimana_->aggiorna(pasto);
     stato_->scriviConto(ciclo_->testoContoRovescia());
     stato_->mostraCredito();
+    stato_->mostraCoda();
     QCoreApplication::processEvents();
 }
 
