@@ -61,7 +61,8 @@ const char* const kSchema[] = {
 };
 
 // Added since the first schema: made in a new file with the rest and, at the
-// booking manager's start, in a file that lacks them.
+// start of either program, in a file that lacks them. Each must be safe to
+// run again.
 const char* const kAggiunte[] = {
     // The parts of long SMS waiting for the rest of their set (stato 0), and
     // those already joined into an smsin row (1), kept a while so that a
@@ -126,6 +127,9 @@ const char* const kClassificaSMS[] = {
     " when pasto = '-' then 3 else 0 end",
     "update smsout set data_coda = coalesce(data_invio, giorno || ' 00:00:00') where data_coda is null",
 };
+
+// The lock that the two programs take on PostgreSQL while they add them.
+constexpr qint64 kChiaveAggiornamento = 0x52697374; // "Rist"
 
 ImpostazioneDatabase& impostazioneCorrente()
 {
@@ -282,6 +286,12 @@ bool aggiornaSchema(const QSqlDatabase& db)
 void aggiornaSchema()
 {
     const MotoreDatabase motore = motoreAperto();
+    // Both programs run it at their start, perhaps at once: in one
+    // transaction, which the other waits for, nothing is added twice.
+    // PostgreSQL takes no lock at "begin": the lock is asked for.
+    Transazione t;
+    if (motore == MotoreDatabase::PostgreSQL)
+        eseguiSQL3(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kChiaveAggiornamento));
     bool ok = true;
     const bool classifica = aggiungiColonne(connessione(), [](const QString& s) {
         eseguiSQL3(s);
@@ -292,6 +302,7 @@ void aggiornaSchema()
             eseguiSQL3(QString::fromLatin1(s));
     for (const char* s : kAggiunte)
         eseguiSQL3(istruzioneSchema(motore, QString::fromLatin1(s)));
+    t.conferma();
 }
 
 bool apriDatabase()

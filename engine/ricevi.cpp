@@ -174,6 +174,15 @@ void cancellaDalCliente(qint64 idBook, qint64 coperti, qint64 idCliente, const Q
     eseguiSQL3(QStringLiteral("update bookings set stato = 'C', msg_scarto = ? where id_book = ?"), {motivo, idBook});
 }
 
+namespace {
+std::function<void()> avanzamentoRicevi;
+} // namespace
+
+void impostaAvanzamentoRicevi(std::function<void()> dopoOgniSMS)
+{
+    avanzamentoRicevi = std::move(dopoOgniSMS);
+}
+
 QString Ricevi()
 {
     // A runner's pause between retries lets timers run: a second Ricevi
@@ -215,6 +224,8 @@ QString Ricevi()
             == QLatin1String("0"))
             elabora(sms);
         t.conferma();
+        if (avanzamentoRicevi)
+            avanzamentoRicevi();
     }
 
     const qint64 dopo = valoreSQL(QStringLiteral("select count(*) from bookings")).toLongLong();

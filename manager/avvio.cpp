@@ -207,11 +207,19 @@ bool archivioNuovo()
     return archivioCreato;
 }
 
-void impostaClientiArchivioNuovo()
+void impostaArchivioNuovo()
 {
     // The reminders are for a restaurant that starts with them; one that
     // had none keeps working as it did until the staff switch them on.
-    scriviParametro(QStringLiteral("OPZ_PROMEMORIA"), QStringLiteral("1"));
+    const std::pair<const char*, const char*> iniziali[] = {
+        {"OPZ_ASCOLTO", "1"},   {"OPZ_COPAUTO", "1"},   {"OPZ_MAXCOPF", "20"}, {"OPZ_MAXCOPN", "40"},
+        {"OPZ_DISPCOPF", "20"}, {"OPZ_DISPCOPN", "40"}, {"OPZ_COPSMS", "1"},   {"OPZ_SMSATT", "1"},
+        {"OPZ_PROMEMORIA", "1"},
+    };
+    Transazione t;
+    for (const auto& [chiave, valore] : iniziali)
+        scriviParametro(QString::fromLatin1(chiave), QString::fromLatin1(valore));
+    t.conferma();
 }
 
 void purgaSMS()

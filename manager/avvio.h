@@ -25,6 +25,11 @@ void checkDIR();
 // "Ristavo.err" and the start goes on. A malformed setting: false, with the
 // reason in "Ristavo.err".
 bool salvaArchivio();
+// A new data folder answers every readable booking at once: automatic
+// acceptance up to the covers of each zone, the confirmation and the
+// waiting-list SMS, the listening gateway, the reminders. Written once, when the archive is
+// created; an existing folder keeps its options.
+void impostaArchivioNuovo();
 
 // Of the file names of "bak", the daily copies ("Ristavo_yyyymmdd" and the
 // ending of the engine's copy, ".db" or ".dump") of a month before that of
@@ -37,9 +42,6 @@ QStringList copieGiornaliereVecchie(const QStringList& nomi, const QDate& oggi,
 // the tables in an empty server database): a new data folder, whose
 // defaults may differ from those an existing one keeps.
 bool archivioNuovo();
-// The settings of the customer's side that a new data folder starts with:
-// reminders on.
-void impostaClientiArchivioNuovo();
 
 // Deletes received and sent SMS up to midnight at the start of the day
 // OPZ_GGCANCSMS days ago, when OPZ_CANCSMS is on.

@@ -111,6 +111,7 @@ private:
     QCheckBox* ckCancSMS = nullptr;
     QComboBox* GGcancSMSold = nullptr;
     QComboBox* minInOut = nullptr;
+    QCheckBox* ckAscolto = nullptr;
 
     // Clienti V.I.P.
     QCheckBox* ckVip = nullptr;

@@ -28,6 +28,9 @@ enum class Comando {
 enum class Voce {
     InviaCoda,
     RichiestaCredito,
+    AccendiTerminale,
+    SpegniTerminale,
+    RegistroTerminale,
     Segnaposto,
     ListaAttesa,
     ListaAccettate,
@@ -75,5 +78,6 @@ private:
 
     FinestraPrenotazioni& finestra_;
     CicloScambio& ciclo_;
+    class RegistroTerminale* registro_ = nullptr;
     std::array<QToolButton*, 21> pulsanti_{};
 };

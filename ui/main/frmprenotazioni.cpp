@@ -106,6 +106,17 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     stato_ = new BarraStato(*ciclo_, this);
     setStatusBar(stato_);
 
+    // The listening: SMS processed as they are stored, the window refreshed
+    // after (or once the dialog or menu in front of it has gone).
+    AscoltoTerminale* ascolto = ciclo_->ascolto;
+    ascolto->mostraStato = [this](const StatoTerminale& s) { stato_->mostraTerminale(s); };
+    ascolto->clessidra = [](bool si) {
+        if (si)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+
     // Reminders of tomorrow's bookings are queued from their hour on; the
     // minute's tick looks for them (the exchange sends them).
     connect(ciclo_->TimerInviaRicevi, &QTimer::timeout, this, &frmPrenotazioni::accodaPromemoriaDovuti);
@@ -172,8 +183,6 @@ bool frmPrenotazioni::avviaProgramma()
                              QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
         return false;
     }
-    if (archivioNuovo())
-        impostaClientiArchivioNuovo();
     settimana_->prepara();
     impostaMisuraMinima();
     leggiOpzioni(QString());
@@ -200,6 +209,13 @@ bool frmPrenotazioni::avviaProgramma()
         QFile f(QString::fromLatin1(kPrimaVolta));
         if (f.open(QIODevice::WriteOnly))
             f.write("ok\r\n");
+    }
+    // After the samples: their made-up senders get no answer.
+    if (archivioNuovo()) {
+        impostaArchivioNuovo();
+        leggiOpzioni(QString());
+        comandi_->mostraAutomatico(comeBooleano(opzioni().OPZ_COPAUTO));
+        impostaTagAutomatico(comeBooleano(opzioni().OPZ_COPAUTO) ? 1 : 0);
     }
 
     // The list of the selected area is shown at once, not only after the
@@ -234,6 +250,8 @@ void frmPrenotazioni::closeEvent(QCloseEvent* evento)
         evento->accept();
         ciclo_->TimerFirstTime->stop();
         ciclo_->TimerInviaRicevi->stop();
+        // The listening gateway closes the line and ends by itself.
+        ciclo_->ascolto->termina();
         if (uscitaProgramma())
             uscitaProgramma()();
     } else {
