@@ -334,7 +334,10 @@ bool elaboraParolaCliente(const SMSRicevuto& sms)
     case Parola::No: {
         const qint64 idBook = promemoriaInAttesa(sms.mitt, ricevutoIl(sms));
         if (idBook == 0) {
+            // Nothing to confirm or cancel: the sender is told how to book,
+            // as for any SMS that could not be read.
             scarta(sms.id_smsin, QStringLiteral("NESSUN PROMEMORIA IN ATTESA DI RISPOSTA: ") + normalizzato(sms.messaggio));
+            aiutaMittente(sms);
             return true;
         }
         rispostaPromemoria(sms, idBook, parola == Parola::Si);

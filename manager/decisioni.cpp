@@ -57,7 +57,9 @@ void applicaDecisione(Decisione decisione, const QList<int>& ids)
             eseguiSQL3(QStringLiteral("update bookings set stato = 'C',"
                                       " msg_scarto = 'CANCELLATO MANUALMENTE DA OPERATORE' where id_book = ?"),
                        {id});
-            if (comeBooleano(o.OPZ_DICICANCELLA) && prima.stato == QLatin1String("A"))
+            // A waiting customer expects an answer too.
+            if (comeBooleano(o.OPZ_DICICANCELLA)
+                && (prima.stato == QLatin1String("A") || prima.stato == QLatin1String("L")))
                 informa(id, TestoCliente::Cancellazione);
             break;
         }

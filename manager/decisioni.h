@@ -16,7 +16,8 @@ enum class Decisione { Accetta, Rifiuta, Cancella };
 // Changes the bookings' state as the operator's menu does, all together, and
 // queues the SMS that tell each customer. A customer is told only of a real
 // change: accepting a booking that was not accepted and has no confirmation
-// yet, refusing one that was waiting, cancelling one that was accepted.
+// yet, refusing one that was waiting, cancelling one that was accepted or
+// waiting.
 void applicaDecisione(Decisione decisione, const QList<int>& ids);
 
 // A booking as it was before a change by hand.

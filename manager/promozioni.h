@@ -47,7 +47,7 @@ struct EsclusiPromozione {
 };
 QStringList destinatariPromozione(Destinatari scelta, int giorni, const QDate& oggi,
                                   EsclusiPromozione* esclusi = nullptr);
-// "Esclusi 3 clienti: 1 amministratore, 2 che hanno chiesto di non ricevere
+// "Esclusi: 1 amministratore, 2 clienti che hanno chiesto di non ricevere
 // pubblicità (STOP)." Empty when nobody was left out.
 QString testoEsclusi(const EsclusiPromozione& esclusi);
 

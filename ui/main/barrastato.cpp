@@ -37,6 +37,10 @@ BarraStato::BarraStato(CicloScambio& ciclo, QWidget* genitore)
     coda_->setFrameShape(QFrame::Panel);
     coda_->setFrameShadow(QFrame::Sunken);
     coda_->setToolTip(QStringLiteral("SMS in attesa di essere inviati: il pulsante \"Coda SMS\" li mostra"));
+    // On a small screen a long count may be cut, rather than widen the bar
+    // past the screen; the bar grows for it wherever there is room.
+    coda_->setMinimumWidth(coda_->fontMetrics().horizontalAdvance(QStringLiteral("In coda: 0"))
+                           + 2 * coda_->frameWidth());
     addPermanentWidget(coda_);
 
     // While the gateway works the first panel says what it does; the
@@ -93,5 +97,6 @@ void BarraStato::mostraCredito()
 void BarraStato::mostraCoda()
 {
     const qint64 n = smsInAttesa();
-    coda_->setText(n == 0 ? QStringLiteral("Nessun SMS in coda") : QStringLiteral("SMS in coda: ") + QString::number(n));
+    // Short: the bar must still fit a 1024-pixel screen; the tip says more.
+    coda_->setText(QStringLiteral("In coda: ") + QString::number(n));
 }
