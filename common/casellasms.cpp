@@ -28,6 +28,24 @@ QString filtraSMS(const QString& testo, const QString& tipo)
     return out;
 }
 
+// The longest start of `testo` that fits `massimo` together with `finale`,
+// never ending in half of a surrogate pair.
+QString inizioCheStaCon(const QString& testo, const QString& finale, int massimo)
+{
+    if (finale.isEmpty())
+        return inizioCheSta(testo, massimo);
+    if (misuraSMS(testo + finale, massimo).disponibili >= 0)
+        return testo;
+    qsizetype fine = 0;
+    while (fine < testo.size()) {
+        const qsizetype passo = testo.at(fine).isHighSurrogate() && fine + 1 < testo.size() ? 2 : 1;
+        if (misuraSMS(testo.left(fine + passo) + finale, massimo).disponibili < 0)
+            break;
+        fine += passo;
+    }
+    return testo.left(fine);
+}
+
 class TestoSMS : public QPlainTextEdit {
 public:
     TestoSMS(QString tipo, int massimo, bool rigido, QWidget* parent)
@@ -36,6 +54,8 @@ public:
     }
 
     std::function<void()> invio;
+    // Added after the text when it is sent, and counted with it.
+    QString finale;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -85,12 +105,12 @@ private:
         const QTextCursor c = textCursor();
         const QString prima = t.left(c.selectionStart());
         const QString dopo = t.mid(c.selectionEnd());
-        if (misuraSMS(prima + nuovo + dopo, massimo_).disponibili >= 0)
+        if (misuraSMS(prima + nuovo + dopo + finale, massimo_).disponibili >= 0)
             return nuovo;
         qsizetype fine = 0;
         while (fine < nuovo.size()) {
             const qsizetype passo = nuovo.at(fine).isHighSurrogate() && fine + 1 < nuovo.size() ? 2 : 1;
-            if (misuraSMS(prima + nuovo.left(fine + passo) + dopo, massimo_).disponibili < 0)
+            if (misuraSMS(prima + nuovo.left(fine + passo) + dopo + finale, massimo_).disponibili < 0)
                 break;
             fine += passo;
         }
@@ -132,9 +152,9 @@ CasellaSMS::CasellaSMS(int massimo, const QString& tipoFiltro, bool limiteRigido
     labCaratteri->setAlignment(Qt::AlignCenter);
     labCaratteri->setWordWrap(true);
 
-    pulisci_ = [tipoFiltro, massimo, limiteRigido](const QString& s) {
+    pulisci_ = [this, tipoFiltro, massimo, limiteRigido](const QString& s) {
         const QString f = filtraSMS(s, tipoFiltro);
-        return limiteRigido ? inizioCheSta(f, massimo) : f;
+        return limiteRigido ? inizioCheStaCon(f, finale_, massimo) : f;
     };
 
     auto* l = new QVBoxLayout(this);
@@ -144,6 +164,14 @@ CasellaSMS::CasellaSMS(int massimo, const QString& tipoFiltro, bool limiteRigido
     l->addWidget(labCaratteri);
 
     connect(testoSMS, &QPlainTextEdit::textChanged, this, &CasellaSMS::aggiorna);
+    aggiorna();
+}
+
+void CasellaSMS::impostaFinale(const QString& finale)
+{
+    finale_ = finale;
+    static_cast<TestoSMS*>(testoSMS)->finale = finale;
+    // A text that fitted alone may not fit with the ending: cut and recount.
     aggiorna();
 }
 
@@ -175,7 +203,7 @@ void CasellaSMS::aggiorna()
         testoSMS->setTextCursor(c);
         pulendo_ = false;
     }
-    const MisuraSMS m = misuraSMS(p, massimo_);
+    const MisuraSMS m = misuraSMS(p + finale_, massimo_);
     infoCar->setText(testoInfoCar(m.disponibili));
     const QColor rosso(192, 0, 0);
     const QColor normale = palette().color(QPalette::WindowText);

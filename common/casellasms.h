@@ -28,6 +28,9 @@ public:
 
     QString testo() const;
     void impostaTesto(const QString& testo);
+    // A fixed ending the SMS will carry after the text (the opt-out hint of
+    // a promotion): the counts and the hard limit include it.
+    void impostaFinale(const QString& finale);
     int massimo() const { return massimo_; }
 
 signals:
@@ -38,6 +41,7 @@ private:
     void aggiorna();
 
     int massimo_;
+    QString finale_;
     bool pulendo_ = false;
     // What the box lets in: filtered, without line breaks, cut at the hard
     // limit when there is one.

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 #include <unistd.h>
 
 namespace {
@@ -72,6 +74,58 @@ const char* const kAggiunte[] = {
     "create index if not exists ix_smsin_parti on smsin_parti (mitt, riferimento, totale, numero)",
     // The gateway looks for an SMS it stored already before storing it.
     "create index if not exists ix_smsin_doppi on smsin (mitt, data_invio)",
+
+    // A promotion queued for many customers at once, found and stopped as one.
+    "create table if not exists campagne ("
+    " id_campagna integer primary key autoincrement, dt_creazione text, testo text,"
+    " destinatari text, numero_sms integer not null default 0)",
+    // Phones that asked for no more promotions (STOP), by chiaveTelefono.
+    "create table if not exists no_pubblicita ("
+    " id_rinuncia integer primary key autoincrement, chiave text, telefono text, dt_richiesta text)",
+    "create index if not exists ix_no_pubblicita on no_pubblicita (chiave)",
+    // The queue window reads the newest rows first, by state, by kind, by
+    // day; campaigns and the help answers are looked up by their own.
+    "create index if not exists ix_smsout_coda on smsout (stato, id_smsout)",
+    "create index if not exists ix_smsout_tipo on smsout (tipo, id_smsout)",
+    "create index if not exists ix_smsout_stato_tipo on smsout (stato, tipo, id_smsout)",
+    "create index if not exists ix_smsout_data_coda on smsout (data_coda, id_smsout)",
+    "create index if not exists ix_smsout_campagna on smsout (id_campagna, stato)",
+};
+
+// Columns added since the first schema, each only where it is missing. They
+// come before kAggiunte, whose indexes may use them.
+struct ColonnaAggiunta {
+    const char* tabella;
+    const char* colonna;
+    const char* tipo;
+};
+const ColonnaAggiunta kColonneAggiunte[] = {
+    // What an outgoing SMS is for (common/tiposms.h), when it was queued,
+    // and the promotion it belongs to.
+    {"smsout", "tipo", "integer not null default 0"},
+    {"smsout", "data_coda", "text"},
+    {"smsout", "id_campagna", "integer not null default 0"},
+    // The reminder of the day before: 0 none yet, 1 queued and waiting for
+    // a reply, 2 confirmed by the customer, 3 cancelled by the customer, 4
+    // none to send (cancelled by the staff before it went, or the customer
+    // was told of the booking after the hour of reminders); the reminder's
+    // smsout row; the customer did not come.
+    {"bookings", "promemoria", "integer not null default 0"},
+    {"bookings", "id_smsout_promemoria", "integer not null default 0"},
+    {"bookings", "non_presentato", "integer not null default 0"},
+    {"stat_mittenti", "tot_assenze", "integer not null default 0"},
+};
+
+// The rows queued before smsout had its kinds get one from what they hold:
+// an answer about a booking, a notice to an administrator's phone, a
+// promotion (no booking, no meal); the rest (the gateway's credit request)
+// stays "other". Their queuing time is taken from their sending time.
+const char* const kClassificaSMS[] = {
+    "update smsout set tipo = case"
+    " when id_book_rif > 0 then 1"
+    " when dest in (select telefono from mittenti where tipo = 'A') then 2"
+    " when pasto = '-' then 3 else 0 end",
+    "update smsout set data_coda = coalesce(data_invio, giorno || ' 00:00:00') where data_coda is null",
 };
 
 // The lock that the two programs take on PostgreSQL while they add them.
@@ -141,6 +195,38 @@ bool creaDatabase(const QString& percorso)
     return ok;
 }
 
+namespace {
+QString aggiuntaColonna(const ColonnaAggiunta& c)
+{
+    return QStringLiteral("alter table %1 add column %2 %3")
+        .arg(QLatin1String(c.tabella), QLatin1String(c.colonna), QLatin1String(c.tipo));
+}
+
+// Adds the missing columns through `esegui`; true when smsout got its kinds
+// now, so that its older rows are to be classified.
+bool aggiungiColonne(const QSqlDatabase& db, const std::function<bool(const QString&)>& esegui, bool* ok)
+{
+    const MotoreDatabase motore = motoreDi(db);
+    bool tipiNuovi = false;
+    for (const ColonnaAggiunta& c : kColonneAggiunte) {
+        if (colonneDi(db, QLatin1String(c.tabella)).contains(QLatin1String(c.colonna), Qt::CaseInsensitive))
+            continue;
+        *ok = *ok && esegui(istruzioneSchema(motore, aggiuntaColonna(c)));
+        tipiNuovi = tipiNuovi || QLatin1String(c.colonna) == QLatin1String("tipo");
+    }
+    return tipiNuovi;
+}
+} // namespace
+
+bool aggiungiColonna(const QString& tabella, const QString& colonna, const QString& tipo)
+{
+    if (colonneDi(connessione(), tabella).contains(colonna, Qt::CaseInsensitive))
+        return false;
+    eseguiSQL3(istruzioneSchema(motoreAperto(),
+                                QStringLiteral("alter table %1 add column %2 %3").arg(tabella, colonna, tipo)));
+    return true;
+}
+
 bool creaTabelle(const QSqlDatabase& db)
 {
     const MotoreDatabase motore = motoreDi(db);
@@ -148,6 +234,7 @@ bool creaTabelle(const QSqlDatabase& db)
     bool ok = q.exec(inizioTransazione(motore));
     for (const char* s : kSchema)
         ok = ok && q.exec(istruzioneSchema(motore, QString::fromLatin1(s)));
+    aggiungiColonne(db, [&q](const QString& s) { return q.exec(s); }, &ok);
     for (const char* s : kAggiunte)
         ok = ok && q.exec(istruzioneSchema(motore, QString::fromLatin1(s)));
     ok = ok && q.exec(QStringLiteral("commit"));
@@ -182,6 +269,14 @@ bool aggiornaSchema(const QSqlDatabase& db)
 {
     const MotoreDatabase motore = motoreDi(db);
     QSqlQuery q(db);
+    bool ok = true;
+    const bool classifica = aggiungiColonne(db, [&q](const QString& s) { return q.exec(s); }, &ok);
+    if (!ok)
+        return false;
+    if (classifica)
+        for (const char* s : kClassificaSMS)
+            if (!q.exec(QString::fromLatin1(s)))
+                return false;
     for (const char* s : kAggiunte)
         if (!q.exec(istruzioneSchema(motore, QString::fromLatin1(s))))
             return false;
@@ -197,6 +292,14 @@ void aggiornaSchema()
     Transazione t;
     if (motore == MotoreDatabase::PostgreSQL)
         eseguiSQL3(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kChiaveAggiornamento));
+    bool ok = true;
+    const bool classifica = aggiungiColonne(connessione(), [](const QString& s) {
+        eseguiSQL3(s);
+        return true;
+    }, &ok);
+    if (classifica)
+        for (const char* s : kClassificaSMS)
+            eseguiSQL3(QString::fromLatin1(s));
     for (const char* s : kAggiunte)
         eseguiSQL3(istruzioneSchema(motore, QString::fromLatin1(s)));
     t.conferma();

@@ -30,11 +30,15 @@ QStringList tabelleDelloSchema();
 // aggiornaSchema() on a connection of its own; false when a statement fails.
 bool aggiornaSchema(const QSqlDatabase& db);
 
-// Adds to the open database the tables and indexes that a database made by
-// an earlier version lacks, on either engine. Both programs call it at their
-// start; it runs as one transaction that the other program waits for, so the
-// two never add the same thing twice.
+// Adds to the open database the tables, columns and indexes that a database
+// made by an earlier version lacks, on either engine. Both programs call it at
+// their start; it runs as one transaction that the other program waits for,
+// so the two never add the same thing twice.
 void aggiornaSchema();
+// Adds a column to a table of the open database when the table lacks it
+// (`tipo` as SQLite writes it: "integer not null default 0"). True when it
+// was added now.
+bool aggiungiColonna(const QString& tabella, const QString& colonna, const QString& tipo);
 
 // Opens the program's connection "Connection1", replacing any open one:
 // without an argument the database of the setting (the file "Ristavo.db" in

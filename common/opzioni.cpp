@@ -42,6 +42,26 @@ qint64 comeIntero(const QString& valore)
     return qint64(std::trunc(*n));
 }
 
+QString* opzioneCliente(Opzioni& o, const QString& chiave)
+{
+    const std::pair<const char*, QString Opzioni::*> chiavi[] = {
+        {"OPZ_PROMEMORIA", &Opzioni::OPZ_PROMEMORIA},     {"OPZ_ORAPROMEMORIA", &Opzioni::OPZ_ORAPROMEMORIA},
+        {"OPZ_AIUTO", &Opzioni::OPZ_AIUTO},               {"OPZ_DICIACCETTA", &Opzioni::OPZ_DICIACCETTA},
+        {"OPZ_DICIRIFIUTA", &Opzioni::OPZ_DICIRIFIUTA},   {"OPZ_DICICANCELLA", &Opzioni::OPZ_DICICANCELLA},
+        {"OPZ_DICIMODIFICA", &Opzioni::OPZ_DICIMODIFICA}, {"OPZ_AVVISODISDETTA", &Opzioni::OPZ_AVVISODISDETTA},
+        {"OPZ_TXTPROMEMORIA", &Opzioni::OPZ_TXTPROMEMORIA}, {"OPZ_TXTSI", &Opzioni::OPZ_TXTSI},
+        {"OPZ_TXTNO", &Opzioni::OPZ_TXTNO},               {"OPZ_TXTDISDETTA", &Opzioni::OPZ_TXTDISDETTA},
+        {"OPZ_TXTRIFIUTO", &Opzioni::OPZ_TXTRIFIUTO},     {"OPZ_TXTCANCELLA", &Opzioni::OPZ_TXTCANCELLA},
+        {"OPZ_TXTMODIFICA", &Opzioni::OPZ_TXTMODIFICA},   {"OPZ_TXTAIUTO", &Opzioni::OPZ_TXTAIUTO},
+        {"OPZ_TXTSTOP", &Opzioni::OPZ_TXTSTOP},           {"OPZ_TXTATTIVA", &Opzioni::OPZ_TXTATTIVA},
+        {"OPZ_TXTPUBBLICITA", &Opzioni::OPZ_TXTPUBBLICITA},
+    };
+    for (const auto& [nome, membro] : chiavi)
+        if (chiave == QLatin1String(nome))
+            return &(o.*membro);
+    return nullptr;
+}
+
 void leggiOpzioni(const QString& chiave)
 {
     Opzioni& o = opzioni();
@@ -91,6 +111,7 @@ void leggiOpzioni(const QString& chiave)
         else if (c == QLatin1String("SEM_NOLINE")) o.SEM_NOLINE = comeBooleano(t);
         else if (c == QLatin1String("OPZ_OPER")) o.OPZ_OPER = t.trimmed();
         else if (c == QLatin1String("VAL_CREDIT")) o.VAL_CREDIT = t.trimmed();
+        else if (QString* cliente = opzioneCliente(o, c)) *cliente = t;
     }
     rs.chiudi();
 }

@@ -40,9 +40,39 @@ struct Opzioni {
     bool SEM_NOLINE = true;
     QString OPZ_OPER;
     QString VAL_CREDIT = QStringLiteral("0,00");
+
+    // The customer's side of the conversation. An empty text (a key never
+    // saved) stands for the text shipped with the program (testiclienti.h).
+    // Reminders the day before, from this hour; off where the key was never
+    // written (a data folder older than reminders), on for a new one.
+    QString OPZ_PROMEMORIA = QStringLiteral("0");
+    QString OPZ_ORAPROMEMORIA = QStringLiteral("17:00");
+    // A short answer to the sender of an unreadable SMS.
+    QString OPZ_AIUTO = QStringLiteral("1");
+    // The staff's decisions told to the customer, one switch each.
+    QString OPZ_DICIACCETTA = QStringLiteral("1");
+    QString OPZ_DICIRIFIUTA = QStringLiteral("1");
+    QString OPZ_DICICANCELLA = QStringLiteral("1");
+    QString OPZ_DICIMODIFICA = QStringLiteral("1");
+    // A customer's NO to a reminder told to the administrators.
+    QString OPZ_AVVISODISDETTA = QStringLiteral("1");
+    QString OPZ_TXTPROMEMORIA;
+    QString OPZ_TXTSI;
+    QString OPZ_TXTNO;
+    QString OPZ_TXTDISDETTA;
+    QString OPZ_TXTRIFIUTO;
+    QString OPZ_TXTCANCELLA;
+    QString OPZ_TXTMODIFICA;
+    QString OPZ_TXTAIUTO;
+    QString OPZ_TXTSTOP;
+    QString OPZ_TXTATTIVA;
+    QString OPZ_TXTPUBBLICITA;
 };
 
 Opzioni& opzioni();
+// A setting of the customer's side (OPZ_PROMEMORIA ... OPZ_TXTPUBBLICITA) by
+// its key; nullptr for any other key.
+QString* opzioneCliente(Opzioni& o, const QString& chiave);
 
 // With an empty key: every setting back to its default, then every row read.
 // With a key: only that row; the other values stay as they are.

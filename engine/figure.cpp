@@ -1,5 +1,8 @@
 #include "motore.h"
 
+#include "accodasms.h"
+#include "tiposms.h"
+
 #include "italiano.h"
 #include "runner.h"
 #include "telefono.h"
@@ -72,7 +75,11 @@ void rispondiStato(const QString& telAdmin, const QDate& giorno, const QString& 
     if (!eNumeroTelefono(telAdmin))
         return;
     const QString testo = testoStato(giorno, pasto, figureGiorno(giorno, pasto));
-    eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno,"
-                              " pasto) values (?, ?, 0, 0, ?, ?)"),
-               {telAdmin, testo, dataISO(giorno), pasto});
+    NuovoSMS sms;
+    sms.dest = telAdmin;
+    sms.testo = testo;
+    sms.tipo = kTipoAvviso;
+    sms.giorno = dataISO(giorno);
+    sms.pasto = pasto;
+    accodaSMS(sms);
 }

@@ -21,6 +21,12 @@ struct SMSRicevuto {
 // Runs inside the caller's transaction.
 void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categoria);
 
+// A booking cancelled by its customer: the counters as for a cancellation
+// SMS, the state 'C' with `motivo` as its reason. Runs inside the caller's
+// transaction.
+void cancellaDalCliente(qint64 idBook, qint64 coperti, qint64 idCliente, const QString& giornoISO,
+                        const QString& motivo);
+
 // The day held by a slot of campiSMS ("dd/mm/yyyy" or "yyyy-mm-dd").
 std::optional<QDate> giornoDiCampo(const QString& testo);
 

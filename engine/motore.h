@@ -45,7 +45,8 @@ QString Ricevi();
 void impostaAvanzamentoRicevi(std::function<void()> dopoOgniSMS);
 
 // ---- Answer SMS composer -------------------------------------------------
-void accodaConferma(const QString& id_book, const QString& testo);
+// `tipoSMS`: the kind of the queued row (common/tiposms.h); 1 is an answer.
+void accodaConferma(const QString& id_book, const QString& testo, int tipoSMS = 1);
 void accodaAttesa(const QString& id_book);
 void avvisaAmministratori(const QString& testo);
 // Switches automatic acceptance (0 off, 1 on): writes OPZ_COPAUTO, reports the

@@ -1,3 +1,4 @@
+#include "conversazione.h"
 #include "interni.h"
 #include "motore.h"
 
@@ -91,14 +92,7 @@ void cancellaDaSMS(qint64 idCliente)
     const qint64 idBook = s.campo(QStringLiteral("id_book")).toLongLong();
     const qint64 coperti = s.campo(QStringLiteral("coperti")).toLongLong();
     s.chiudi();
-    eseguiSQL3(QStringLiteral("update stat_mittenti set tot_canc = tot_canc + 1,"
-                              " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?,"
-                              " ultima_pren = ? where id_mittente = ?"),
-               {coperti, iso, idCliente});
-    eseguiSQL3(QStringLiteral("update bookings set stato = 'C',"
-                              " msg_scarto = 'CANCELLATA DAL CLIENTE TRAMITE SMS'"
-                              " where id_book = ?"),
-               {idBook});
+    cancellaDalCliente(idBook, coperti, idCliente, iso, QStringLiteral("CANCELLATA DAL CLIENTE TRAMITE SMS"));
 }
 
 bool eAmministratore(const QString& mitt)
@@ -111,6 +105,8 @@ bool eAmministratore(const QString& mitt)
 // One SMS, start to end; the caller holds its transaction.
 void elabora(const SMSRicevuto& sms)
 {
+    if (elaboraParolaCliente(sms))
+        return;
     motivoScarto.clear();
     const bool valido = analizzaSMS(sms.messaggio, sms.data_invio, sms.data_ricez);
     motivoScarto = primiCaratteri(motivoScarto, 95) + QStringLiteral("...");
@@ -124,6 +120,7 @@ void elabora(const SMSRicevuto& sms)
             segnaElaborato(sms.id_smsin);
         } else {
             scarta(sms.id_smsin, motivoScarto);
+            aiutaMittente(sms);
         }
         return;
     }
@@ -166,6 +163,16 @@ QDateTime leggiIstante(const QVariant& v)
 }
 
 } // namespace
+
+void cancellaDalCliente(qint64 idBook, qint64 coperti, qint64 idCliente, const QString& giornoISO,
+                        const QString& motivo)
+{
+    eseguiSQL3(QStringLiteral("update stat_mittenti set tot_canc = tot_canc + 1,"
+                              " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?,"
+                              " ultima_pren = ? where id_mittente = ?"),
+               {coperti, giornoISO, idCliente});
+    eseguiSQL3(QStringLiteral("update bookings set stato = 'C', msg_scarto = ? where id_book = ?"), {motivo, idBook});
+}
 
 namespace {
 std::function<void()> avanzamentoRicevi;

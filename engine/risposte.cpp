@@ -1,3 +1,4 @@
+#include "accodasms.h"
 #include "interni.h"
 #include "motore.h"
 
@@ -7,6 +8,7 @@
 #include "orologio.h"
 #include "runner.h"
 #include "telefono.h"
+#include "tiposms.h"
 
 #include <QStringList>
 
@@ -19,7 +21,7 @@ constexpr int kLunghezzaSMS = 160;
 
 enum class Risposta { Conferma, Attesa };
 
-void accoda(const QString& id_book, Risposta tipo, const QString& testo)
+void accoda(const QString& id_book, Risposta tipo, const QString& testo, int tipoSMS = kTipoRisposta)
 {
     const auto id = leggiIntero(id_book);
     if (!id)
@@ -62,19 +64,19 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo)
         t.conferma();
         return;
     }
-    eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno,"
-                              " pasto) values (?, ?, 0, ?, ?, ?)"),
-               {numero, primiCaratteri(messaggio, kLunghezzaSMS), *id,
-                giorno.isValid() ? QVariant(dataISO(giorno)) : QVariant(), pasto});
+    NuovoSMS sms;
+    sms.dest = numero;
+    sms.testo = primiCaratteri(messaggio, kLunghezzaSMS);
+    sms.tipo = tipoSMS;
+    sms.idBook = *id;
+    sms.giorno = giorno.isValid() ? dataISO(giorno) : QString();
+    sms.pasto = pasto;
+    const qint64 nuovo = accodaSMS(sms);
     // Only the confirmation confirms: a waiting-list notice, a closing
     // notice or a text of the staff ("siamo al completo") leaves the booking
     // as it was.
-    if (tipo == Risposta::Conferma && testo.isEmpty()) {
-        // Inside the transaction the greatest key is the row just inserted.
-        const QString nuovo = valoreSQL(QStringLiteral("select max(id_smsout) from smsout"));
-        eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"),
-                   {nuovo.toLongLong(), *id});
-    }
+    if (tipo == Risposta::Conferma && testo.isEmpty())
+        eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"), {nuovo, *id});
     t.conferma();
 }
 
@@ -86,9 +88,9 @@ QString prefissoRisposte()
     return nome.isEmpty() ? QString() : nome + QStringLiteral(". ");
 }
 
-void accodaConferma(const QString& id_book, const QString& testo)
+void accodaConferma(const QString& id_book, const QString& testo, int tipoSMS)
 {
-    accoda(id_book, Risposta::Conferma, testo);
+    accoda(id_book, Risposta::Conferma, testo, tipoSMS);
 }
 
 void accodaAttesa(const QString& id_book)
@@ -107,10 +109,14 @@ void avvisaAmministratori(const QString& testo)
             numeri << s.testoCampo(0);
     s.chiudi();
     const QString giorno = dataISO(oggi());
-    for (const QString& numero : numeri)
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno,"
-                                  " pasto) values (?, ?, 0, 0, ?, '-')"),
-                   {numero, testo, giorno});
+    for (const QString& numero : numeri) {
+        NuovoSMS sms;
+        sms.dest = numero;
+        sms.testo = testo;
+        sms.tipo = kTipoAvviso;
+        sms.giorno = giorno;
+        accodaSMS(sms);
+    }
     t.conferma();
 }
 

@@ -1242,9 +1242,11 @@ void Sessione::askCredito()
     AddLog(QStringLiteral("Verifica del credito residuo..."));
     if (gestore == QLatin1String("TIM")) {
         AddLog(QStringLiteral("Gestore TIM"));
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto) "
-                                  "values (?, ?, 0, 0, ?, ?)"),
-                   {QStringLiteral("4916"), QStringLiteral("PRE CRE SIN"), dataISO(oggi()), QStringLiteral("")});
+        // Queued now, so that the staff find it by its day in the queue.
+        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto, data_coda) "
+                                  "values (?, ?, ?, 0, ?, ?, ?)"),
+                   {QStringLiteral("4916"), QStringLiteral("PRE CRE SIN"), kSmsDaInviare, dataISO(oggi()),
+                    QStringLiteral(""), dataOraISO(adesso())});
         AddLog(QStringLiteral("Richiesta inoltrata."));
     } else if (gestore == QLatin1String("WIND")) {
         attivaConsegnaDiretta();

@@ -1,5 +1,6 @@
 #include "archivioclienti.h"
 
+#include "conversazione.h"
 #include "italiano.h"
 #include "orologio.h"
 
@@ -75,7 +76,7 @@ ComandoSQL interrogaClienti(int intervallo)
     QVariantList valori;
     // A customer whose category is Null is an ordinary customer too.
     eseguiSQL2(QStringLiteral("select mittenti.id_mittente, nominativo, tipo, tot_pren, tot_coperti, tot_canc,"
-                              " tot_modi, ultima_pren from stat_mittenti, mittenti"
+                              " tot_modi, ultima_pren, tot_assenze from stat_mittenti, mittenti"
                               " where (tipo is null or tipo <> 'A')"
                               " and mittenti.id_mittente = stat_mittenti.id_mittente")
                    + condizioneIntervallo(intervallo, valori)
@@ -97,6 +98,7 @@ RigaCliente rigaCliente(const ComandoSQL& rs)
     for (int c = 1; c <= 4; ++c)
         r.testi[c] = dueCifre(rs.campo(c + 2));
     r.testi[5] = giornoISO(testo(rs.campo(7)));
+    r.testi[6] = dueCifre(rs.campo(8));
     return r;
 }
 
@@ -138,7 +140,7 @@ SchedaCliente leggiScheda(qint64 id)
 {
     SchedaCliente s;
     eseguiSQL2(QStringLiteral("select nominativo, tipo, telefono, tot_pren, tot_coperti, tot_canc, tot_modi,"
-                              " ultima_pren from mittenti, stat_mittenti"
+                              " ultima_pren, tot_assenze from mittenti, stat_mittenti"
                               " where mittenti.id_mittente = stat_mittenti.id_mittente"
                               " and mittenti.id_mittente = ?"),
                {id});
@@ -154,8 +156,10 @@ SchedaCliente leggiScheda(qint64 id)
             + QStringLiteral(" coperti)");
         s.totCanc = rs.testoCampo(5);
         s.totModi = rs.testoCampo(6);
+        s.totAssenze = rs.testoCampo(8);
     }
     rs.chiudi();
+    s.senzaPubblicita = s.trovata && senzaPubblicita(s.telefono);
     return s;
 }
 

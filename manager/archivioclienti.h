@@ -28,13 +28,14 @@ int iconaCategoria(const QString& tipo);
 
 // ---- Customers list ---------------------------------------------------------------
 
-inline constexpr int kColonneClienti = 6;
+inline constexpr int kColonneClienti = 7;
 
 // One customer as the list shows it.
 struct RigaCliente {
     qint64 id = 0;
     int icona = 0;
-    // "Cliente", "PREN", "Coperti", "CANC", "MODI", "Ultima PREN".
+    // "Cliente", "PREN", "Coperti", "CANC", "MODI", "Ultima PREN", "Assenze"
+    // (bookings marked "Non presentato").
     QString testi[kColonneClienti];
 };
 
@@ -66,6 +67,8 @@ struct SchedaCliente {
     QString totPren;
     QString totCanc;
     QString totModi;
+    QString totAssenze;      // bookings marked "Non presentato"
+    bool senzaPubblicita = false; // the phone asked for no promotions (STOP)
 };
 SchedaCliente leggiScheda(qint64 id);
 

@@ -17,6 +17,9 @@
 #include <QRegularExpression>
 
 namespace {
+// Set by salvaArchivio when it made the archive at this start.
+bool archivioCreato = false;
+
 const QString kDb = QStringLiteral("Ristavo.db");
 const QString kTmp = QStringLiteral("RistavoTMP.db");
 const QString kBak = QStringLiteral("Ristavo.bak");
@@ -83,6 +86,7 @@ bool salvaArchivioServer(const ImpostazioneDatabase& impostazione)
             registra(0, QStringLiteral("Impossibile creare le tabelle in ") + impostazione.descrizione());
             return false;
         }
+        archivioCreato = true;
     }
     aggiornaSchema();
     QDir().mkpath(QStringLiteral("bak"));
@@ -171,6 +175,7 @@ void checkDIR()
 
 bool salvaArchivio()
 {
+    archivioCreato = false;
     const ImpostazioneDatabase impostazione = leggiImpostazioneDatabase();
     if (!impostazione.valida()) {
         registra(0, impostazione.errore);
@@ -188,7 +193,7 @@ bool salvaArchivio()
         return false;
     }
     if (!QFileInfo::exists(kDb))
-        creaDatabase(kDb);
+        archivioCreato = creaDatabase(kDb);
     else
         compattaESalva();
     if (!QFileInfo::exists(kDb) || !apriDatabase(kDb))
@@ -197,11 +202,19 @@ bool salvaArchivio()
     return true;
 }
 
+bool archivioNuovo()
+{
+    return archivioCreato;
+}
+
 void impostaArchivioNuovo()
 {
+    // The reminders are for a restaurant that starts with them; one that
+    // had none keeps working as it did until the staff switch them on.
     const std::pair<const char*, const char*> iniziali[] = {
         {"OPZ_ASCOLTO", "1"},   {"OPZ_COPAUTO", "1"},   {"OPZ_MAXCOPF", "20"}, {"OPZ_MAXCOPN", "40"},
         {"OPZ_DISPCOPF", "20"}, {"OPZ_DISPCOPN", "40"}, {"OPZ_COPSMS", "1"},   {"OPZ_SMSATT", "1"},
+        {"OPZ_PROMEMORIA", "1"},
     };
     Transazione t;
     for (const auto& [chiave, valore] : iniziali)

@@ -27,7 +27,7 @@ void checkDIR();
 bool salvaArchivio();
 // A new data folder answers every readable booking at once: automatic
 // acceptance up to the covers of each zone, the confirmation and the
-// waiting-list SMS, the listening gateway. Written once, when the archive is
+// waiting-list SMS, the listening gateway, the reminders. Written once, when the archive is
 // created; an existing folder keeps its options.
 void impostaArchivioNuovo();
 
@@ -37,6 +37,11 @@ void impostaArchivioNuovo();
 // never among them.
 QStringList copieGiornaliereVecchie(const QStringList& nomi, const QDate& oggi,
                                     const QString& estensione = QStringLiteral(".db"));
+
+// True when the last salvaArchivio made the archive (a new SQLite file, or
+// the tables in an empty server database): a new data folder, whose
+// defaults may differ from those an existing one keeps.
+bool archivioNuovo();
 
 // Deletes received and sent SMS up to midnight at the start of the day
 // OPZ_GGCANCSMS days ago, when OPZ_CANCSMS is on.

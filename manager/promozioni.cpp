@@ -1,8 +1,13 @@
 #include "promozioni.h"
 
+#include "accodasms.h"
+#include "conversazione.h"
 #include "italiano.h"
+#include "orologio.h"
 #include "runner.h"
 #include "telefono.h"
+#include "testiclienti.h"
+#include "tiposms.h"
 
 #include <QSet>
 
@@ -29,31 +34,34 @@ int giorniAssenza(const QString& voce)
     return n ? int(*n) : 0;
 }
 
-QStringList destinatariPromozione(Destinatari scelta, int giorni, const QDate& oggi)
+QStringList destinatariPromozione(Destinatari scelta, int giorni, const QDate& oggi, EsclusiPromozione* esclusi)
 {
-    if (scelta == Destinatari::NeraLista)
-        return {};
-
     ComandoSQL& s = dbSMS().strSQL2;
     // Phones that must never get a promotion, in whatever row they stand.
-    QSet<QString> esclusi;
-    eseguiSQL2(QStringLiteral("select telefono from mittenti where tipo in ('A', 'B')"));
+    QSet<QString> amministratori;
+    QSet<QString> neri;
+    eseguiSQL2(QStringLiteral("select telefono, tipo from mittenti where tipo in ('A', 'B')"));
     for (s.primo(); !s.eof(); s.successivo())
-        esclusi.insert(chiaveTelefono(s.testoCampo(0)));
+        (s.testoCampo(1) == QLatin1String("A") ? amministratori : neri).insert(chiaveTelefono(s.testoCampo(0)));
     s.chiudi();
+    const QSet<QString> senzaPubblicita = chiaviSenzaPubblicita();
 
-    QString sql = QStringLiteral("select telefono from mittenti where coalesce(tipo, '') not in ('A', 'B')");
+    // The group as chosen, the rows that cannot get it included, so that
+    // the staff are told how many were left out and why.
+    QString sql = QStringLiteral("select telefono, tipo from mittenti where 1 = 1");
     QVariantList valori;
     switch (scelta) {
     case Destinatari::Vip:
         sql += QStringLiteral(" and tipo = 'V'");
+        break;
+    case Destinatari::NeraLista:
+        sql += QStringLiteral(" and tipo = 'B'");
         break;
     case Destinatari::Assenti:
         sql += QStringLiteral(" and id_mittente in"
                               " (select id_mittente from stat_mittenti where ultima_pren <= ?)");
         valori << dataISO(oggi.addDays(-giorni));
         break;
-    case Destinatari::NeraLista:
     case Destinatari::Tutti:
         break;
     }
@@ -62,30 +70,86 @@ QStringList destinatariPromozione(Destinatari scelta, int giorni, const QDate& o
     eseguiSQL2(sql, valori);
     QStringList telefoni;
     QSet<QString> visti;
+    QSet<QString> esclusiAmministratori, esclusiNeri, esclusiSenzaPubblicita;
+    int senzaTelefono = 0;
     for (s.primo(); !s.eof(); s.successivo()) {
         const QString telefono = s.testoCampo(0);
+        const QString tipo = s.testoCampo(1).trimmed();
         const QString chiave = chiaveTelefono(telefono);
-        if (chiave.isEmpty() || esclusi.contains(chiave) || visti.contains(chiave))
-            continue;
-        visti.insert(chiave);
-        telefoni << telefono.trimmed();
+        if (tipo == QLatin1String("A") || amministratori.contains(chiave)) {
+            esclusiAmministratori.insert(chiave.isEmpty() ? telefono : chiave);
+        } else if (tipo == QLatin1String("B") || neri.contains(chiave)) {
+            esclusiNeri.insert(chiave.isEmpty() ? telefono : chiave);
+        } else if (chiave.isEmpty()) {
+            ++senzaTelefono;
+        } else if (senzaPubblicita.contains(chiave)) {
+            esclusiSenzaPubblicita.insert(chiave);
+        } else if (!visti.contains(chiave)) {
+            visti.insert(chiave);
+            telefoni << telefono.trimmed();
+        }
     }
     s.chiudi();
+    if (esclusi) {
+        esclusi->amministratori = int(esclusiAmministratori.size());
+        esclusi->neraLista = int(esclusiNeri.size());
+        esclusi->senzaPubblicita = int(esclusiSenzaPubblicita.size());
+        esclusi->senzaTelefono = senzaTelefono;
+    }
     return telefoni;
 }
 
-void accodaPromozione(const QString& testo, const QStringList& telefoni, const QDate& oggi,
-                      const std::function<void(int)>& avanzamento)
+QString testoEsclusi(const EsclusiPromozione& e)
+{
+    if (e.totale() == 0)
+        return {};
+    auto conta = [](int n, const char* uno, const char* molti) {
+        return QString::number(n) + QLatin1Char(' ') + QString::fromUtf8(n == 1 ? uno : molti);
+    };
+    QStringList parti;
+    if (e.amministratori)
+        parti << conta(e.amministratori, "amministratore", "amministratori");
+    if (e.neraLista)
+        parti << conta(e.neraLista, "cliente in black list", "clienti in black list");
+    if (e.senzaPubblicita)
+        parti << conta(e.senzaPubblicita, "cliente che ha chiesto di non ricevere pubblicità (STOP)",
+                       "clienti che hanno chiesto di non ricevere pubblicità (STOP)");
+    if (e.senzaTelefono)
+        parti << conta(e.senzaTelefono, "cliente senza numero di cellulare", "clienti senza numero di cellulare");
+    return QStringLiteral("Esclusi: ") + parti.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+QString chiusuraPromozione()
+{
+    return QLatin1Char(' ') + testoCliente(TestoCliente::Pubblicita);
+}
+
+QString testoPromozione(const QString& testo)
+{
+    return testo + chiusuraPromozione();
+}
+
+qint64 accodaPromozione(const QString& testo, const QStringList& telefoni, const QDate& oggi,
+                        const std::function<void(int)>& avanzamento, const QString& gruppo)
 {
     const QString giorno = dataISO(oggi);
-    const QString sql = QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto)"
-                                       " values (?, ?, 0, 0, ?, '-')");
+    const QString completo = testoPromozione(testo);
     Transazione t;
+    eseguiSQL3(QStringLiteral("insert into campagne (dt_creazione, testo, destinatari, numero_sms) values (?, ?, ?, ?)"),
+               {dataOraISO(adesso()), completo, gruppo, int(telefoni.size())});
+    const qint64 campagna = valoreSQL(QStringLiteral("select max(id_campagna) from campagne")).toLongLong();
     int fatti = 0;
     for (const QString& telefono : telefoni) {
-        eseguiSQL3(sql, {telefono, testo, giorno});
+        NuovoSMS sms;
+        sms.dest = telefono;
+        sms.testo = completo;
+        sms.tipo = kTipoPromozione;
+        sms.giorno = giorno;
+        sms.idCampagna = campagna;
+        accodaSMS(sms);
         if (avanzamento)
             avanzamento(++fatti);
     }
     t.conferma();
+    return campagna;
 }

@@ -88,7 +88,8 @@ private slots:
         BancoDialoghi b;
         const qint64 rossi = cliente("ROSSI", "V", 12, 40, 1, 2, "2026-12-18");
         const qint64 bianchi = cliente("BIANCHI", "B", 3, 7);
-        cliente("CARLI", "", 100, 250, 10, 0, "2026-01-05");
+        const qint64 carli = cliente("CARLI", "", 100, 250, 10, 0, "2026-01-05");
+        eseguiSQL3("update stat_mittenti set tot_assenze = 3 where id_mittente = ?", {carli});
         cliente("ADA", "<null>", 1, 2);
         cliente("ADMIN", "A", 500);
         eseguiSQL3("insert into mittenti (telefono, nominativo, tipo) values ('+39340', 'SENZA CONTATORI', '')");
@@ -98,9 +99,9 @@ private slots:
         d.gruppoIntervalli->button(3)->click();
         QCOMPARE(d.intervallo(), 3);
         QCOMPARE(nomi(d), (QStringList{"CARLI", "ROSSI", "BIANCHI", "ADA"}));
-        QCOMPARE(testiRiga(d, 0), (QStringList{"CARLI", "100", "250", "10", "00", "2026-01-05"}));
-        QCOMPARE(testiRiga(d, 1), (QStringList{"ROSSI", "12", "40", "01", "02", "2026-12-18"}));
-        QCOMPARE(testiRiga(d, 2), (QStringList{"BIANCHI", "03", "07", "00", "00", ""}));
+        QCOMPARE(testiRiga(d, 0), (QStringList{"CARLI", "100", "250", "10", "00", "2026-01-05", "03"}));
+        QCOMPARE(testiRiga(d, 1), (QStringList{"ROSSI", "12", "40", "01", "02", "2026-12-18", "00"}));
+        QCOMPARE(testiRiga(d, 2), (QStringList{"BIANCHI", "03", "07", "00", "00", "", "00"}));
 
         const QModelIndex r = modello(d)->index(1, 0);
         QCOMPARE(r.data(Qt::UserRole).toString(), QStringLiteral("id%1").arg(rossi));

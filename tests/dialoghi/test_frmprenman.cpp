@@ -407,7 +407,8 @@ private slots:
         QTest::addColumn<QString>("stato");
         QTest::addColumn<QString>("rif");
         QTest::newRow("cancellata in attesa") << "C" << 0 << 0 << 0 << "L" << "0";
-        QTest::newRow("cancellata accettata") << "C" << 0 << 0 << 1 << "A" << "0";
+        // Accepted by the staff: the customer gets the confirmation (row 1).
+        QTest::newRow("cancellata accettata") << "C" << 0 << 0 << 1 << "A" << "1";
         QTest::newRow("attesa confermata") << "L" << 0 << 0 << 2 << "A" << "-1";
         QTest::newRow("accettata resta") << "A" << 0 << 1 << 1 << "A" << "0";
         QTest::newRow("confermata tiene il suo SMS") << "A" << 9 << 2 << 2 << "A" << "9";

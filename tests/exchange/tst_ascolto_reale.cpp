@@ -1,6 +1,8 @@
 #include "ascolto.h"
 #include "ciclo.h"
+#include "conversazione.h"
 #include "database.h"
+#include "italiano.h"
 #include "opzioni.h"
 #include "orologio.h"
 #include "prompter.h"
@@ -291,6 +293,55 @@ private slots:
         ciclo.ascolto->opzioneCambiata();
         QVERIFY(inAscolto());
         QVERIFY(terminaAscolto(*ciclo.ascolto));
+    }
+
+    // The reminder of the day before goes out through the real gateway, the
+    // customer's SI comes back through the terminal and the booking shows
+    // confirmed; the thanks go out too.
+    void promemoriaERispostaSI()
+    {
+        // The real clock on both sides: the reminder's queuing time and the
+        // reply's reception are compared.
+        ripristinaOrologio();
+        SimControl sim;
+        QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+        usaTelvaraSimulato(sim);
+        const QString telefono = QStringLiteral("+393331234567");
+        eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, 'ROSSI', '')"),
+                   {telefono});
+        const qint64 cliente = numero(QStringLiteral("select max(id_mittente) from mittenti"));
+        eseguiSQL3(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti, tot_canc, tot_modi)"
+                                  " values (?, 1, 4, 0, 0)"),
+                   {cliente});
+        const QDate domani = QDate::currentDate().addDays(1);
+        eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora,"
+                                  " zona, pasto, nota, stato, id_smsin_rif, id_smsout_rif, tipo)"
+                                  " values (?, ?, 'ROSSI', 4, ?, '2030', 'N', 'C', '', 'A', 0, 0, '')"),
+                   {dataOraISO(QDateTime::currentDateTime().addDays(-1)), cliente, dataISO(domani)});
+        const qint64 idBook = numero(QStringLiteral("select max(id_book) from bookings"));
+        scriviParametro(QStringLiteral("OPZ_PROMEMORIA"), QStringLiteral("1"));
+        scriviParametro(QStringLiteral("OPZ_ORAPROMEMORIA"), QStringLiteral("0:00"));
+        leggiOpzioni();
+
+        AscoltoTerminale a;
+        preparaAscolto(a);
+        QVERIFY(inAscolto());
+        QCOMPARE(accodaPromemoria(QDateTime::currentDateTime()), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(sim.sent().size(), 1, 15000);
+        QVERIFY(sim.sent().first().to.endsWith(QStringLiteral("3331234567")));
+        QVERIFY2(sim.sent().first().text.endsWith(QStringLiteral("Rispondi SI per confermare o NO per disdire.")),
+                 qPrintable(sim.sent().first().text));
+
+        QVERIFY(sim.inject(telefono, QStringLiteral("Si.")));
+        QTRY_COMPARE_WITH_TIMEOUT(numero(QStringLiteral("select promemoria from bookings where id_book = ?"), {idBook}),
+                                  2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(sim.sent().size(), 2, 15000);
+        QVERIFY2(sim.sent().at(1).text.contains(QStringLiteral("confermata")), qPrintable(sim.sent().at(1).text));
+        QCOMPARE(numero(QStringLiteral("select count(*) from smsin where stato = 1")), 1);
+        QCOMPARE(statoPromemoria(2, domani, QStringLiteral("2030"), QDateTime::currentDateTime()),
+                 StatoPromemoria::Confermata);
+        QVERIFY(terminaAscolto(a));
+        QVERIFY(domande.richieste.isEmpty());
     }
 
 private:

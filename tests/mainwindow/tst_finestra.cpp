@@ -703,10 +703,11 @@ private slots:
             {6, "Stampa", "Stampa", {"Segnaposto per tavoli", "Lista prenotazioni in attesa", "Lista prenotazioni accettate"}},
             {8, "Clienti", "Statistiche clienti", {}},
             {10, "Pubblicità", "Pubblicità / Avvisi", {}},
-            {12, "Statistiche", "Statistiche", {"giornaliere", "mensili"}},
-            {14, "Opzioni", "Opzioni", {}},
-            {16, "Auto", "", {}},
-            {18, "Uscita", "", {}},
+            {12, "Coda SMS", "Gli SMS in uscita: vedere, annullare, inviare di nuovo", {}},
+            {14, "Statistiche", "Statistiche", {"giornaliere", "mensili"}},
+            {16, "Opzioni", "Opzioni", {}},
+            {18, "Auto", "", {}},
+            {20, "Uscita", "", {}},
         };
         for (const Atteso& a : attesi) {
             QToolButton* b = w->comandi()->pulsante(a.i);
@@ -728,6 +729,19 @@ private slots:
         QCOMPARE(lanci, QStringList{"|ON"});
     }
 
+    // The status bar counts what waits to leave, whatever its kind; sent,
+    // cancelled or failed SMS do not count.
+    void smsInCodaNellaBarra()
+    {
+        carica();
+        for (int stato : {0, 0, 1, 8, 9})
+            eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto)"
+                                      " values ('+393330000001', 'x', ?, 0, '2026-12-15', '-')"),
+                       {stato});
+        w->CreaVista();
+        QCOMPARE(trova<QLabel>("pannelloCoda")->text(), QStringLiteral("In coda: 2"));
+    }
+
     // Every command has a picture of its own, drawn at 1x and 2x rather than
     // scaled; "Auto" shows a different picture on and off.
     void immaginiDellaToolbar()
@@ -745,11 +759,11 @@ private slots:
             return pieni >= im.width() * im.height() / 20;
         };
         QList<QImage> viste;
-        for (int i = 2; i <= 18; i += 2) {
+        for (int i = 2; i <= 20; i += 2) {
             for (const bool acceso : {false, true}) {
-                if (i != 16 && acceso)
+                if (i != 18 && acceso)
                     continue;
-                if (i == 16)
+                if (i == 18)
                     w->comandi()->mostraAutomatico(acceso);
                 const QIcon icona = w->comandi()->pulsante(i)->icon();
                 for (const int lato : {24, 48}) {

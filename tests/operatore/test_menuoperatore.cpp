@@ -164,12 +164,12 @@ private slots:
         QTest::newRow("confermata di oggi")
             << 1 << 0 << "A" << 5 << ""
             << QStringList{"voceCancellaPrenotazione", "voceSMSPersonalizzato", "voceRimettiInAttesa",
-                           "voceAssegnaTavolo", "trattoCliente", "voceAggiungiVIP", "voceAggiungiListaNera",
+                           "voceAssegnaTavolo", "voceNonPresentato", "trattoCliente", "voceAggiungiVIP", "voceAggiungiListaNera",
                            "trattoScheda", "voceSchedaCliente", "voceModificaPrenotazione"};
         QTest::newRow("accettata senza conferma")
             << 1 << 0 << "A" << 0 << ""
             << QStringList{"voceCancellaPrenotazione", "voceSMSPersonalizzato", "voceRimettiInAttesa",
-                           "voceAssegnaTavolo", "voceInviaConferma", "trattoCliente", "voceAggiungiVIP",
+                           "voceAssegnaTavolo", "voceInviaConferma", "voceNonPresentato", "trattoCliente", "voceAggiungiVIP",
                            "voceAggiungiListaNera", "trattoScheda", "voceSchedaCliente", "voceModificaPrenotazione"};
         QTest::newRow("cancellata di oggi")
             << 3 << 0 << "C" << 0 << ""
@@ -186,7 +186,7 @@ private slots:
                            "voceSchedaCliente"};
         QTest::newRow("accettata di ieri: tavolo")
             << 1 << -1 << "A" << 0 << ""
-            << QStringList{"voceSMSPersonalizzato", "voceAssegnaTavolo", "voceAggiungiVIP", "voceAggiungiListaNera",
+            << QStringList{"voceSMSPersonalizzato", "voceAssegnaTavolo", "voceNonPresentato", "voceAggiungiVIP", "voceAggiungiListaNera",
                            "trattoScheda", "voceSchedaCliente"};
         QTest::newRow("cliente V.I.P.")
             << 0 << -1 << "L" << 0 << "V"
@@ -196,7 +196,7 @@ private slots:
         QTest::newRow("accettata senza telefono")
             << 1 << 0 << "A" << 0 << "-"
             << QStringList{"voceCancellaPrenotazione", "voceSMSPersonalizzato", "voceRimettiInAttesa",
-                           "voceAssegnaTavolo", "trattoCliente", "voceAggiungiVIP", "voceAggiungiListaNera",
+                           "voceAssegnaTavolo", "voceNonPresentato", "trattoCliente", "voceAggiungiVIP", "voceAggiungiListaNera",
                            "trattoScheda", "voceSchedaCliente", "voceModificaPrenotazione"};
         QTest::newRow("cliente in black list")
             << 0 << -1 << "L" << 0 << "B"
@@ -234,7 +234,7 @@ private slots:
             testi << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(testi, (QStringList{"Accetta", "Rifiuta", "Cancella prenotazione", "Invia SMS personalizzato",
                                      "Rimetti in lista di attesa", "Assegna il tavolo", "Invia SMS di conferma",
-                                     "-", "V.I.P. list", "Togli dalla V.I.P. list", "Black list",
+                                     "Non presentato", "-", "V.I.P. list", "Togli dalla V.I.P. list", "Black list",
                                      "Togli dalla black list", "-", "Scheda cliente", "Modifica prenotazione"}));
         QCOMPARE(m.menuPrenotazioni->objectName(), QStringLiteral("menuPrenotazioni"));
         QVERIFY(f.findChild<QAction*>("trattoScheda"));

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -224,7 +225,8 @@ private slots:
         frmOpzioni dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Opzioni"));
         auto* tab = controllo<QTabWidget>(dlg, "tabOpzioni");
-        QCOMPARE(tab->count(), 4);
+        QCOMPARE(tab->count(), 5);
+        QCOMPARE(tab->tabText(4), QStringLiteral("Messaggi ai clienti"));
         QCOMPARE(tab->tabText(0), QStringLiteral("Configurazione"));
         QCOMPARE(tab->tabText(1), QStringLiteral("Clienti V.I.P."));
         QCOMPARE(tab->tabText(2), QStringLiteral("Black list"));
@@ -479,6 +481,18 @@ private slots:
         controllo<QCheckBox>(dlg, "ckSupLimit")->setChecked(true);
         controllo<QLineEdit>(dlg, "tPIN")->setText(QStringLiteral("4321"));
         controllo<QComboBox>(dlg, "GestoreTel")->setCurrentText(QStringLiteral("VODAFONE"));
+        controllo<QCheckBox>(dlg, "ckPromemoria")->setChecked(true);
+        controllo<QComboBox>(dlg, "oraPromemoria")->setCurrentText(QStringLiteral("18:00"));
+        controllo<QCheckBox>(dlg, "ckDiciRifiuta")->setChecked(false);
+        // A text of the customer's side changed: its length and fields are shown.
+        auto* listaTesti = controllo<QComboBox>(dlg, "listaTesti");
+        listaTesti->setCurrentIndex(listaTesti->findData(QStringLiteral("OPZ_TXTSI")));
+        QVERIFY(controllo<QLabel>(dlg, "labCampi")->text().contains(QStringLiteral("{ora}")));
+        controllo<QPlainTextEdit>(dlg, "testoMessaggio")->setPlainText(QStringLiteral("Grazie {nome}, a domani!"));
+        // The braces are two characters each in an SMS; the longest name is 15.
+        QVERIFY2(controllo<QLabel>(dlg, "labLunghezza")->text().startsWith(
+                     QStringLiteral("Lunghezza: 26 caratteri; con i campi più lunghi 33")),
+                 qPrintable(controllo<QLabel>(dlg, "labLunghezza")->text()));
 
         auto* applica = controllo<QPushButton>(dlg, "cmdApplica");
         QVERIFY(applica->isEnabled());
@@ -498,6 +512,14 @@ private slots:
             {"OPZ_ALERT", "1"},        {"OPZ_STOP", "1"},        {"OPZ_START", "1"},
             {"OPZ_LIMIT", "1"},        {"OPZ_PIN", "4321"},      {"OPZ_OPER", "VODAFONE"},
             {"OPZ_ASCOLTO", "0"},
+            // The customer's side: an empty text stands for the one shipped.
+            {"OPZ_PROMEMORIA", "1"},   {"OPZ_ORAPROMEMORIA", "18:00"}, {"OPZ_AVVISODISDETTA", "1"},
+            {"OPZ_DICIACCETTA", "1"},  {"OPZ_DICIRIFIUTA", "0"},     {"OPZ_DICICANCELLA", "1"},
+            {"OPZ_DICIMODIFICA", "1"}, {"OPZ_AIUTO", "1"},           {"OPZ_TXTSI", "Grazie {nome}, a domani!"},
+            {"OPZ_TXTPROMEMORIA", ""}, {"OPZ_TXTNO", ""},            {"OPZ_TXTDISDETTA", ""},
+            {"OPZ_TXTRIFIUTO", ""},    {"OPZ_TXTCANCELLA", ""},      {"OPZ_TXTMODIFICA", ""},
+            {"OPZ_TXTAIUTO", ""},      {"OPZ_TXTSTOP", ""},          {"OPZ_TXTATTIVA", ""},
+            {"OPZ_TXTPUBBLICITA", ""},
         };
         for (const auto& [k, v] : attesi)
             QCOMPARE(parametro(QString::fromLatin1(k)), QString::fromLatin1(v));

@@ -78,7 +78,11 @@ private slots:
         frmSpot d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Pubblicità / Avvisi"));
         QVERIFY(d.width() >= 4440 / 15 && d.height() >= 4740 / 15);
-        QCOMPARE(d.findChild<QLabel*>("infoCar")->text(), QStringLiteral("Messaggio (135 caratteri dispon.)"));
+        // The opt-out hint that ends every promotion takes its room of the 135.
+        QCOMPARE(d.findChild<QLabel*>("infoCar")->text(),
+                 QStringLiteral("Messaggio (%1 caratteri dispon.)").arg(135 - chiusuraPromozione().size()));
+        QCOMPARE(d.findChild<QLabel*>("labChiusura")->text(),
+                 QStringLiteral("In fondo a ogni SMS: «Per non ricevere più offerte: STOP»"));
         QVERIFY(d.infoCar->font().bold());
         QCOMPARE(d.findChild<QLabel*>("labCaratteri")->text(), QStringLiteral("Alfabeto GSM: 1 SMS per destinatario"));
         // Promotions never go to the black list: the choice is there, not to be made.
@@ -132,34 +136,36 @@ private slots:
     }
 
     // Every character typed or pasted goes in, as staff wrote it; line
-    // breaks never go in; the count follows and stops at 135.
+    // breaks never go in; the count follows and stops at 135, the hint
+    // at the end included.
     void digitazione()
     {
         BancoDialoghi b;
         frmSpot d;
+        const int spazio = 135 - int(chiusuraPromozione().size());
         digita(d.testoSMS, QStringLiteral("Cena all'aperto è (ok)?"));
         QTest::keyClick(d.testoSMS, Qt::Key_Return);
         QTest::keyClicks(d.testoSMS, QStringLiteral("A+B 50% ; - / ! :."));
         const QString atteso = QStringLiteral("Cena all'aperto è (ok)?A+B 50% ; - / ! :.");
         QCOMPARE(d.testoSMS->toPlainText(), atteso);
-        QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (%1 caratteri dispon.)").arg(135 - atteso.size()));
+        QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (%1 caratteri dispon.)").arg(spazio - atteso.size()));
         QTest::keyClick(d.testoSMS, Qt::Key_Backspace);
         QCOMPARE(d.testoSMS->toPlainText(), atteso.chopped(1));
 
         d.testoSMS->clear();
-        QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (135 caratteri dispon.)"));
-        QTest::keyClicks(d.testoSMS, QString(135, 'a'));
+        QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (%1 caratteri dispon.)").arg(spazio));
+        QTest::keyClicks(d.testoSMS, QString(spazio, 'a'));
         QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (0 caratteri dispon.)"));
         QTest::keyClicks(d.testoSMS, QStringLiteral("b"));
-        QCOMPARE(d.testoSMS->toPlainText(), QString(135, 'a'));
+        QCOMPARE(d.testoSMS->toPlainText(), QString(spazio, 'a'));
         QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (0 caratteri dispon.)"));
 
         // Pasted: without line breaks, then cut to the room left.
-        d.testoSMS->setPlainText(QString(128, 'a'));
+        d.testoSMS->setPlainText(QString(spazio - 7, 'a'));
         d.testoSMS->moveCursor(QTextCursor::End);
         QApplication::clipboard()->setText(QStringLiteral("b'c\r\nd\u00e8f(g)hijk"));
         d.testoSMS->paste();
-        QCOMPARE(d.testoSMS->toPlainText(), QString(128, 'a') + QStringLiteral("b'cd\u00e8f("));
+        QCOMPARE(d.testoSMS->toPlainText(), QString(spazio - 7, 'a') + QStringLiteral("b'cd\u00e8f("));
         QCOMPARE(d.infoCar->text(), QStringLiteral("Messaggio (0 caratteri dispon.)"));
         // In a full box a selection is replaced: its room counts.
         QTextCursor c = d.testoSMS->textCursor();
@@ -168,7 +174,7 @@ private slots:
         d.testoSMS->setTextCursor(c);
         QApplication::clipboard()->setText(QStringLiteral("Ciao! Ciao!"));
         d.testoSMS->paste();
-        QCOMPARE(d.testoSMS->toPlainText(), QStringLiteral("Ciao!") + QString(123, 'a') + QStringLiteral("b'cd\u00e8f("));
+        QCOMPARE(d.testoSMS->toPlainText(), QStringLiteral("Ciao!") + QString(spazio - 12, 'a') + QStringLiteral("b'cd\u00e8f("));
     }
 
     // One queued SMS per phone of the chosen group, exactly as typed; never
@@ -179,21 +185,25 @@ private slots:
         QTest::addColumn<QString>("opzione");
         QTest::addColumn<QString>("periodo");
         QTest::addColumn<QStringList>("telefoni");
-        QTest::newRow("V.I.P.") << "optVip" << "" << QStringList{"+393330000111"};
+        QTest::addColumn<QString>("esclusi");
+        const QString fuori = QStringLiteral("Esclusi: 1 amministratore, 1 cliente in black list, 1 cliente senza numero di cellulare.");
+        QTest::newRow("V.I.P.") << "optVip" << "" << QStringList{"+393330000111"} << "";
         // 15 March less two weeks: last booked on or before 1 March; no
         // counters, no booking: not selected.
-        QTest::newRow("assenti da 2 settimane") << "optAssenti" << "2 settimane" << QStringList{"+393330000333"};
+        QTest::newRow("assenti da 2 settimane") << "optAssenti" << "2 settimane" << QStringList{"+393330000333"} << fuori;
         QTest::newRow("assenti da 1 settimana")
-            << "optAssenti" << "1 settimana" << QStringList{"+393330000333", "+393330000444"};
+            << "optAssenti" << "1 settimana" << QStringList{"+393330000333", "+393330000444"} << fuori;
         QTest::newRow("tutti") << "optTutti" << ""
                                << QStringList{"+393330000111", "+393330000333", "+393330000444", "+393330000666",
-                                              "+393330000777"};
+                                              "+393330000777"}
+                               << fuori;
     }
     void destinatari()
     {
         QFETCH(QString, opzione);
         QFETCH(QString, periodo);
         QFETCH(QStringList, telefoni);
+        QFETCH(QString, esclusi);
         BancoDialoghi b;
         impostaAdesso(QDateTime(QDate(2027, 3, 15), QTime(18, 30)));
         clientiDiProva();
@@ -206,7 +216,9 @@ private slots:
         QTest::mouseClick(d.cmdPreparaSMS, Qt::LeftButton);
 
         const QString n = QString::number(telefoni.size());
-        QCOMPARE(b.prompter.testi(), (QStringList{"Verranno inviati " + n + " SMS. Vuoi continuare?",
+        QCOMPARE(b.prompter.testi(), (QStringList{"Verranno inviati " + n + " SMS."
+                                                      + (esclusi.isEmpty() ? " " : "\n" + esclusi + "\n")
+                                                      + "Vuoi continuare?",
                                                   n + " SMS preparati per il prossimo invio.\n\nVuoi inviarli adesso?"}));
         QCOMPARE(b.prompter.richieste[0].titolo, QStringLiteral("Attenzione!"));
         QCOMPARE(b.prompter.richieste[0].icona, Icona::Domanda);
@@ -214,7 +226,8 @@ private slots:
         QCOMPARE(b.prompter.richieste[1].icona, Icona::Informazione);
         QStringList attese;
         for (const QString& t : telefoni)
-            attese << t + "|Sabato all'Osteria: menù di pesce & vino (25€, -20%)!|0|0|2027-03-15|-";
+            attese << t + "|Sabato all'Osteria: menù di pesce & vino (25€, -20%)! Per non ricevere più offerte: STOP|0|0|"
+                          "2027-03-15|-";
         QCOMPARE(coda(), attese);
         QCOMPARE(d.result(), int(QDialog::Accepted));
     }
@@ -232,9 +245,11 @@ private slots:
         QTest::newRow("nessun V.I.P.") << "Ciao" << "optVip" << QStringList{"Ristavo|Nessun cliente individuato"}
                                        << int(Icona::Informazione);
         QTest::newRow("no al conteggio") << "Ciao" << "optTutti"
-                                         << QStringList{"Attenzione!|Verranno inviati 1 SMS. Vuoi continuare?"}
+                                         << QStringList{"Attenzione!|Verranno inviati 1 SMS.\nEsclusi: 1 cliente in black "
+                                                        "list.\nVuoi continuare?"}
                                          << int(Icona::Domanda);
-        QTest::newRow("black list") << "Ciao" << "optNeraLista" << QStringList{"Ristavo|Nessun cliente individuato"}
+        QTest::newRow("black list") << "Ciao" << "optNeraLista"
+                                    << QStringList{"Ristavo|Nessun cliente individuato\nEsclusi: 1 cliente in black list."}
                                     << int(Icona::Informazione);
         QTest::newRow("carattere che nessun SMS porta")
             << QStringLiteral("Ci") + QChar(0x85) + QStringLiteral("ao") << "optTutti"

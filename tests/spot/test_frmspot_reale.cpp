@@ -1,5 +1,6 @@
 #include "database.h"
 #include "frmspot.h"
+#include "promozioni.h"
 #include "opzioni.h"
 #include "prompter.h"
 #include "runner.h"
@@ -48,7 +49,9 @@ private slots:
             QCOMPARE(d.result(), int(QDialog::Accepted));
         }
 
-        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from smsout where stato = 1 and messaggio = ?"), {testo}),
+        // Sent with the opt-out hint at its end.
+        const QString inviato = testoPromozione(testo);
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from smsout where stato = 1 and messaggio = ?"), {inviato}),
                  QStringLiteral("2"));
         QCOMPARE(valoreSQL(QStringLiteral("select valore from param where chiave = 'WORK_SMSG'")), QStringLiteral("STOP"));
         const auto inviati = sim.sent();
@@ -56,7 +59,7 @@ private slots:
         QStringList destinatari;
         for (const auto& s : inviati) {
             QVERIFY(s.ok);
-            QCOMPARE(s.text, testo);
+            QCOMPARE(s.text, inviato);
             destinatari << s.to;
         }
         destinatari.sort();

@@ -1,5 +1,7 @@
 #include "frmopzioni.h"
 
+#include "paginamessaggi.h"
+
 #include "archivioclienti.h"
 #include "filtri.h"
 #include "italiano.h"
@@ -284,6 +286,9 @@ frmOpzioni::frmOpzioni(QWidget* parent)
     tabOpzioni->addTab(pVip, QStringLiteral("Clienti V.I.P."));
     tabOpzioni->addTab(pBlack, QStringLiteral("Black list"));
     tabOpzioni->addTab(pAmministrazione, QStringLiteral("Amministrazione"));
+    paginaMessaggi = new PaginaMessaggiClienti;
+    tabOpzioni->addTab(paginaMessaggi, QStringLiteral("Messaggi ai clienti"));
+    connect(paginaMessaggi, &PaginaMessaggiClienti::modificato, this, &frmOpzioni::segnaModificato);
 
     cmdSave = nuovoPulsante(QStringLiteral("cmdSave"), QStringLiteral("Ok"));
     cmdApplica = nuovoPulsante(QStringLiteral("cmdApplica"), QStringLiteral("Applica"));
@@ -685,6 +690,7 @@ void frmOpzioni::recuperaOpzioni()
     if (!o.OPZ_OPER.trimmed().isEmpty())
         selezionaTesto(GestoreTel, o.OPZ_OPER);
     applicaDipendenti();
+    paginaMessaggi->recupera(o);
 }
 
 QString frmOpzioni::flagModificato() const
@@ -748,6 +754,12 @@ bool frmOpzioni::applicaMod()
     if (cGiornoChiusura->currentIndex() > 0 && cPastoChiusura->currentIndex() == 0)
         return rifiuta(QStringLiteral("Per la chiusura settimanale è necessario indicare anche pranzo e/o cena!"),
                        cPastoChiusura);
+    if (const QString testoLungo = paginaMessaggi->controlla(); !testoLungo.isEmpty()) {
+        prompter().messaggio(testoLungo, QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
+        // The tab shows the text that does not fit.
+        tabOpzioni->setCurrentWidget(paginaMessaggi);
+        return false;
+    }
 
     impostaModificato(false);
     SalvaOpzioni();
@@ -829,6 +841,7 @@ void frmOpzioni::SalvaOpzioni()
                {QStringLiteral("OPZ_PIN"), segreto(tPIN->text())});
     nuove.OPZ_PIN = tPIN->text();
     scrivi("OPZ_OPER", GestoreTel->currentText(), nuove.OPZ_OPER);
+    paginaMessaggi->salva(nuove);
 
     // Categories: only the customers of the shown range lose theirs; the
     // others were never on screen and keep it.

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class PaginaMessaggiClienti;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -139,4 +140,7 @@ private:
     QComboBox* GestoreTel = nullptr;
 
     int intervallo_ = 0;
+
+    // Messaggi ai clienti
+    PaginaMessaggiClienti* paginaMessaggi = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "frmprenman.h"
 
+#include "decisioni.h"
+
 #include "calendario.h"
 #include "filtri.h"
 #include "globali.h"
@@ -262,6 +264,7 @@ void frmPRENman::caricaPrenotazione()
         idSmsinTag_ = s.campo(QStringLiteral("id_smsin_rif")).toLongLong();
         idSmsoutTag_ = s.campo(QStringLiteral("id_smsout_rif")).toLongLong();
         const QString stato = s.testoCampo(QStringLiteral("stato")).trimmed();
+        statoTag_ = stato;
         if (stato == QLatin1String("L"))
             oStato[0]->setChecked(true);
         else if (stato == QLatin1String("A"))
@@ -434,6 +437,7 @@ void frmPRENman::registraPrenotazione()
         eseguiSQL3(QStringLiteral("update stat_mittenti set tot_coperti = tot_coperti + ? - ?,"
                                   " ultima_pren = ? where id_mittente = ?"),
                    {*coperti, copertiTag_, iso, idClienteTag_});
+        comunicaModifica(idBook_, {giornoTag_, oraTag_, copertiTag_, statoTag_});
     } else {
         QString categoria = valoreSQL(
             QStringLiteral("select tipo from mittenti where telefono = ? and tipo <> 'A'"), {numero});

@@ -57,4 +57,5 @@ private:
     qint64 idSmsoutTag_ = 0;    // oStato(2)
     QString oraTag_;            // the time and day stored, when changing a booking
     QDate giornoTag_;
+    QString statoTag_;          // and its state, to tell the customer what changed
 };

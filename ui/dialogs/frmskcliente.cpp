@@ -1,10 +1,14 @@
 #include "frmskcliente.h"
 
 #include "archivioclienti.h"
+#include "conversazione.h"
 #include "globali.h"
 #include "prompter.h"
+#include "runner.h"
+#include "telefono.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -74,6 +78,7 @@ void frmSkCliente::costruisci()
     labTotPren = casella(g, 2, 1, QStringLiteral("Totale PREN"), "labTotPren");
     labTotCanc = casella(g, 4, 0, QStringLiteral("Totale CANC"), "labTotCanc");
     labTotModi = casella(g, 4, 1, QStringLiteral("Totale MODI"), "labTotModi");
+    labTotAssenze = casella(g, 6, 0, QStringLiteral("Non presentato"), "labTotAssenze");
     g->setColumnStretch(0, 1);
     g->setColumnStretch(1, 1);
 
@@ -96,6 +101,11 @@ void frmSkCliente::costruisci()
     for (QRadioButton* b : {optVip, optBlack, optNN})
         categorie->addButton(b);
     optNN->setChecked(true);
+    ckNoPubblicita = new QCheckBox(QStringLiteral("Non vuole ricevere pubblicità (ha chiesto STOP)"), this);
+    ckNoPubblicita->setObjectName(QStringLiteral("ckNoPubblicita"));
+    // A customer without a phone number gets no promotion anyway.
+    ckNoPubblicita->setEnabled(false);
+
     auto* rigaCategoria = new QHBoxLayout;
     rigaCategoria->addWidget(new QLabel(QStringLiteral("Categoria"), this));
     rigaCategoria->addWidget(optVip);
@@ -120,6 +130,7 @@ void frmSkCliente::costruisci()
     l->addWidget(riquadro);
     l->addWidget(gridSMS, 1);
     l->addLayout(rigaCategoria);
+    l->addWidget(ckNoPubblicita);
     l->addLayout(bottoni);
 }
 
@@ -147,6 +158,9 @@ void frmSkCliente::carica()
         labTotPren->setText(s.totPren);
         labTotCanc->setText(s.totCanc);
         labTotModi->setText(s.totModi);
+        labTotAssenze->setText(s.totAssenze);
+        ckNoPubblicita->setChecked(s.senzaPubblicita);
+        ckNoPubblicita->setEnabled(eNumeroTelefono(s.telefono));
     }
 
     impostaGriglia();
@@ -187,7 +201,13 @@ void frmSkCliente::confermaScheda()
     const QString tipo = optVip->isChecked()     ? QStringLiteral("V")
                          : optBlack->isChecked() ? QStringLiteral("B")
                                                  : QStringLiteral("0");
-    salvaScheda(idCliente_, labCliente->text(), tipo);
+    {
+        Transazione t;
+        salvaScheda(idCliente_, labCliente->text(), tipo);
+        if (ckNoPubblicita->isEnabled())
+            impostaSenzaPubblicita(telefono(), ckNoPubblicita->isChecked());
+        t.conferma();
+    }
     accept();
 }
 

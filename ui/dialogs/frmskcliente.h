@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +28,10 @@ public:
     QRadioButton* optVip;
     QRadioButton* optBlack;
     QRadioButton* optNN;
+    // Bookings marked "Non presentato".
+    QLabel* labTotAssenze;
+    // The customer's phone asked for no promotions (STOP); staff may change it.
+    QCheckBox* ckNoPubblicita;
     QPushButton* cmdConferma;
     QPushButton* cmdAnnulla;
 

@@ -52,6 +52,14 @@ frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
 
     // Below the text: how it will travel, or what cannot travel.
     labCaratteri = casella->labCaratteri;
+    // Every promotion ends with how to stop them, counted in the text's room.
+    casella->impostaFinale(chiusuraPromozione());
+    labChiusura = new QLabel(QStringLiteral("In fondo a ogni SMS: \u00AB") + chiusuraPromozione().trimmed()
+                                 + QStringLiteral("\u00BB"),
+                             this);
+    labChiusura->setObjectName(QStringLiteral("labChiusura"));
+    labChiusura->setWordWrap(true);
+    labChiusura->setTextFormat(Qt::PlainText);
 
     labDestinatari = new QLabel(QStringLiteral("Destinatari"), this);
     labDestinatari->setObjectName(QStringLiteral("labDestinatari"));
@@ -103,6 +111,7 @@ frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
 
     auto* tutto = new QVBoxLayout(this);
     tutto->addWidget(casella, 1);
+    tutto->addWidget(labChiusura);
     tutto->addSpacing(px(120));
     tutto->addWidget(labDestinatari);
     tutto->addWidget(optVip);
@@ -141,18 +150,26 @@ void frmSpot::preparaSMS()
     else if (optAssenti->isChecked())
         scelta = Destinatari::Assenti;
     const QDate giorno = oggi();
+    EsclusiPromozione esclusi;
     const QStringList telefoni =
-        destinatariPromozione(scelta, giorniAssenza(listAssenti->currentData().toString()), giorno);
+        destinatariPromozione(scelta, giorniAssenza(listAssenti->currentData().toString()), giorno, &esclusi);
+    // Who was left out of the group and why, on its own line.
+    const QString perche = esclusi.totale() > 0 ? QLatin1Char('\n') + testoEsclusi(esclusi) : QString();
     if (telefoni.isEmpty()) {
-        prompter().messaggio(QStringLiteral("Nessun cliente individuato"), QStringLiteral("Ristavo"),
+        prompter().messaggio(QStringLiteral("Nessun cliente individuato") + perche, QStringLiteral("Ristavo"),
                              Prompter::Icona::Informazione);
         return;
     }
 
     const QString quanti = QString::number(telefoni.size());
-    if (!prompter().domanda(QStringLiteral("Verranno inviati ") + quanti + QStringLiteral(" SMS. Vuoi continuare?"),
+    if (!prompter().domanda(QStringLiteral("Verranno inviati ") + quanti + QStringLiteral(" SMS.") + perche
+                                + (perche.isEmpty() ? QStringLiteral(" ") : QStringLiteral("\n"))
+                                + QStringLiteral("Vuoi continuare?"),
                             QStringLiteral("Attenzione!")))
         return;
+    QString gruppo = optVip->isChecked() ? optVip->text() : optTutti->text();
+    if (optAssenti->isChecked())
+        gruppo = optAssenti->text() + QLatin1Char(' ') + listAssenti->currentText();
 
     {
         QProgressDialog avanzamento(QStringLiteral("Preparazione degli SMS in corso..."), QString(), 0,
@@ -164,15 +181,18 @@ void frmSpot::preparaSMS()
         avanzamento.setValue(0);
         QElapsedTimer passo;
         passo.start();
-        accodaPromozione(testo, telefoni, giorno, [&](int fatti) {
-            if (passo.elapsed() < kPassoAvanzamentoMs)
-                return;
-            passo.restart();
-            avanzamento.setValue(fatti);
-            // Paint and timers go on; clicks and keys wait for the end, so
-            // nothing starts a second queuing half-way.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+        accodaPromozione(
+            testo, telefoni, giorno,
+            [&](int fatti) {
+                if (passo.elapsed() < kPassoAvanzamentoMs)
+                    return;
+                passo.restart();
+                avanzamento.setValue(fatti);
+                // Paint and timers go on; clicks and keys wait for the end, so
+                // nothing starts a second queuing half-way.
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            },
+            gruppo);
         avanzamento.setValue(int(telefoni.size()));
     }
 

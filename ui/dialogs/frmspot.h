@@ -21,6 +21,8 @@ public:
     QLabel* infoCar;
     QPlainTextEdit* testoSMS;
     QLabel* labCaratteri;
+    // The opt-out hint every promotion ends with.
+    QLabel* labChiusura;
     QLabel* labDestinatari;
     QRadioButton* optVip;
     QRadioButton* optNeraLista;

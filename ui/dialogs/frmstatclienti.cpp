@@ -77,8 +77,8 @@ public:
 
     QVariant headerData(int sezione, Qt::Orientation o, int ruolo) const override
     {
-        static const char* const titoli[kColonneClienti] = {"Cliente", "PREN",    "Coperti",
-                                                            "CANC",    "MODI",    "Ultima PREN"};
+        static const char* const titoli[kColonneClienti] = {"Cliente", "PREN",        "Coperti", "CANC",
+                                                            "MODI",    "Ultima PREN", "Assenze"};
         if (o != Qt::Horizontal || sezione < 0 || sezione >= kColonneClienti)
             return {};
         if (ruolo == Qt::DisplayRole)
@@ -206,7 +206,7 @@ frmStatClienti::frmStatClienti(QWidget* parent) : QDialog(parent)
     intestazione->setStretchLastSection(false);
     intestazione->setSectionsClickable(true);
     intestazione->setSectionsMovable(false);
-    const int larghezze[kColonneClienti] = {3000, 1000, 1000, 1000, 1000, 1750};
+    const int larghezze[kColonneClienti] = {3000, 1000, 1000, 1000, 1000, 1750, 1000};
     for (int c = 0; c < kColonneClienti; ++c)
         intestazione->resizeSection(c, px(larghezze[c]));
     connect(intestazione, &QHeaderView::sectionClicked, this, &frmStatClienti::ordinaColonna);

@@ -71,6 +71,31 @@ void disegna(QPainter& p, int indice)
         p.drawArc(QRectF(4, 5, 8, 7), -20 * 16, -140 * 16);
         break;
     }
+    case 7: { // green tick: confirmed by the customer
+        p.setPen(QPen(QColor(20, 130, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+        break;
+    }
+    case 8: { // orange question mark: no answer to the reminder
+        p.setPen(QPen(QColor(170, 100, 0), 1));
+        p.setBrush(QColor(255, 170, 30));
+        p.drawEllipse(QRectF(1, 1, 14, 14));
+        p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(5, 3.5, 6, 5.5), 180 * 16, -230 * 16);
+        p.drawLine(QPointF(8, 9), QPointF(8, 10));
+        p.drawPoint(QPointF(8, 12.8));
+        break;
+    }
+    case 9: { // grey empty chair: the customer did not come
+        p.setPen(QPen(QColor(90, 90, 90), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 2), QPointF(4, 14));
+        p.drawLine(QPointF(4, 9), QPointF(12, 9));
+        p.drawLine(QPointF(12, 9), QPointF(12, 14));
+        p.setPen(QPen(kRosso, 1.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(1.5, 14.5), QPointF(14.5, 1.5));
+        break;
+    }
     default:
         break;
     }
@@ -81,7 +106,7 @@ QPixmap immagineLista(int indice, int lato)
 {
     QPixmap pm(lato, lato);
     pm.fill(Qt::transparent);
-    if (indice < 1 || indice > 6)
+    if (indice < 1 || indice > kUltimaIconaLista)
         return pm;
     QPainter p(&pm);
     p.scale(lato / 16.0, lato / 16.0);
@@ -91,7 +116,7 @@ QPixmap immagineLista(int indice, int lato)
 
 QIcon iconaLista(int indice)
 {
-    if (indice < 1 || indice > 6)
+    if (indice < 1 || indice > kUltimaIconaLista)
         return QIcon();
     // Drawn once: the lists ask for an icon on every row of every refresh.
     static QIcon icone[7];

@@ -1,6 +1,7 @@
 #include "barrastato.h"
 
 #include "ciclo.h"
+#include "codasms.h"
 #include "disegno.h"
 #include "ascolto.h"
 #include "italiano.h"
@@ -29,6 +30,18 @@ BarraStato::BarraStato(CicloScambio& ciclo, QWidget* genitore)
         addPermanentWidget(p, i == 0 ? 1 : 0);
         pannelli_[i] = p;
     }
+
+    // Beside the panels, in view whatever passing message the bar shows.
+    coda_ = new QLabel(this);
+    coda_->setObjectName(QStringLiteral("pannelloCoda"));
+    coda_->setFrameShape(QFrame::Panel);
+    coda_->setFrameShadow(QFrame::Sunken);
+    coda_->setToolTip(QStringLiteral("SMS in attesa di essere inviati: il pulsante \"Coda SMS\" li mostra"));
+    // On a small screen a long count may be cut, rather than widen the bar
+    // past the screen; the bar grows for it wherever there is room.
+    coda_->setMinimumWidth(coda_->fontMetrics().horizontalAdvance(QStringLiteral("In coda: 0"))
+                           + 2 * coda_->frameWidth());
+    addPermanentWidget(coda_);
 
     // While the gateway works the first panel says what it does; the
     // countdown comes back when it has done.
@@ -79,4 +92,11 @@ void BarraStato::mostraCredito()
     const double credito = leggiNumero(opzioni().VAL_CREDIT).value_or(0);
     pannelli_[2]->setText(credito > 0 ? QStringLiteral("Credito: ") + opzioni().VAL_CREDIT + QStringLiteral(" euro")
                                       : QStringLiteral("Credito: - - euro"));
+}
+
+void BarraStato::mostraCoda()
+{
+    const qint64 n = smsInAttesa();
+    // Short: the bar must still fit a 1024-pixel screen; the tip says more.
+    coda_->setText(QStringLiteral("In coda: ") + QString::number(n));
 }

@@ -29,9 +29,13 @@ public:
     void mostraCredito();
     // What the listening gateway reports.
     void mostraTerminale(const StatoTerminale& stato);
+    // How many SMS wait to be sent, from the database now.
+    void mostraCoda();
+    QLabel* pannelloCoda() const { return coda_; }
 
 private:
     CicloScambio& ciclo_;
     std::array<QLabel*, 5> pannelli_{};
     QString avanzamento_;
+    QLabel* coda_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "registroterminale.h"
 #include "scambio.h"
 
+#include "frmcodasms.h"
 #include "frmopzioni.h"
 #include "frmprenman.h"
 #include "frmspot.h"
@@ -86,6 +87,8 @@ void BarraComandi::creaPulsanti()
           {Voce::ListaAccettate, "Lista prenotazioni accettate"}}},
         {Comando::Clienti, "Clienti", "Clienti", "Statistiche clienti", "clienti", {}},
         {Comando::Pubblicita, "Pubblicita", "Pubblicità", "Pubblicità / Avvisi", "pubblicita", {}},
+        {Comando::CodaSMS, "CodaSMS", "Coda SMS", "Gli SMS in uscita: vedere, annullare, inviare di nuovo", "coda",
+         {}},
         {Comando::Statistiche, "Statistiche", "Statistiche", "Statistiche", "statistiche",
          {{Voce::StatisticheGiornaliere, "giornaliere"}, {Voce::StatisticheMensili, "mensili"}}},
         {Comando::Opzioni, "Opzioni", "Opzioni", "Opzioni", "opzioni", {}},
@@ -189,6 +192,9 @@ void BarraComandi::esegui(Comando comando)
         break;
     case Comando::Pubblicita:
         mostraModale<frmSpot>();
+        break;
+    case Comando::CodaSMS:
+        mostraModale<frmCodaSMS>();
         break;
     case Comando::Statistiche:
         tipoStatistica = kPerGiorno;

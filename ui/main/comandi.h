@@ -17,10 +17,11 @@ enum class Comando {
     Stampa = 6,
     Clienti = 8,
     Pubblicita = 10,
-    Statistiche = 12,
-    Opzioni = 14,
-    Automatico = 16,
-    Uscita = 18,
+    CodaSMS = 12,
+    Statistiche = 14,
+    Opzioni = 16,
+    Automatico = 18,
+    Uscita = 20,
 };
 
 // The entries of the buttons' menus: "Invia / Ricevi", "Stampa", "Statistiche".
@@ -78,5 +79,5 @@ private:
     FinestraPrenotazioni& finestra_;
     CicloScambio& ciclo_;
     class RegistroTerminale* registro_ = nullptr;
-    std::array<QToolButton*, 19> pulsanti_{};
+    std::array<QToolButton*, 21> pulsanti_{};
 };

@@ -1,10 +1,13 @@
 #include "elenchi.h"
 
+#include "conversazione.h"
 #include "database.h"
 #include "disegno.h"
 #include "elenco.h"
 #include "iconelista.h"
 #include "italiano.h"
+#include "menuoperatore.h"
+#include "orologio.h"
 #include "runner.h"
 #include "telefono.h"
 
@@ -89,6 +92,20 @@ RigaLista* rigaPrenotazione(QTreeWidget* lista, const ComandoSQL& rs, int icona)
     for (int c : {1, 3, 4, 5})
         r->setTextAlignment(c, Qt::AlignCenter);
     return r;
+}
+
+// An accepted booking: not come (9), confirmed by the customer's SI (7), its
+// reminder not answered by its time (8), else with a confirmation SMS (4) or
+// without (1).
+int iconaAccettata(bool conferma, bool assente, StatoPromemoria promemoria)
+{
+    if (assente)
+        return 9;
+    if (promemoria == StatoPromemoria::Confermata)
+        return 7;
+    if (promemoria == StatoPromemoria::SenzaRisposta)
+        return 8;
+    return conferma ? 4 : 1;
 }
 
 // A refilled list keeps the sort its header clicks chose.
@@ -292,18 +309,27 @@ void ElenchiGiorno::mostraAccettate(const QDate& giorno, const QString& pasto)
     const QString stato = QStringLiteral("A");
     Clessidra clessidra;
     eseguiSQL(QStringLiteral("select id_book, tavolo, zona, mittenti.id_mittente, bookings.nominativo, coperti, ora, "
-                             "nota, id_smsout_rif, mittenti.tipo, mittenti.telefono from bookings, mittenti "
+                             "nota, id_smsout_rif, mittenti.tipo, mittenti.telefono, promemoria, non_presentato "
+                             "from bookings, mittenti "
                              "where giorno = ? and stato = ? and mittenti.id_mittente = bookings.id_mittente "
                              "and pasto = ?"),
               {dataISO(giorno), stato, pasto});
+    const QDateTime ora = adesso();
     // A copy: the per-row event processing may let another handler use the slot.
     ComandoSQL rs = dbSMS().strSQL;
     Respiro respiro;
     mostraLista(lvAccConf_);
     lvAccConf_->setEnabled(rs.conteggio() > 0);
     for (rs.primo(); !rs.eof(); rs.successivo()) {
-        const int icona = rs.campo(QStringLiteral("id_smsout_rif")).toLongLong() != 0 ? 4 : 1;
-        RigaLista* r = rigaPrenotazione(lvAccConf_, rs, icona);
+        const bool conferma = rs.campo(QStringLiteral("id_smsout_rif")).toLongLong() != 0;
+        const bool assente = rs.campo(QStringLiteral("non_presentato")).toInt() != 0;
+        RigaLista* r = rigaPrenotazione(
+            lvAccConf_, rs,
+            iconaAccettata(conferma, assente,
+                           statoPromemoria(rs.campo(QStringLiteral("promemoria")).toInt(), giorno,
+                                           rs.testoCampo(QStringLiteral("ora")), ora)));
+        r->setData(0, kRuoloConferma, conferma);
+        r->setData(0, kRuoloNonPresentato, assente);
         r->setText(1, rs.testoCampo(QStringLiteral("tavolo")));
         r->setText(6, rs.testoCampo(QStringLiteral("nota")));
         respiro.forse();

@@ -3,6 +3,7 @@
 #include "avvio.h"
 #include "calendario.h"
 #include "ciclo.h"
+#include "conversazione.h"
 #include "database.h"
 #include "disegno.h"
 #include "globali.h"
@@ -11,6 +12,7 @@
 #include "opzioni.h"
 #include "orologio.h"
 #include "prompter.h"
+#include "runner.h"
 #include "scambio.h"
 
 #include <QAbstractItemView>
@@ -116,6 +118,10 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
             QApplication::restoreOverrideCursor();
     };
 
+    // Reminders of tomorrow's bookings are queued from their hour on; the
+    // minute's tick looks for them (the exchange sends them).
+    connect(ciclo_->TimerInviaRicevi, &QTimer::timeout, this, &frmPrenotazioni::accodaPromemoriaDovuti);
+
     impostaPortaInPrimoPiano([this] {
         // A dialog open in front of the window stays in front of it.
         QWidget* davanti = QApplication::activeModalWidget();
@@ -173,7 +179,6 @@ bool frmPrenotazioni::avviaProgramma()
 {
     ciclo_->azzera();
     checkDIR();
-    const bool archivioNuovo = !QFileInfo::exists(QString::fromLatin1(kNomeDatabase));
     if (!salvaArchivio()) {
         prompter().messaggio(messaggioArchivioNonAperto(leggiImpostazioneDatabase()),
                              QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
@@ -207,7 +212,7 @@ bool frmPrenotazioni::avviaProgramma()
             f.write("ok\r\n");
     }
     // After the samples: their made-up senders get no answer.
-    if (archivioNuovo) {
+    if (archivioNuovo()) {
         impostaArchivioNuovo();
         leggiOpzioni(QString());
         comandi_->mostraAutomatico(comeBooleano(opzioni().OPZ_COPAUTO));
@@ -222,6 +227,17 @@ bool frmPrenotazioni::avviaProgramma()
     QCoreApplication::processEvents();
     ciclo_->avvia();
     return true;
+}
+
+void frmPrenotazioni::accodaPromemoriaDovuti()
+{
+    // Not inside statements grouped by someone else (a runner's pause lets
+    // the timer in): the next minute will do.
+    if (transazioneAperta() || aggiornando_)
+        return;
+    leggiOpzioni(QString());
+    if (accodaPromemoria(adesso()) > 0)
+        stato_->mostraCoda();
 }
 
 void frmPrenotazioni::impostaUscita(std::function<void()> uscita)
@@ -325,6 +341,7 @@ void frmPrenotazioni::mostraFigureGiorno(const QDate& giorno)
     settimana_->aggiorna(pasto);
     stato_->scriviConto(ciclo_->testoContoRovescia());
     stato_->mostraCredito();
+    stato_->mostraCoda();
 }
 
 // ---- Navigation ---------------------------------------------------------------

@@ -64,6 +64,10 @@ public:
     // How the program ends after the closing question (default: at once).
     static void impostaUscita(std::function<void()> uscita);
 
+    // The reminders due now queued (each minute, and at start).
+    void accodaPromemoriaDovuti();
+    BarraStato* barraStato() const { return stato_; }
+
 signals:
     // After each refresh of the view.
     void vistaAggiornata();

@@ -17,8 +17,8 @@ int iconaArea(int area);
 QIcon iconaSole(const QColor& colore);
 
 // A picture of the toolbar, drawn from the project's own SVG ":/toolbar/<nome>.svg":
-// "manuale", "inviaricevi", "stampa", "clienti", "pubblicita", "statistiche",
-// "opzioni", "uscita". An empty icon for any other name.
+// "manuale", "inviaricevi", "stampa", "clienti", "pubblicita", "coda",
+// "statistiche", "opzioni", "uscita". An empty icon for any other name.
 QIcon iconaToolbar(const QString& nome);
 
 // The program's own icon (its windows, the desktop's task list).

@@ -1,5 +1,6 @@
 #include "menuoperatore.h"
 
+#include "decisioni.h"
 #include "frmasstavolo.h"
 #include "frmprenman.h"
 #include "frmskcliente.h"
@@ -108,6 +109,12 @@ MenuOperatore::MenuOperatore(FinestraPrenotazioni* finestra, QObject* parent)
                             &MenuOperatore::annullaInvio);
     voceInviaDiNuovo = voce(menuConferme, "voceInviaDiNuovo", QStringLiteral("Effettua di nuovo l'invio"),
                             &MenuOperatore::inviaDiNuovo);
+
+    voceNonPresentato = new QAction(QStringLiteral("Non presentato"), menuPrenotazioni);
+    voceNonPresentato->setObjectName(QStringLiteral("voceNonPresentato"));
+    voceNonPresentato->setCheckable(true);
+    menuPrenotazioni->insertAction(trattoCliente, voceNonPresentato);
+    connect(voceNonPresentato, &QAction::triggered, this, &MenuOperatore::segnaNonPresentati);
 }
 
 // ---- Building and showing the menus ----------------------------------------
@@ -146,12 +153,16 @@ bool MenuOperatore::preparaMenuPrenotazioni(QTreeWidget* lista, int area)
         voceCancellaPrenotazione->setVisible(area == 1);
         voceRimettiInAttesa->setVisible(area == 1 || area == 3);
         voceInviaConferma->setVisible(area == 1 && riga->data(0, kRuoloIcona).toInt() != kIconaConfermata
+                                      && !riga->data(0, kRuoloConferma).toBool()
                                       && riga->data(0, kRuoloTelefono).toBool());
         voceAssegnaTavolo->setVisible(area == 0 || area == 1);
     }
     voceSMSPersonalizzato->setVisible(true);
     trattoScheda->setVisible(true);
     voceSchedaCliente->setVisible(true);
+    // A customer can miss a table only once its day has come.
+    voceNonPresentato->setVisible(area == 1 && finestra_->giornoSelezionato() <= oggi());
+    voceNonPresentato->setChecked(riga->data(0, kRuoloNonPresentato).toBool());
     return true;
 }
 
@@ -257,23 +268,17 @@ int MenuOperatore::apriDialogo(QDialog& d)
 
 void MenuOperatore::accettaPrenotazione()
 {
-    perOgniRiga(QStringLiteral("Vuoi accettare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
-                QStringLiteral("update bookings set stato = 'A' where id_book = ?"), false, 3);
+    decidi(int(Decisione::Accetta), QStringLiteral("Vuoi accettare le prenotazioni selezionate?"));
 }
 
 void MenuOperatore::rifiutaPrenotazione()
 {
-    perOgniRiga(QStringLiteral("Vuoi rifiutare le richiesta di prenotazione selezionate?"),
-                QStringLiteral("Accettazione"), QStringLiteral("update bookings set stato = 'C' where id_book = ?"),
-                false, 3);
+    decidi(int(Decisione::Rifiuta), QStringLiteral("Vuoi rifiutare le richiesta di prenotazione selezionate?"));
 }
 
 void MenuOperatore::cancellaPrenotazione()
 {
-    perOgniRiga(QStringLiteral("Vuoi cancellare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
-                QStringLiteral("update bookings set stato = 'C',"
-                               " msg_scarto = 'CANCELLATO MANUALMENTE DA OPERATORE' where id_book = ?"),
-                false, 1);
+    decidi(int(Decisione::Cancella), QStringLiteral("Vuoi cancellare le prenotazioni selezionate?"));
 }
 
 void MenuOperatore::rimettiInAttesa()
@@ -476,4 +481,30 @@ void MenuOperatore::apriManuale(bool correggi)
     idBookSel = 0;
     finestra_->CreaVista();
     finestra_->avviaTimerInviaRicevi();
+}
+
+// ---- Decisions told to the customers, no-shows ----------------------------
+
+void MenuOperatore::decidi(int decisione, const QString& domanda)
+{
+    // Ids before the question: a refresh while the box is open rebuilds the list.
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righeSelezionate())
+        ids << idRiga(r);
+    if (ids.isEmpty() || !prompter().domanda(domanda, QStringLiteral("Accettazione")))
+        return;
+    applicaDecisione(Decisione(decisione), ids);
+    finestra_->CreaVista();
+}
+
+void MenuOperatore::segnaNonPresentati()
+{
+    QList<int> ids;
+    for (QTreeWidgetItem* r : righeSelezionate())
+        ids << idRiga(r);
+    if (ids.isEmpty())
+        return;
+    // The entry was ticked for the row clicked: choosing it again clears.
+    segnaNonPresentato(ids, voceNonPresentato->isChecked());
+    finestra_->CreaVista();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <Qt>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -30,7 +31,12 @@ public:
 // Rows carry their key ("id" + record id) in data(0, UserRole), the customer
 // id in data(0, UserRole + 1), the state icon in data(0, UserRole + 2),
 // whether the customer has a phone in data(0, UserRole + 3) and the
-// customer-kind icon in data(2, UserRole + 2).
+// customer-kind icon in data(2, UserRole + 2). Accepted bookings also carry
+// whether a confirmation SMS exists (kRuoloConferma) and whether the
+// customer did not come (kRuoloNonPresentato).
+inline constexpr int kRuoloConferma = Qt::UserRole + 4;
+inline constexpr int kRuoloNonPresentato = Qt::UserRole + 5;
+
 class MenuOperatore : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +91,10 @@ public:
     QAction* voceAnnullaInvio;
     QAction* voceInviaDiNuovo;
 
+    // Accepted bookings of today and before: ticked when the customer did
+    // not come; choosing it marks or clears the selected bookings.
+    QAction* voceNonPresentato;
+
 public slots:
     void accettaPrenotazione();
     void rifiutaPrenotazione();
@@ -103,6 +113,7 @@ public slots:
     void eliminaDefinitivamente();
     void annullaInvio();
     void inviaDiNuovo();
+    void segnaNonPresentati();
 
 private:
     QTreeWidget* lista() const;
@@ -116,6 +127,9 @@ private:
                      bool perCliente);
     int apriDialogo(QDialog& d);
     void apriManuale(bool correggi);
+    // Asks, then applies the staff's decision to the selected bookings and
+    // tells the customers (manager/decisioni.h).
+    void decidi(int decisione, const QString& domanda);
 
     FinestraPrenotazioni* finestra_;
     QTreeWidget* lista_ = nullptr;

@@ -1,0 +1,251 @@
+#include "codasms.h"
+
+#include "italiano.h"
+#include "runner.h"
+#include "statosms.h"
+#include "tiposms.h"
+
+#include <QStringList>
+
+QString nomeStatoSMS(int stato)
+{
+    switch (stato) {
+    case kSmsDaInviare: return QStringLiteral("In attesa");
+    case kSmsInviato: return QStringLiteral("Inviato");
+    case kSmsInInvio: return QStringLiteral("In invio");
+    case kSmsEsitoIgnoto: return QStringLiteral("Esito sconosciuto");
+    case kSmsAnnullato: return QStringLiteral("Annullato");
+    case kSmsNonInviato: return QStringLiteral("Non inviato");
+    default: return QStringLiteral("Stato ") + QString::number(stato);
+    }
+}
+
+QString nomeTipoSMS(int tipo)
+{
+    switch (tipo) {
+    case kTipoRisposta: return QStringLiteral("Risposta al cliente");
+    case kTipoAvviso: return QStringLiteral("Avviso agli amministratori");
+    case kTipoPromozione: return QStringLiteral("Pubblicità");
+    case kTipoMessaggio: return QStringLiteral("Messaggio dello staff");
+    case kTipoPromemoria: return QStringLiteral("Promemoria");
+    case kTipoDecisione: return QStringLiteral("Decisione dello staff");
+    case kTipoAiuto: return QStringLiteral("Aiuto");
+    default: return QStringLiteral("Altro");
+    }
+}
+
+namespace {
+
+QString condizioni(const FiltroCoda& f, QVariantList& valori)
+{
+    QString w = QStringLiteral(" where 1 = 1");
+    if (f.stato >= 0) {
+        w += QStringLiteral(" and o.stato = ?");
+        valori << f.stato;
+    }
+    if (f.tipo >= 0) {
+        w += QStringLiteral(" and o.tipo = ?");
+        valori << f.tipo;
+    }
+    if (f.giorno.isValid()) {
+        w += QStringLiteral(" and o.data_coda >= ? and o.data_coda < ?");
+        valori << dataISO(f.giorno) << dataISO(f.giorno.addDays(1));
+    }
+    if (f.campagna > 0) {
+        w += QStringLiteral(" and o.id_campagna = ?");
+        valori << f.campagna;
+    }
+    return w;
+}
+
+QString mostrata(const QString& testo)
+{
+    const auto dt = leggiDataOra(testo);
+    return dt ? dataOraGenerale(*dt) : testo;
+}
+
+QString idSegnaposti(int n)
+{
+    QStringList p;
+    for (int i = 0; i < n; ++i)
+        p << QStringLiteral("?");
+    return p.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+QList<RigaCoda> paginaCoda(const FiltroCoda& filtro, qint64 primaDi, int quante)
+{
+    QVariantList valori;
+    QString sql = QStringLiteral(
+        "select o.id_smsout, o.tipo, o.stato, o.dest, o.messaggio, o.data_coda, o.data_invio, o.id_campagna,"
+        " coalesce((select b.nominativo from bookings b where b.id_book = o.id_book_rif),"
+        " (select m.nominativo from mittenti m where m.telefono = o.dest order by m.id_mittente limit 1))"
+        " from smsout o");
+    sql += condizioni(filtro, valori);
+    if (primaDi > 0) {
+        sql += QStringLiteral(" and o.id_smsout < ?");
+        valori << primaDi;
+    }
+    sql += QStringLiteral(" order by o.id_smsout desc limit ?");
+    valori << quante;
+    ComandoSQL& s = dbSMS().strSQL2;
+    eseguiSQL2(sql, valori);
+    QList<RigaCoda> righe;
+    righe.reserve(s.conteggio());
+    for (s.primo(); !s.eof(); s.successivo()) {
+        RigaCoda r;
+        r.id = s.campo(0).toLongLong();
+        r.tipo = s.campo(1).toInt();
+        r.stato = s.campo(2).toInt();
+        r.dest = s.testoCampo(3).trimmed();
+        r.testo = s.testoCampo(4);
+        r.accodato = mostrata(s.testoCampo(5));
+        r.inviato = mostrata(s.testoCampo(6));
+        r.campagna = s.campo(7).toLongLong();
+        r.nome = s.testoCampo(8).trimmed();
+        righe.append(r);
+    }
+    s.chiudi();
+    return righe;
+}
+
+qint64 contaCoda(const FiltroCoda& filtro)
+{
+    QVariantList valori;
+    const QString sql = QStringLiteral("select count(*) from smsout o") + condizioni(filtro, valori);
+    return qMax<qint64>(0, valoreSQL(sql, valori).toLongLong());
+}
+
+qint64 smsInAttesa()
+{
+    return qMax<qint64>(0, valoreSQL(QStringLiteral("select count(*) from smsout where stato = ?"), {kSmsDaInviare})
+                               .toLongLong());
+}
+
+namespace {
+
+// After rows were cancelled: their bookings no longer show a confirmation
+// that never went, and a reminder is not queued again for them.
+void dopoAnnullati(const QString& condizioneRighe, const QVariantList& valori)
+{
+    QVariantList v{kSmsAnnullato};
+    v << valori;
+    eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = 0 where id_smsout_rif in"
+                              " (select id_smsout from smsout where stato = ? and ")
+                   + condizioneRighe + QLatin1Char(')'),
+               v);
+    QVariantList w{kSmsAnnullato};
+    w << valori;
+    eseguiSQL3(QStringLiteral("update bookings set promemoria = 4 where promemoria = 1 and id_smsout_promemoria in"
+                              " (select id_smsout from smsout where stato = ? and ")
+                   + condizioneRighe + QLatin1Char(')'),
+               w);
+}
+
+} // namespace
+
+namespace {
+
+// Statements on a selection go a block of rows at a time: a statement takes
+// a limited number of bound values.
+constexpr int kRigheBlocco = 500;
+
+template <class Azione> int perBlocchi(const QList<qint64>& ids, Azione azione)
+{
+    int fatti = 0;
+    for (qsizetype inizio = 0; inizio < ids.size(); inizio += kRigheBlocco) {
+        const QList<qint64> blocco = ids.mid(inizio, kRigheBlocco);
+        const QString righe = QStringLiteral("id_smsout in (") + idSegnaposti(int(blocco.size())) + QLatin1Char(')');
+        QVariantList valori;
+        for (qint64 id : blocco)
+            valori << id;
+        fatti += azione(righe, valori);
+    }
+    return fatti;
+}
+
+} // namespace
+
+int annullaSMS(const QList<qint64>& ids)
+{
+    Transazione t;
+    const int quanti = perBlocchi(ids, [](const QString& righe, const QVariantList& valori) {
+        QVariantList conta{kSmsDaInviare};
+        conta << valori;
+        const int n = int(
+            valoreSQL(QStringLiteral("select count(*) from smsout where stato = ? and ") + righe, conta).toLongLong());
+        // Only what still waits: a row the gateway claimed meanwhile goes,
+        // and is shown as it went.
+        QVariantList cambia{kSmsAnnullato, kSmsDaInviare};
+        cambia << valori;
+        eseguiSQL3(QStringLiteral("update smsout set stato = ? where stato = ? and ") + righe, cambia);
+        dopoAnnullati(righe, valori);
+        return n;
+    });
+    t.conferma();
+    return quanti;
+}
+
+int annullaCampagna(qint64 campagna)
+{
+    if (campagna <= 0)
+        return 0;
+    Transazione t;
+    const int quanti = int(valoreSQL(QStringLiteral("select count(*) from smsout where id_campagna = ? and stato = ?"),
+                                     {campagna, kSmsDaInviare})
+                               .toLongLong());
+    eseguiSQL3(QStringLiteral("update smsout set stato = ? where id_campagna = ? and stato = ?"),
+               {kSmsAnnullato, campagna, kSmsDaInviare});
+    t.conferma();
+    return quanti;
+}
+
+int inviaDiNuovoSMS(const QList<qint64>& ids)
+{
+    Transazione t;
+    const int quanti = perBlocchi(ids, [](const QString& righe, const QVariantList& valori) {
+        QVariantList conta{kSmsNonInviato, kSmsEsitoIgnoto};
+        conta << valori;
+        const int n = int(valoreSQL(QStringLiteral("select count(*) from smsout where stato in (?, ?) and ") + righe,
+                                    conta)
+                              .toLongLong());
+        QVariantList cambia{kSmsDaInviare};
+        cambia << conta;
+        eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = null where stato in (?, ?) and ") + righe,
+                   cambia);
+        return n;
+    });
+    t.conferma();
+    return quanti;
+}
+
+QList<Campagna> campagne()
+{
+    ComandoSQL& s = dbSMS().strSQL2;
+    eseguiSQL2(QStringLiteral("select c.id_campagna, c.dt_creazione, c.testo, c.destinatari, c.numero_sms,"
+                              " (select count(*) from smsout o where o.id_campagna = c.id_campagna and o.stato = ?)"
+                              " from campagne c order by c.id_campagna desc"),
+               {kSmsDaInviare});
+    QList<Campagna> out;
+    for (s.primo(); !s.eof(); s.successivo()) {
+        Campagna c;
+        c.id = s.campo(0).toLongLong();
+        const auto creata = leggiDataOra(s.testoCampo(1));
+        c.creata = creata ? creata->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : s.testoCampo(1);
+        c.testo = s.testoCampo(2);
+        c.gruppo = s.testoCampo(3);
+        c.numero = s.campo(4).toInt();
+        c.inAttesa = s.campo(5).toInt();
+        out.append(c);
+    }
+    s.chiudi();
+    return out;
+}
+
+QString descrizioneCampagna(const Campagna& c)
+{
+    const QString inizio = c.testo.size() > 30 ? c.testo.left(30) + QStringLiteral("...") : c.testo;
+    return c.creata + QStringLiteral(" - ") + inizio + QStringLiteral(" (") + QString::number(c.numero)
+        + QStringLiteral(" SMS, ") + QString::number(c.inAttesa) + QStringLiteral(" in attesa)");
+}
