@@ -76,3 +76,18 @@ void rispondiStato(const QString& telAdmin, const QDate& giorno, const QString& 
                               " pasto) values (?, ?, 0, 0, ?, ?)"),
                {telAdmin, testo, dataISO(giorno), pasto});
 }
+
+QList<QDate> giorniConPrenotazioni(const QDate& primo, const QDate& ultimo)
+{
+    QList<QDate> giorni;
+    ComandoSQL& s = dbSMS().strSQL4;
+    eseguiSQL4(QStringLiteral("select distinct giorno from bookings where giorno >= ? and giorno <= ?"
+                              " and stato <> 'C' order by giorno"),
+               {dataISO(primo), dataISO(ultimo)});
+    for (s.primo(); !s.eof(); s.successivo()) {
+        if (const auto g = leggiData(s.testoCampo(0)))
+            giorni << *g;
+    }
+    s.chiudi();
+    return giorni;
+}

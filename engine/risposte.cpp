@@ -40,16 +40,16 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo)
     const QVariant idMittente = s.campo(QStringLiteral("id_mittente"));
     QString messaggio;
     if (tipo == Risposta::Attesa) {
-        messaggio = prefissoRisposte() + QStringLiteral("La sua richiesta per ")
+        messaggio = QStringLiteral("La sua richiesta per ")
             + formattaData(giorno, QStringLiteral("ddd d mmmm"))
             + QStringLiteral(" è stata inserita nella nostra lista di attesa.");
     } else if (!testo.isEmpty()) {
         messaggio = testo;
     } else {
-        messaggio = prefissoRisposte() + QStringLiteral("Conferma prenotazione a nome di ")
+        messaggio = QStringLiteral("Conferma prenotazione a nome di ")
             + primiCaratteri(s.testoCampo(QStringLiteral("nominativo")), 10) + QStringLiteral(" per ")
             + s.testoCampo(QStringLiteral("coperti")) + QStringLiteral(" persone alle h. ")
-            + s.testoCampo(QStringLiteral("ora")) + QStringLiteral(" di ")
+            + orarioMostrato(s.testoCampo(QStringLiteral("ora"))) + QStringLiteral(" di ")
             + formattaData(giorno, QStringLiteral("dddd dd mmmm"));
     }
     s.chiudi();
@@ -64,7 +64,7 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo)
     }
     eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno,"
                               " pasto) values (?, ?, 0, ?, ?, ?)"),
-               {numero, primiCaratteri(messaggio, kLunghezzaSMS), *id,
+               {numero, firmaRistorante(messaggio, kLunghezzaSMS), *id,
                 giorno.isValid() ? QVariant(dataISO(giorno)) : QVariant(), pasto});
     // Only the confirmation confirms: a waiting-list notice, a closing
     // notice or a text of the staff ("siamo al completo") leaves the booking
@@ -80,10 +80,17 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo)
 
 } // namespace
 
-QString prefissoRisposte()
+QString firmaRistorante(const QString& testo, int massimo)
 {
     const QString nome = opzioni().OPZ_DENOM.trimmed();
-    return nome.isEmpty() ? QString() : nome + QStringLiteral(". ");
+    if (nome.isEmpty())
+        return primiCaratteri(testo, massimo);
+    // The body gives way, never the name: the customer must know who writes.
+    const QString firma = QStringLiteral(" - ") + nome;
+    QString corpo = primiCaratteri(testo, qMax(0, massimo - int(firma.size())));
+    while (corpo.endsWith(QLatin1Char(' ')))
+        corpo.chop(1);
+    return primiCaratteri(corpo + firma, massimo);
 }
 
 void accodaConferma(const QString& id_book, const QString& testo)

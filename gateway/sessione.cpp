@@ -1,6 +1,7 @@
 #include "sessione.h"
 
 #include "avvisi.h"
+#include "credito.h"
 #include "filtri.h"
 #include "italiano.h"
 #include "opzioni.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QMetaEnum>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSerialPortInfo>
 #include <QTextStream>
 #include <QTimer>
@@ -716,6 +718,13 @@ void Sessione::invioSMS()
                       q.testoCampo(QStringLiteral("messaggio")), q.campo(QStringLiteral("id_book_rif")).toLongLong()});
     q.chiudi();
 
+    // What the run did, told at its end: the staff read the log to know.
+    int inviati = 0;
+    int nonInviati = 0;
+    const auto resoconto = qScopeGuard([&] {
+        AddLog(QStringLiteral("SMS inviati: ") + QString::number(inviati)
+               + (nonInviati > 0 ? QStringLiteral(", non inviati: ") + QString::number(nonInviati) : QString()));
+    });
     for (const Riga& r : std::as_const(righe)) {
         if (inChiusura_)
             break;
@@ -725,6 +734,7 @@ void Sessione::invioSMS()
             AddLog(QStringLiteral("Numero di destinazione non valido per l'SMS n° ") + QString::number(r.id));
             eseguiSQL3(QStringLiteral("update smsout set stato = 9, data_invio = ? where id_smsout = ?"),
                        {dataOraISO(adesso()), r.id});
+            ++nonInviati;
             continue;
         }
         const EsitoInvio esito = inviaSMS(*numero, filtraTesto(primiCaratteri(r.messaggio, 135).trimmed()));
@@ -736,7 +746,9 @@ void Sessione::invioSMS()
             if (r.rif > 0)
                 AddLog(QStringLiteral("Errore nell'invio dell'SMS n° ") + QString::number(r.id));
             eseguiSQL3(QStringLiteral("update smsout set stato = 9, data_invio = ? where id_smsout = ?"), {ora, r.id});
+            ++nonInviati;
         } else {
+            ++inviati;
             eseguiSQL3(QStringLiteral("update smsout set stato = 1, data_invio = ? where id_smsout = ?"), {ora, r.id});
             if (r.rif > 0)
                 AddLog(QStringLiteral("SMS n° ") + QString::number(r.id) + QStringLiteral(" inviato"));
@@ -771,6 +783,22 @@ void Sessione::askCredito()
         const RispostaCmd r = EseguiCMD(QStringLiteral("ATD404"));
         if (r.testo.contains(QLatin1String("CARRIER"), Qt::CaseInsensitive) || r.ok)
             AddLog(QStringLiteral("Richiesta inoltrata."));
+        else
+            AddLog(QStringLiteral("Impossibile verificare il credito residuo."));
+    } else if (gestore == kGestoreAltro) {
+        // The staff's own code: dialled only when it is a USSD code, never
+        // anything else put in a command.
+        const QString codice = opzioniGateway().OPZ_USSD;
+        AddLog(QStringLiteral("Gestore: codice ") + codice);
+        attivaConsegnaDiretta();
+        std::optional<double> importo;
+        if (eCodiceUSSD(codice)) {
+            const RispostaCmd r = EseguiCMD(QStringLiteral("ATD") + codice);
+            if (r.ok)
+                importo = importoInEuro(r.testo);
+        }
+        if (importo)
+            scriviParametro(QStringLiteral("VAL_CREDIT"), formattaImporto(*importo));
         else
             AddLog(QStringLiteral("Impossibile verificare il credito residuo."));
     }

@@ -20,7 +20,7 @@ QString celle(TipoLista tipo, int numero, const ComandoSQL& s)
         + QStringLiteral("<b>") + testoHTML(s.testoCampo(QStringLiteral("nominativo"))) + QStringLiteral("</b> per ")
         + QStringLiteral("<b>") + testoHTML(s.testoCampo(QStringLiteral("coperti")))
         + QStringLiteral("</b> persone<br>") + QStringLiteral("alle ore <b>")
-        + testoHTML(s.testoCampo(QStringLiteral("ora")));
+        + testoHTML(orarioMostrato(s.testoCampo(QStringLiteral("ora"))));
     if (tipo == TipoLista::Attesa) {
         r += QStringLiteral("</b> ");
     } else {

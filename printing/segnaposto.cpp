@@ -21,7 +21,7 @@ Segnaposto daPrenotazione(const ComandoSQL& s, const QDate& giornoScelto)
     c.cop = s.testoCampo(QStringLiteral("coperti"));
     const QDate giorno = leggiData(s.testoCampo(QStringLiteral("giorno"))).value_or(giornoScelto);
     c.dataora = formattaData(giorno, QStringLiteral("dddd dd mmmm")) + QStringLiteral(", ore ")
-        + s.testoCampo(QStringLiteral("ora"));
+        + orarioMostrato(s.testoCampo(QStringLiteral("ora")));
     c.tav = s.testoCampo(QStringLiteral("tavolo"));
     c.zona = s.testoCampo(QStringLiteral("zona")).trimmed() == QLatin1String("N") ? QStringLiteral("(non fumatori)")
                                                                                  : QStringLiteral("(fumatori)");

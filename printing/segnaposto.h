@@ -19,7 +19,7 @@ class QWidget;
 struct Segnaposto {
     QString nome;    // the booking's name as stored
     QString cop;     // covers
-    QString dataora; // "venerdì 12 novembre, ore 2030"
+    QString dataora; // "venerdì 12 novembre, ore 20:30"
     QString tav;     // table, empty when none is assigned
     QString zona;    // "(fumatori)" or "(non fumatori)"
 };

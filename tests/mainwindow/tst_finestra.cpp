@@ -1,10 +1,14 @@
 #include "ciclo.h"
 #include "database.h"
 #include "frmprenman.h"
+#include "elenco.h"
 #include "frmprenotazioni.h"
+#include "avvisoimpostazione.h"
+#include "menuoperatore.h"
 #include "frmstatclienti.h"
 #include "frmstatsms.h"
 #include "globali.h"
+#include "impostazioneiniziale.h"
 #include "icone.h"
 #include "italiano.h"
 #include "opzioni.h"
@@ -23,6 +27,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -268,8 +273,8 @@ private slots:
         QCOMPARE(r2->data(2, Qt::UserRole + 2).toInt(), 2);
         QVERIFY(!r1->icon(0).isNull() && !r1->icon(2).isNull());
         QCOMPARE(r1->text(3), QStringLiteral("03"));
-        QCOMPARE(r1->text(4), QStringLiteral("2000"));
-        QCOMPARE(r2->text(4), QStringLiteral("2030"));
+        QCOMPARE(r1->text(4), QStringLiteral("20:00"));
+        QCOMPARE(r2->text(4), QStringLiteral("20:30"));
         QCOMPARE(r2->text(2), QStringLiteral("Neri"));
         QCOMPARE(testo("lNodoSel"), QStringLiteral("Prenotazioni accettate"));
     }
@@ -1317,6 +1322,144 @@ private slots:
         trova<QPushButton>("cmdOggi")->click();
         QCOMPARE(w->giornoSelezionato(), kOggi);
         QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026"));
+    }
+
+    // ---- First start ------------------------------------------------------
+
+    // A new data folder shows the notice, not a dialog: the window and its
+    // exchange go on; the notice's form saves the set-up and the notice goes.
+    void primoAvvioChiedeLImpostazione()
+    {
+        chiudiDatabase();
+        QFile::remove(QStringLiteral("primavolta.txt"));
+        QFile::remove(QStringLiteral("Ristavo.db"));
+        QStringList moduli;
+        frmPrenotazioni::impostaEsecuzioneImpostazione([&moduli](QDialog& d) {
+            moduli << d.metaObject()->className();
+            auto* nome = d.findChild<QLineEdit*>(QStringLiteral("tNome"));
+            nome->setText(QStringLiteral("Da Mario"));
+            d.findChild<QPushButton*>(QStringLiteral("cmdSalva"))->click();
+        });
+        carica();
+        auto* avviso = w->avvisoImpostazione();
+        QVERIFY(!avviso->isHidden());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(moduli.isEmpty());
+        // Without a zone's covers the figures are covers alone.
+        QVERIFY(!testo("lStatCoperti" "F0").contains(QLatin1Char('%')));
+        QVERIFY(ristoranteDaImpostare());
+        w->avvisoImpostazione()->findChild<QPushButton*>(QStringLiteral("cmdImpostaRistorante"))->click();
+        QCOMPARE(moduli, QStringList{"frmImpostazione"});
+        QVERIFY(w->avvisoImpostazione()->isHidden());
+        QCOMPARE(opzioni().OPZ_DENOM, QStringLiteral("Da Mario"));
+        QVERIFY(!ristoranteDaImpostare());
+        frmPrenotazioni::impostaEsecuzioneImpostazione({});
+    }
+
+    void archivioEsistenteNonChiede()
+    {
+        carica();
+        QVERIFY(w->avvisoImpostazione()->isHidden());
+    }
+
+    // ---- Keyboard and mouse in the lists ----------------------------------
+
+    void tastieraNelleListe()
+    {
+        const int m = mittente("3330000001", "Rossi");
+        const int attesa = prenota(m, kOggi.addDays(1), "L", 2);
+        const int accettata = prenota(m, kOggi.addDays(1), "A", 4);
+        carica();
+        QStringList aperti;
+        w->menuOperatore()->eseguiDialogo = [&aperti](QDialog& d) {
+            aperti << d.metaObject()->className() + QStringLiteral(":") + QString::number(idBookSel);
+            return int(QDialog::Rejected);
+        };
+        w->scegliGiorno(kOggi.addDays(1));
+        auto* l = trova<QTreeWidget>("lvListaCanc");
+        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026 · cena"));
+        l->setCurrentItem(l->topLevelItem(0));
+        l->topLevelItem(0)->setSelected(true);
+        QTest::keyClick(l, Qt::Key_Return);
+        QCOMPARE(aperti, QStringList{QStringLiteral("frmPRENman:%1").arg(attesa)});
+        // Double-click does the same.
+        const QRect r = l->visualItemRect(l->topLevelItem(0));
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(aperti.size(), 2);
+
+        // Delete: a waiting booking is rejected, with its question.
+        domande.risposteDomanda = {false};
+        QTest::keyClick(l, Qt::Key_Delete);
+        QCOMPARE(domande.testi().last(), QStringLiteral("Vuoi rifiutare le richieste di prenotazione selezionate?"));
+        QCOMPARE(domande.richieste.last().titolo, QStringLiteral("Rifiuto"));
+        QCOMPARE(valoreSQL(QStringLiteral("select stato from bookings where id_book = ?"), {attesa}), QStringLiteral("L"));
+        domande.risposteDomanda = {true};
+        QTest::keyClick(l, Qt::Key_Delete);
+        QCOMPARE(valoreSQL(QStringLiteral("select stato from bookings where id_book = ?"), {attesa}), QStringLiteral("C"));
+
+        // An accepted booking is cancelled.
+        w->scegliArea(1);
+        auto* a = trova<QTreeWidget>("lvAccConf");
+        a->setCurrentItem(a->topLevelItem(0));
+        a->topLevelItem(0)->setSelected(true);
+        domande.risposteDomanda = {true};
+        QTest::keyClick(a, Qt::Key_Delete);
+        QCOMPARE(domande.testi().last(), QStringLiteral("Vuoi cancellare le prenotazioni selezionate?"));
+        QCOMPARE(valoreSQL(QStringLiteral("select stato from bookings where id_book = ?"), {accettata}),
+                 QStringLiteral("C"));
+
+        // A past day's booking is not opened for editing, as its menu says.
+        const int passata = prenota(m, kOggi.addDays(-1), "A", 2);
+        w->scegliGiorno(kOggi.addDays(-1));
+        a->setCurrentItem(a->topLevelItem(0));
+        QTest::keyClick(a, Qt::Key_Return);
+        QCOMPARE(aperti.size(), 2);
+        Q_UNUSED(passata);
+    }
+
+    void f5Aggiorna()
+    {
+        const int m = mittente("3330000001", "Rossi");
+        carica();
+        auto* l = trova<QTreeWidget>("lvListaCanc");
+        QCOMPARE(l->topLevelItemCount(), 0);
+        prenota(m, kOggi, "L", 2);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        QTest::keyClick(w, Qt::Key_F5);
+        QCOMPARE(l->topLevelItemCount(), 1);
+        QCOMPARE(testo("labCont0"), QStringLiteral("1"));
+    }
+
+    void testoTagliatoNelSuggerimento()
+    {
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi, "L", 2, "F", "C", 0, "2030", QString(400, QLatin1Char('x')));
+        carica();
+        auto* l = static_cast<Elenco*>(trova<QTreeWidget>("lvListaCanc"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* r = l->topLevelItem(0);
+        QCOMPARE(l->suggerimento(l->model()->index(0, 6)), r->text(6));
+        QCOMPARE(l->suggerimento(l->model()->index(0, 2)), QString());
+    }
+
+    void calendarioSegnaIGiorniPrenotati()
+    {
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi.addDays(3), "L", 2);
+        prenota(m, kOggi.addDays(4), "C", 2);
+        prenota(m, kOggi.addMonths(1), "A", 2, "F", "P");
+        carica();
+        auto* c = trova<QCalendarWidget>("Calendario");
+        QVERIFY(c->dateTextFormat(kOggi.addDays(3)).fontUnderline());
+        QVERIFY(!c->dateTextFormat(kOggi.addDays(4)).fontUnderline()); // cancelled only
+        QVERIFY(!c->dateTextFormat(kOggi.addDays(5)).fontUnderline());
+        // Today keeps its own mark.
+        QVERIFY(c->dateTextFormat(kOggi).background().color() != QColor());
+        c->setCurrentPage(kOggi.addMonths(1).year(), kOggi.addMonths(1).month());
+        QVERIFY(c->dateTextFormat(kOggi.addMonths(1)).fontUnderline());
     }
 };
 

@@ -19,6 +19,7 @@ public:
     int exec() override;
 
     QLineEdit* labCliente;
+    QLabel* labTelefono;
     QLabel* labUltimaPren;
     QLabel* labTotPren;
     QLabel* labTotCanc;

@@ -1,5 +1,6 @@
 #include "menuoperatore.h"
 
+#include "avvertenze.h"
 #include "frmasstavolo.h"
 #include "frmprenman.h"
 #include "frmskcliente.h"
@@ -82,13 +83,13 @@ MenuOperatore::MenuOperatore(FinestraPrenotazioni* finestra, QObject* parent)
     voceInviaConferma = voce(menuPrenotazioni, "voceInviaConferma", QStringLiteral("Invia SMS di conferma"),
                              &MenuOperatore::inviaConferma);
     trattoCliente = tratto(menuPrenotazioni, "trattoCliente");
-    voceAggiungiVIP = voce(menuPrenotazioni, "voceAggiungiVIP", QStringLiteral("V.I.P. list"),
+    voceAggiungiVIP = voce(menuPrenotazioni, "voceAggiungiVIP", QStringLiteral("Lista V.I.P."),
                            &MenuOperatore::aggiungiVIP);
-    voceTogliVIP = voce(menuPrenotazioni, "voceTogliVIP", QStringLiteral("Togli dalla V.I.P. list"),
+    voceTogliVIP = voce(menuPrenotazioni, "voceTogliVIP", QStringLiteral("Togli dalla lista V.I.P."),
                         &MenuOperatore::togliVIP);
-    voceAggiungiListaNera = voce(menuPrenotazioni, "voceAggiungiListaNera", QStringLiteral("Black list"),
+    voceAggiungiListaNera = voce(menuPrenotazioni, "voceAggiungiListaNera", QStringLiteral("Lista nera"),
                                  &MenuOperatore::aggiungiListaNera);
-    voceTogliListaNera = voce(menuPrenotazioni, "voceTogliListaNera", QStringLiteral("Togli dalla black list"),
+    voceTogliListaNera = voce(menuPrenotazioni, "voceTogliListaNera", QStringLiteral("Togli dalla lista nera"),
                               &MenuOperatore::togliListaNera);
     trattoScheda = tratto(menuPrenotazioni, "trattoScheda");
     voceSchedaCliente = voce(menuPrenotazioni, "voceSchedaCliente", QStringLiteral("Scheda cliente"),
@@ -195,6 +196,35 @@ void MenuOperatore::eliminaScartati(QTreeWidget* lista)
     eliminaDefinitivamente();
 }
 
+void MenuOperatore::apriRiga(QTreeWidget* lista, int area)
+{
+    if (area == 4) {
+        if (preparaMenuScartati(lista))
+            correggiScartato();
+    } else if (preparaMenuPrenotazioni(lista, area) && voceModificaPrenotazione->isVisible()) {
+        modificaPrenotazione();
+    }
+}
+
+void MenuOperatore::eliminaRighe(QTreeWidget* lista, int area)
+{
+    if (area == 2) {
+        if (preparaMenuSMSok(lista))
+            annullaInvio();
+        return;
+    }
+    if (area == 4) {
+        eliminaScartati(lista);
+        return;
+    }
+    if (!preparaMenuPrenotazioni(lista, area))
+        return;
+    if (voceRifiuta->isVisible())
+        rifiutaPrenotazione();
+    else if (voceCancellaPrenotazione->isVisible())
+        cancellaPrenotazione();
+}
+
 void MenuOperatore::esegui(QAction* voce)
 {
     if (voce && voce->isEnabled())
@@ -250,14 +280,32 @@ int MenuOperatore::apriDialogo(QDialog& d)
 
 void MenuOperatore::accettaPrenotazione()
 {
-    perOgniRiga(QStringLiteral("Vuoi accettare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
-                QStringLiteral("update bookings set stato = 'A' where id_book = ?"), false, 3);
+    QList<qint64> ids;
+    for (QTreeWidgetItem* r : righeSelezionate())
+        ids << idRiga(r);
+    if (ids.isEmpty())
+        return;
+    if (!prompter().domanda(QStringLiteral("Vuoi accettare le prenotazioni selezionate?"),
+                            QStringLiteral("Accettazione")))
+        return;
+    // Nothing is refused, but a likely mistake is asked about (No by default).
+    for (const QString& avvertenza : {domandaListaNeraPrenotazioni(ids), domandaOltreMassimo(accettazioniDi(ids))}) {
+        if (!avvertenza.isEmpty() && !prompter().domandaPredefinitaNo(avvertenza, QStringLiteral("Attenzione!")))
+            return;
+    }
+    {
+        Transazione t;
+        for (qint64 id : ids)
+            eseguiSQL3(QStringLiteral("update bookings set stato = 'A' where id_book = ?"), {id});
+        t.conferma();
+    }
+    finestra_->CreaVista();
 }
 
 void MenuOperatore::rifiutaPrenotazione()
 {
-    perOgniRiga(QStringLiteral("Vuoi rifiutare le richiesta di prenotazione selezionate?"),
-                QStringLiteral("Accettazione"), QStringLiteral("update bookings set stato = 'C' where id_book = ?"),
+    perOgniRiga(QStringLiteral("Vuoi rifiutare le richieste di prenotazione selezionate?"),
+                QStringLiteral("Rifiuto"), QStringLiteral("update bookings set stato = 'C' where id_book = ?"),
                 false, 3);
 }
 
@@ -278,7 +326,7 @@ void MenuOperatore::rimettiInAttesa()
 
 void MenuOperatore::aggiungiVIP()
 {
-    perOgniRiga(QStringLiteral("Sicuro di voler inserire i clienti selezionati nella V.I.P. list?"),
+    perOgniRiga(QStringLiteral("Sicuro di voler inserire i clienti selezionati nella lista V.I.P.?"),
                 QStringLiteral("Attenzione!"),
                 QStringLiteral("update mittenti set tipo = 'V' where id_mittente = ?"), true, 3);
 }
@@ -293,7 +341,7 @@ void MenuOperatore::togliVIP()
 
 void MenuOperatore::aggiungiListaNera()
 {
-    perOgniRiga(QStringLiteral("Sicuro di voler inserire il cliente nella black list?"),
+    perOgniRiga(QStringLiteral("Sicuro di voler inserire il cliente nella lista nera?"),
                 QStringLiteral("Attenzione!"),
                 QStringLiteral("update mittenti set tipo = 'B' where id_mittente = ?"), true, 3);
 }
@@ -380,7 +428,7 @@ void MenuOperatore::inviaSMSPersonalizzato()
     }
     if (!prompter().domanda(
             QStringLiteral("Confermi l'invio del messaggio personalizzato alle prenotazioni selezionate?"),
-            QStringLiteral("Accettazione")))
+            QStringLiteral("SMS")))
         return;
     {
         Transazione t;

@@ -43,6 +43,14 @@ public:
     void apriMenuSMSok(QTreeWidget* lista, const QPoint& posGlobale);
     // Delete key in the discarded SMS.
     void eliminaScartati(QTreeWidget* lista);
+    // Double-click or Enter on a row of the list of an area: a booking opens
+    // for editing, a discarded SMS for correcting, when the row's menu
+    // offers it.
+    void apriRiga(QTreeWidget* lista, int area);
+    // Delete on the selected rows of the list of an area: what the row's
+    // menu would remove, with its question: a waiting booking is rejected,
+    // an accepted one cancelled, a confirmation SMS not sent.
+    void eliminaRighe(QTreeWidget* lista, int area);
 
     // Building only: sets the entries for the list's current row and makes
     // the list the one the actions work on. False when no menu opens.
