@@ -59,7 +59,8 @@ void disegnaDecoro(QPainter& p, const QRectF& area);
 int disegnaSegnaposto(QPagedPaintDevice& dispositivo, const QList<RigaSegnaposto>& righe);
 
 // The command: refills the table, then shows the report in a modal print
-// preview, from which the operator prints it or saves it as PDF.
+// preview, from which the operator prints it or saves it as PDF; with no
+// accepted booking it says so and shows no preview.
 void stampaSegnaposto(const QDate& giorno, const QString& pasto, QWidget* genitore);
 
 // Test seam: how the preview is run (default: maximised and exec()). An empty

@@ -212,17 +212,17 @@ private slots:
             << "Sicuro di voler togliere i clienti selezionati dalla lista dei V.I.P.?" << QStringList{"", "", ""};
         QTest::newRow("black list al posto di V.I.P.")
             << QStringList{"V", "V", ""} << "mnuBlackList" << true << true << false
-            << "Sicuro di voler inserire i clienti selezionati nella lista black?" << QStringList{"B", "B", "B"};
+            << "Sicuro di voler inserire i clienti selezionati nella lista nera?" << QStringList{"B", "B", "B"};
         QTest::newRow("black list tolta")
             << QStringList{"B", "", "B"} << "mnuBlackList" << true << false << true
-            << "Sicuro di voler togliere i clienti selezionati dalla lista black?" << QStringList{"", "", ""};
+            << "Sicuro di voler togliere i clienti selezionati dalla lista nera?" << QStringList{"", "", ""};
         // Only those in the category leave it.
         QTest::newRow("V.I.P. tolti, la black list resta")
             << QStringList{"V", "B", "V"} << "mnuVIPlist" << true << true << false
             << "Sicuro di voler togliere i clienti selezionati dalla lista dei V.I.P.?" << QStringList{"", "B", ""};
         QTest::newRow("black list tolta, i V.I.P. restano")
             << QStringList{"B", "V", "B"} << "mnuBlackList" << true << false << true
-            << "Sicuro di voler togliere i clienti selezionati dalla lista black?" << QStringList{"", "V", ""};
+            << "Sicuro di voler togliere i clienti selezionati dalla lista nera?" << QStringList{"", "V", ""};
         QTest::newRow("un no non cambia nulla")
             << QStringList{"", "B", ""} << "mnuVIPlist" << false << false << false << inVip
             << QStringList{"", "B", ""};
@@ -356,8 +356,7 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QTRY_COMPARE(modello(d)->rowCount(), 60);
-        d.ordinaColonna(0);
-        d.ordinaColonna(0); // names descending: CLIENTE 59 on top
+        d.ordinaColonna(0); // sorted by name from the opening: now descending, CLIENTE 59 on top
         auto scelti = [&] {
             QList<qint64> out;
             for (const QModelIndex& i : d.lvStatClienti->selectionModel()->selectedRows())

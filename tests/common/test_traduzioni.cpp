@@ -47,6 +47,16 @@ private slots:
         for (const char* voce : {"Annulla", "Taglia", "Copia", "Incolla"})
             QVERIFY2(voci.contains(QString::fromUtf8(voce)), qPrintable(voci.join(QLatin1String(", "))));
     }
+
+    // The print dialog's range "Pages", which Qt's own translation misses.
+    void testiDellaStampa()
+    {
+        QCOMPARE(QCoreApplication::translate("QPrintSettingsOutput", "Pages"), QStringLiteral("Pagine"));
+        // Qt's own translation still answers the rest.
+        QCOMPARE(QCoreApplication::translate("QPrintSettingsOutput", "Pages from"), QStringLiteral("Pagine da"));
+        QCOMPARE(QCoreApplication::translate("QPrintSettingsOutput", "Nessun testo del genere"),
+                 QStringLiteral("Nessun testo del genere"));
+    }
 };
 
 QTEST_MAIN(TestTraduzioni)

@@ -130,8 +130,8 @@ private slots:
         for (const auto& r : b.prompter.richieste)
             QVERIFY(r.predefinitaNo);
         QCOMPARE(d.result(), int(salvata ? QDialog::Accepted : QDialog::Rejected));
-        QCOMPARE(riga("select tavolo, zona, stato from bookings where id_book = ?", {id}),
-                 salvata ? QStringList{"5", "F", "A"} : QStringList{"<null>", "N", "L"});
+        const QStringList attesa = salvata ? QStringList{"5", "F", "A"} : QStringList{"<null>", "N", "L"};
+        QCOMPARE(riga("select tavolo, zona, stato from bookings where id_book = ?", {id}), attesa);
     }
 };
 

@@ -180,7 +180,7 @@ private slots:
         for (const char* z : {"F", "N"}) {
             for (int i = 0; i < 4; ++i) {
                 QCOMPARE(testo(QStringLiteral("lStatCoperti%1%2").arg(z).arg(i)),
-                         QStringLiteral("0 cop. (0%) ") + QString::fromLatin1(parole[i]));
+                         QStringLiteral("0 cop. ") + QString::fromLatin1(parole[i]));
                 QCOMPARE(trova<QProgressBar>(QStringLiteral("progTotCoperti%1%2").arg(z).arg(i))->maximum(), 10);
             }
             auto* g = trova<QGroupBox>(QStringLiteral("FrameProgress%1").arg(z));
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(w->pannello(3)->text(), QStringLiteral("Credito: - - euro"));
         QCOMPARE(w->pannello(1)->text(), QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra 20 minuti"));
         QCOMPARE(testo("lNodoSel"), QStringLiteral("Prenotazioni in attesa"));
-        QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026 · cena"));
         QVERIFY(trova<QToolButton>("ckPasto1")->isChecked());
         QCOMPARE(w->windowTitle(), QStringLiteral("Ristavo"));
     }
@@ -225,13 +225,14 @@ private slots:
         carica();
         QCOMPARE(trova<QProgressBar>("progTotCopertiN0")->maximum(), 20);
         QCOMPARE(trova<QProgressBar>("progTotCopertiN0")->value(), 20); // drawn full
-        QCOMPARE(testo("lStatCopertiN0"), QStringLiteral("30 cop. (150%) in attesa"));
-        QCOMPARE(testo("lStatCopertiN1"), QStringLiteral("8 cop. (40%) accettati"));
-        QCOMPARE(testo("lStatCopertiN2"), QStringLiteral("12 cop. (60%) confermati"));
+        // No zone's covers set: no percentage of them ("150%" of nothing chosen).
+        QCOMPARE(testo("lStatCopertiN0"), QStringLiteral("30 cop. in attesa"));
+        QCOMPARE(testo("lStatCopertiN1"), QStringLiteral("8 cop. accettati"));
+        QCOMPARE(testo("lStatCopertiN2"), QStringLiteral("12 cop. confermati"));
         QCOMPARE(testo("labCont0"), QStringLiteral("1"));
         trova<QToolButton>("ckPasto0")->click();
         QCOMPARE(testo("labCont0"), QStringLiteral("1"));
-        QCOMPARE(testo("lStatCopertiN0"), QStringLiteral("4 cop. (40%) in attesa"));
+        QCOMPARE(testo("lStatCopertiN0"), QStringLiteral("4 cop. in attesa"));
     }
 
     void contoRovesciaAccorciato()
@@ -473,18 +474,18 @@ private slots:
         giorni->setFocus();
         QTest::keyClick(giorni, Qt::Key_Right);
         QCOMPARE(w->giornoSelezionato(), kOggi.addDays(1));
-        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026 · cena"));
         QCOMPARE(lista->topLevelItemCount(), 1);
         QCOMPARE(QApplication::focusWidget(), giorni);
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Right); // wherever the keyboard is
-        QCOMPARE(testo("lGiorno"), QStringLiteral("venerdì 22 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("venerdì 22 maggio 2026 · cena"));
         QCOMPARE(lista->topLevelItemCount(), 0);
 
         const QModelIndex cella = cellaDelGiorno(giorni, 21);
         QVERIFY(cella.isValid());
         QTest::mouseClick(giorni->viewport(), Qt::LeftButton, {}, giorni->visualRect(cella).center());
         QCOMPARE(w->giornoSelezionato(), kOggi.addDays(1));
-        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026 · cena"));
         QCOMPARE(lista->topLevelItemCount(), 1);
     }
 
@@ -589,7 +590,7 @@ private slots:
         QCOMPARE(w->giornoSelezionato(), kOggi.addDays(3));
         QCOMPARE(w->areaSelezionata(), 1);
         QCOMPARE(testo("lNodoSel"), QStringLiteral("Prenotazioni accettate"));
-        QCOMPARE(testo("lGiorno"), QStringLiteral("sabato 23 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("sabato 23 maggio 2026 · cena"));
         QCOMPARE(trova<QTreeWidget>("lvAccConf")->topLevelItemCount(), 1);
         w->scegliGiornoSettimana(0);
         QCOMPARE(w->areaSelezionata(), 0);
@@ -686,9 +687,9 @@ private slots:
             {6, "Stampa", "Stampa", {"Segnaposto per tavoli", "Lista prenotazioni in attesa", "Lista prenotazioni accettate"}},
             {8, "Clienti", "Statistiche clienti", {}},
             {10, "Pubblicità", "Pubblicità / Avvisi", {}},
-            {12, "Statistiche", "Statistiche", {"giornaliere", "mensili"}},
+            {12, "Statistiche", "Statistiche", {"per giorno della settimana", "per mese"}},
             {14, "Opzioni", "Opzioni", {}},
-            {16, "Auto", "", {}},
+            {16, "Auto", "Accettazione automatica delle prenotazioni (attiva / disattiva)", {}},
             {18, "Uscita", "", {}},
         };
         for (const Atteso& a : attesi) {
@@ -973,7 +974,7 @@ private slots:
         carica();
         w->comandi()->scegli(Voce::RichiestaCredito);
         QCOMPARE(domande.testi(), QStringList{"Per verificare il credito residuo della scheda ricaricabile"
-                                              " e' necessario specificare il gestore telefonico nelle Opzioni"});
+                                              " è necessario specificare il gestore telefonico nelle Opzioni"});
         QCOMPARE(domande.richieste.first().titolo, QStringLiteral("Ristavo"));
         QVERIFY(lanci.isEmpty());
         // With an operator and the terminal unreachable, Yes runs only ON.
@@ -1047,8 +1048,8 @@ private slots:
         });
         w->comandi()->pulsante(Comando::Statistiche)->click();
         const QList<QAction*> voci = w->comandi()->pulsante(Comando::Statistiche)->menu()->actions();
-        voci[1]->trigger(); // "mensili"
-        voci[0]->trigger(); // "giornaliere"
+        voci[1]->trigger(); // "per mese"
+        voci[0]->trigger(); // "per giorno della settimana"
         QCOMPARE(aperti, (QStringList{"1:3", "2:3", "1:3"}));
     }
 
@@ -1061,7 +1062,7 @@ private slots:
         QVERIFY(w->comandi()->pulsante(Comando::Automatico)->isChecked());
         QCOMPARE(w->comandi()->pulsante(Comando::Automatico)->property("tag").toInt(), 1);
         QCOMPARE(domande.testi(), QStringList{"Indicare il numero massimo di coperti accettabili "
-                                              "in automatico nelle pannello di controllo delle Opzioni!"});
+                                              "in automatico nel pannello di controllo delle Opzioni!"});
         QCOMPARE(dialoghiAperti, QStringList{"frmOpzioni"});
         w->comandi()->esegui(Comando::Automatico);
         QVERIFY(!w->comandi()->pulsante(Comando::Automatico)->isChecked());
@@ -1321,7 +1322,7 @@ private slots:
         trova<QCalendarWidget>("Calendario")->setSelectedDate(kOggi.addDays(5));
         trova<QPushButton>("cmdOggi")->click();
         QCOMPARE(w->giornoSelezionato(), kOggi);
-        QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026 · cena"));
     }
 
     // ---- First start ------------------------------------------------------
@@ -1375,7 +1376,8 @@ private slots:
             aperti << d.metaObject()->className() + QStringLiteral(":") + QString::number(idBookSel);
             return int(QDialog::Rejected);
         };
-        w->scegliGiorno(kOggi.addDays(1));
+        auto* calendario = trova<QCalendarWidget>("Calendario");
+        calendario->setSelectedDate(kOggi.addDays(1));
         auto* l = trova<QTreeWidget>("lvListaCanc");
         QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026 · cena"));
         l->setCurrentItem(l->topLevelItem(0));
@@ -1383,16 +1385,25 @@ private slots:
         QTest::keyClick(l, Qt::Key_Return);
         QCOMPARE(aperti, QStringList{QStringLiteral("frmPRENman:%1").arg(attesa)});
         // Double-click does the same.
-        const QRect r = l->visualItemRect(l->topLevelItem(0));
+        const QRect r = l->visualRect(l->model()->index(0, 2));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
         QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
         QCOMPARE(aperti.size(), 2);
 
-        // Delete: a waiting booking is rejected, with its question.
+        // Delete: a waiting booking is rejected, with its question. (The
+        // refresh after the dialog rebuilt the rows: choose it again.)
+        const auto scegliPrima = [](QTreeWidget* lista) {
+            QVERIFY(lista->topLevelItemCount() > 0);
+            lista->setCurrentItem(lista->topLevelItem(0));
+            lista->topLevelItem(0)->setSelected(true);
+        };
+        scegliPrima(l);
         domande.risposteDomanda = {false};
         QTest::keyClick(l, Qt::Key_Delete);
         QCOMPARE(domande.testi().last(), QStringLiteral("Vuoi rifiutare le richieste di prenotazione selezionate?"));
         QCOMPARE(domande.richieste.last().titolo, QStringLiteral("Rifiuto"));
         QCOMPARE(valoreSQL(QStringLiteral("select stato from bookings where id_book = ?"), {attesa}), QStringLiteral("L"));
+        scegliPrima(l);
         domande.risposteDomanda = {true};
         QTest::keyClick(l, Qt::Key_Delete);
         QCOMPARE(valoreSQL(QStringLiteral("select stato from bookings where id_book = ?"), {attesa}), QStringLiteral("C"));
@@ -1410,7 +1421,8 @@ private slots:
 
         // A past day's booking is not opened for editing, as its menu says.
         const int passata = prenota(m, kOggi.addDays(-1), "A", 2);
-        w->scegliGiorno(kOggi.addDays(-1));
+        calendario->setSelectedDate(kOggi.addDays(-1));
+        QCOMPARE(a->topLevelItemCount(), 1);
         a->setCurrentItem(a->topLevelItem(0));
         QTest::keyClick(a, Qt::Key_Return);
         QCOMPARE(aperti.size(), 2);
@@ -1441,7 +1453,10 @@ private slots:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         auto* r = l->topLevelItem(0);
-        QCOMPARE(l->suggerimento(l->model()->index(0, 6)), r->text(6));
+        // The columns grow to their content; one the staff narrowed cuts it.
+        QCOMPARE(l->suggerimento(l->model()->index(0, 6)), QString());
+        l->setColumnWidth(1, 40);
+        QCOMPARE(l->suggerimento(l->model()->index(0, 1)), r->text(1));
         QCOMPARE(l->suggerimento(l->model()->index(0, 2)), QString());
     }
 

@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(tab->count(), 4);
         QCOMPARE(tab->tabText(0), QStringLiteral("Configurazione"));
         QCOMPARE(tab->tabText(1), QStringLiteral("Clienti V.I.P."));
-        QCOMPARE(tab->tabText(2), QStringLiteral("Black list"));
+        QCOMPARE(tab->tabText(2), QStringLiteral("Lista nera"));
         QCOMPARE(tab->tabText(3), QStringLiteral("Amministrazione"));
         QCOMPARE(tab->currentIndex(), 0);
 
