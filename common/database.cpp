@@ -59,7 +59,8 @@ const char* const kSchema[] = {
 };
 
 // Added since the first schema: made in a new file with the rest and, at the
-// booking manager's start, in a file that lacks them.
+// start of either program, in a file that lacks them. Each must be safe to
+// run again.
 const char* const kAggiunte[] = {
     // The parts of long SMS waiting for the rest of their set (stato 0), and
     // those already joined into an smsin row (1), kept a while so that a
@@ -72,6 +73,9 @@ const char* const kAggiunte[] = {
     // The gateway looks for an SMS it stored already before storing it.
     "create index if not exists ix_smsin_doppi on smsin (mitt, data_invio)",
 };
+
+// The lock that the two programs take on PostgreSQL while they add them.
+constexpr qint64 kChiaveAggiornamento = 0x52697374; // "Rist"
 
 ImpostazioneDatabase& impostazioneCorrente()
 {
@@ -187,8 +191,15 @@ bool aggiornaSchema(const QSqlDatabase& db)
 void aggiornaSchema()
 {
     const MotoreDatabase motore = motoreAperto();
+    // Both programs run it at their start, perhaps at once: in one
+    // transaction, which the other waits for, nothing is added twice.
+    // PostgreSQL takes no lock at "begin": the lock is asked for.
+    Transazione t;
+    if (motore == MotoreDatabase::PostgreSQL)
+        eseguiSQL3(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kChiaveAggiornamento));
     for (const char* s : kAggiunte)
         eseguiSQL3(istruzioneSchema(motore, QString::fromLatin1(s)));
+    t.conferma();
 }
 
 bool apriDatabase()

@@ -31,8 +31,9 @@ QStringList tabelleDelloSchema();
 bool aggiornaSchema(const QSqlDatabase& db);
 
 // Adds to the open database the tables and indexes that a database made by
-// an earlier version lacks, on either engine. Only the booking manager calls
-// it, at its start.
+// an earlier version lacks, on either engine. Both programs call it at their
+// start; it runs as one transaction that the other program waits for, so the
+// two never add the same thing twice.
 void aggiornaSchema();
 
 // Opens the program's connection "Connection1", replacing any open one:

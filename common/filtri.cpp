@@ -31,30 +31,6 @@ QString filtraStringa(const QString& testo, const QString& tipo, bool consentiPi
     return out;
 }
 
-QString filtraTesto(const QString& testo)
-{
-    static const QString accentate = QStringLiteral("àèìòù");
-    static const QString segni = QStringLiteral("+:.;,!?-/ ");
-    QString out;
-    out.reserve(testo.size());
-    for (qsizetype i = 0; i < testo.size(); ++i) {
-        const QChar c = testo.at(i);
-        if (c.isHighSurrogate() && i + 1 < testo.size() && testo.at(i + 1).isLowSurrogate()) {
-            // One character in two units: one blank, like any other.
-            ++i;
-            out += QLatin1Char(' ');
-            continue;
-        }
-        const ushort u = c.unicode();
-        const bool ascii = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-        if (ascii || accentate.contains(c) || segni.contains(c))
-            out += c;
-        else
-            out += QLatin1Char(' ');
-    }
-    return primiCaratteri(out, 159);
-}
-
 QString primiCaratteri(const QString& testo, qsizetype n)
 {
     qsizetype unita = 0;

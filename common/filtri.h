@@ -12,11 +12,6 @@ int filtraCarattere(const QString& tipo, int codice);
 // passes unfiltered (phone numbers).
 QString filtraStringa(const QString& testo, const QString& tipo, bool consentiPiu = false);
 
-// Gateway's filter of SMS texts: digits, ASCII letters, blank, the lower-case
-// accented vowels and + : . ; , ! ? - / are kept, every other character (an
-// emoji too) becomes one blank. At most 159 characters.
-QString filtraTesto(const QString& testo);
-
 // Gateway's cleaner of terminal replies: CR, LF, "*" and "#" become "|", an
 // apostrophe becomes a backquote. Changes `stringa` and returns it.
 QString PulisciSTR(QString& stringa);

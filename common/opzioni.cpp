@@ -78,6 +78,7 @@ void leggiOpzioni(const QString& chiave)
         else if (c == QLatin1String("OPZ_GGCANCSMS")) o.OPZ_GGCANCSMS = t;
         else if (c == QLatin1String("OPZ_DENOM")) o.OPZ_DENOM = t.trimmed();
         else if (c == QLatin1String("OPZ_INOUT")) o.OPZ_INOUT = t;
+        else if (c == QLatin1String("OPZ_ASCOLTO")) o.OPZ_ASCOLTO = t;
         else if (c == QLatin1String("OPZ_VIP")) o.OPZ_VIP = t;
         else if (c == QLatin1String("OPZ_VIPSMS")) o.OPZ_VIPSMS = t;
         else if (c == QLatin1String("OPZ_BLACK")) o.OPZ_BLACK = t;

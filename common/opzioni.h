@@ -25,6 +25,9 @@ struct Opzioni {
     QString OPZ_GGCANCSMS = QStringLiteral("15");
     QString OPZ_DENOM;
     QString OPZ_INOUT = QStringLiteral("20");
+    // "Risposta immediata agli SMS": a gateway listens all day. A data folder
+    // without the row keeps the periodic exchange it had.
+    QString OPZ_ASCOLTO = QStringLiteral("0");
     QString OPZ_VIP = QStringLiteral("0");
     QString OPZ_VIPSMS = QStringLiteral("0");
     QString OPZ_BLACK = QStringLiteral("0");

@@ -259,6 +259,7 @@ void svuotaCacheComandi()
 bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
 {
     chiudi();
+    cambiate_ = 0;
     if (valori.isEmpty() && !preparaSenzaValori(motoreAperto())) {
         QSqlQuery diretta(connessione());
         diretta.setForwardOnly(true);
@@ -313,6 +314,8 @@ bool ComandoSQL::leggiRisultato(QSqlQuery& q, int* numeroErrore, QString* descri
             return false;
         }
         aperto_ = true;
+    } else {
+        cambiate_ = q.numRowsAffected();
     }
     // Reset the statement: no read stays open between runs.
     q.finish();

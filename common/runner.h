@@ -56,6 +56,8 @@ public:
     QString testoCampo(int posizione) const;
     const QStringList& colonne() const { return colonne_; }
     void chiudi();
+    // Rows that the last insert, update or delete of this slot changed.
+    int righeCambiate() const { return cambiate_; }
 
     // The statement as written to the error log, with its values in place.
     QString testoConValori() const;
@@ -72,6 +74,7 @@ private:
     QList<QVariantList> righe_;
     int corrente_ = 0;
     bool aperto_ = false;
+    int cambiate_ = 0;
 };
 
 // The data environment: the four slots of each program.
@@ -82,6 +85,20 @@ struct DataEnvironment {
     ComandoSQL strSQL4{QStringLiteral("strSQL4"), QStringLiteral("select * from clienti")};
 };
 DataEnvironment& dbSMS();
+
+// Work done in a nested moment (a timer that fires while other code waits)
+// leaves the command slots as it found them: the code below it may still be
+// reading the rows of one.
+class SlotIntatti {
+public:
+    SlotIntatti() : salvati_(dbSMS()) {}
+    ~SlotIntatti() { dbSMS() = salvati_; }
+    SlotIntatti(const SlotIntatti&) = delete;
+    SlotIntatti& operator=(const SlotIntatti&) = delete;
+
+private:
+    DataEnvironment salvati_;
+};
 
 // Which program runs: decides the limits of failed attempts per slot and the
 // pause between attempts.

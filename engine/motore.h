@@ -40,6 +40,9 @@ bool orarioGiaPassato(const QDate& giorno, const QString& ora, const QDateTime& 
 // and returns the status-bar text: "Nessuna nuova prenotazione" or
 // "Nuove prenotazioni in arrivo: " + n.
 QString Ricevi();
+// Called after each SMS that Ricevi has processed (the window shows the busy
+// pointer once a batch takes longer than a moment). Empty: nothing.
+void impostaAvanzamentoRicevi(std::function<void()> dopoOgniSMS);
 
 // ---- Answer SMS composer -------------------------------------------------
 // A text to a customer signed with the restaurant's name (OPZ_DENOM): "... -

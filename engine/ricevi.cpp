@@ -167,6 +167,15 @@ QDateTime leggiIstante(const QVariant& v)
 
 } // namespace
 
+namespace {
+std::function<void()> avanzamentoRicevi;
+} // namespace
+
+void impostaAvanzamentoRicevi(std::function<void()> dopoOgniSMS)
+{
+    avanzamentoRicevi = std::move(dopoOgniSMS);
+}
+
 QString Ricevi()
 {
     // A runner's pause between retries lets timers run: a second Ricevi
@@ -208,6 +217,8 @@ QString Ricevi()
             == QLatin1String("0"))
             elabora(sms);
         t.conferma();
+        if (avanzamentoRicevi)
+            avanzamentoRicevi();
     }
 
     const qint64 dopo = valoreSQL(QStringLiteral("select count(*) from bookings")).toLongLong();

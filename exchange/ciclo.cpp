@@ -8,11 +8,13 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <utility>
 
 CicloScambio::CicloScambio(QObject* parent)
     : QObject(parent)
     , TimerFirstTime(new QTimer(this))
     , TimerInviaRicevi(new QTimer(this))
+    , ascolto(new AscoltoTerminale(this))
 {
     TimerFirstTime->setObjectName(QStringLiteral("TimerFirstTime"));
     TimerInviaRicevi->setObjectName(QStringLiteral("TimerInviaRicevi"));
@@ -20,6 +22,13 @@ CicloScambio::CicloScambio(QObject* parent)
     TimerInviaRicevi->setInterval(minutoMs_);
     // Whole minutes by the clock, not up to 5 % either way.
     TimerInviaRicevi->setTimerType(Qt::PreciseTimer);
+    // The listening reports through the cycle's own hooks.
+    ascolto->CreaVista = [this] { rinfresca(); };
+    ascolto->scriviRicevuti = [this](const QString& t) {
+        if (scriviPannello2)
+            scriviPannello2(t);
+    };
+    ascolto->occupato = [this] { return occupato && occupato(); };
     connect(TimerFirstTime, &QTimer::timeout, this, &CicloScambio::TimerFirstTime_Timer);
     connect(TimerInviaRicevi, &QTimer::timeout, this, &CicloScambio::TimerInviaRicevi_Timer);
 }
@@ -46,6 +55,7 @@ void CicloScambio::azzera()
     fineMinuto_ = QDateTime();
     inScambio_ = false;
     sospensioni_ = 0;
+    vistaRinviata_ = false;
 }
 
 void CicloScambio::avvia()
@@ -56,10 +66,7 @@ void CicloScambio::avvia()
 void CicloScambio::nuovoMinuto()
 {
     fineMinuto_ = adesso().addMSecs(minutoMs_);
-    // Under a hold the minute is counted all the same; the hold's end arms
-    // the timer for what is left of it.
-    if (sospensioni_ == 0)
-        TimerInviaRicevi->start(minutoMs_);
+    TimerInviaRicevi->start(minutoMs_);
 }
 
 void CicloScambio::armaResto()
@@ -77,7 +84,6 @@ void CicloScambio::armaResto()
 void CicloScambio::sospendi()
 {
     ++sospensioni_;
-    TimerInviaRicevi->stop();
 }
 
 void CicloScambio::riprendi()
@@ -86,14 +92,27 @@ void CicloScambio::riprendi()
         --sospensioni_;
     if (sospensioni_ > 0)
         return;
-    // The automatic exchange arms the timer itself when it ends; a command
-    // run while it waits for the gateway must not arm it in the middle.
+    if (std::exchange(vistaRinviata_, false) && CreaVista)
+        CreaVista();
+    // The automatic exchange arms the timer itself when it ends. Otherwise
+    // the timer is set again by the clock: a minute that ended meanwhile
+    // ticks at once.
     if (inScambio_)
         return;
     if (fineMinuto_.isValid())
         armaResto();
     else
         nuovoMinuto();
+}
+
+void CicloScambio::rinfresca()
+{
+    if (sospensioni_ > 0) {
+        vistaRinviata_ = true;
+        return;
+    }
+    if (CreaVista)
+        CreaVista();
 }
 
 int CicloScambio::minutiCompiuti()
@@ -111,6 +130,8 @@ int CicloScambio::minutiCompiuti()
 
 QString CicloScambio::testoContoRovescia()
 {
+    if (ascolto->attivo())
+        return ascolto->statoMostrato().testoStato();
     const qint64 n = comeIntero(opzioni().OPZ_INOUT);
     if (minutiTrascorsi > n)
         minutiTrascorsi = int(n - 1);
@@ -128,14 +149,26 @@ void CicloScambio::TimerFirstTime_Timer()
     if (abilitaToolbar)
         abilitaToolbar();
     if (!accensioneFatta) {
-        inviaRicevi(QStringLiteral("ON"));
+        // Watching the database either way; the listening gateway only with
+        // the option on.
+        ascolto->avvia();
+        if (!ascoltoAttivo())
+            inviaRicevi(QStringLiteral("ON"));
         accensioneFatta = true;
         TimerFirstTime->setInterval(minutoMs_);
         TimerFirstTime->start();
         nuovoMinuto();
     } else if (!creditoChiesto) {
-        inviaRicevi(QStringLiteral("CRE"));
-        creditoChiesto = true;
+        // A request that could not go now (another exchange at work,
+        // statements grouped, the gateway not yet listening) is made at the
+        // next tick, not forgotten.
+        const bool fatto = ascoltoAttivo()
+            ? opzioni().OPZ_OPER.trimmed().isEmpty() || ascolto->richiediCredito()
+            : inviaRicevi(QStringLiteral("CRE"));
+        if (fatto)
+            creditoChiesto = true;
+        else
+            TimerFirstTime->start();
     }
 }
 
@@ -157,6 +190,13 @@ void CicloScambio::TimerInviaRicevi_Timer()
 
     leggiOpzioni(QStringLiteral("SEM_NOLINE"));
     leggiOpzioni(QStringLiteral("OPZ_INOUT"));
+    // Listening: nothing to fetch by the minute; the first panel shows the
+    // terminal's state instead of a countdown.
+    if (ascoltoAttivo()) {
+        minutiTrascorsi = 0;
+        ascolto->aggiornaStato();
+        return;
+    }
 
     if (minutiTrascorsi < comeIntero(opzioni().OPZ_INOUT))
         return;
@@ -167,7 +207,10 @@ void CicloScambio::TimerInviaRicevi_Timer()
     if (scambioInCorso() || transazioneAperta() || (occupato && occupato())) {
         minutiTrascorsi = int(comeIntero(opzioni().OPZ_INOUT) - 1);
         if (scriviPannello1)
-            scriviPannello1(testoContoRovescia());
+            scriviPannello1(QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra pochi secondi"));
+        // Seconds, not a minute: what holds it ends with its statement.
+        fineMinuto_ = adesso().addMSecs(std::min(minutoMs_, 3000));
+        armaResto();
         return;
     }
 
@@ -184,20 +227,27 @@ void CicloScambio::scambioAutomatico()
     if (opzioni().SEM_NOLINE)
         inviaRicevi(QStringLiteral("ON"));
     riceviEInvia();
-    if (CreaVista)
-        CreaVista();
+    rinfresca();
 }
 
 void CicloScambio::riceviEInvia()
 {
+    if (ascoltoAttivo()) {
+        // The listening gateway lists and sends at once; what it stored is
+        // processed now.
+        ascolto->richiediScambio();
+        return;
+    }
     inviaRicevi(QStringLiteral("IN"));
     if (scriviPannello1)
         scriviPannello1(QStringLiteral("Elaborazione degli SMS ricevuti in corso..."));
-    const QString esito = Ricevi();
-    if (scriviPannello2)
-        scriviPannello2(esito);
-    // The new bookings are shown before the sending, which may take long.
-    if (CreaVista)
-        CreaVista();
+    // What is stored is processed here, unless the watch did it during the
+    // wait; either way the new bookings are shown before the sending, which
+    // may take long.
+    if (!ascolto->elabora()) {
+        if (scriviPannello2)
+            scriviPannello2(Ricevi());
+        rinfresca();
+    }
     inviaRicevi(QStringLiteral("OUT"));
 }

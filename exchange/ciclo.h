@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ascolto.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -9,7 +11,10 @@
 // The booking manager's exchange cycle: two seconds after start the terminal
 // is switched on, a minute later the credit is asked for, and from then on
 // every OPZ_INOUT minutes the received SMS are fetched, processed and the
-// answers sent. The window owns one cycle and gives it its hooks.
+// answers sent. With "Risposta immediata agli SMS" (OPZ_ASCOLTO) the
+// switching on starts the listening gateway instead, and the minutes bring
+// no exchange: the SMS are answered as they come (AscoltoTerminale). The
+// window owns one cycle and gives it its hooks.
 class CicloScambio : public QObject {
     Q_OBJECT
 public:
@@ -18,6 +23,8 @@ public:
     // Parented to the cycle; object names "TimerFirstTime", "TimerInviaRicevi".
     QTimer* TimerFirstTime;
     QTimer* TimerInviaRicevi;
+    // The listening, parented to the cycle.
+    AscoltoTerminale* ascolto;
 
     int minutiTrascorsi = 0;
     bool accensioneFatta = false;
@@ -42,15 +49,15 @@ public:
     // Arms TimerFirstTime: the last action of the window's load.
     void avvia();
 
-    // A command, a menu action or a dialog holds the automatic exchange off
-    // while it runs. The minutes go on counting by the clock meanwhile: on
-    // resuming, the minute in progress goes on where it was, and one that
-    // ended during the command ticks at once, so the staff's work never
-    // pushes the exchange back. Holds nest: a dialog opened while a manual
-    // exchange waits for the gateway does not let the timer go when it
-    // closes, the exchange's own end does.
+    // A command, a menu action or a dialog holds the refresh of the window
+    // off while it runs (the list under a menu must not change), never the
+    // exchange: receiving and answering go on behind any window, and the
+    // refresh they ask for comes when the last hold ends. Holds nest.
     void sospendi();
     void riprendi();
+    bool sospeso() const { return sospensioni_ > 0; }
+    // The refresh, now or when the holds end.
+    void rinfresca();
     // When the minute in progress ends (by adesso()); invalid before the
     // first arming.
     QDateTime fineMinuto() const { return fineMinuto_; }
@@ -79,7 +86,10 @@ private:
     // early); the minute in progress moves on by as many.
     int minutiCompiuti();
 
+    bool ascoltoAttivo() const { return ascolto->attivo(); }
+
     int primoMs_ = 2000;
+    bool vistaRinviata_ = false;
     int minutoMs_ = 60000;
     QDateTime fineMinuto_;
     bool inScambio_ = false;

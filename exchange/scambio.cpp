@@ -5,6 +5,7 @@
 #include "orologio.h"
 #include "prompter.h"
 #include "runner.h"
+#include "statosms.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,7 +77,7 @@ bool avvia(const QString& programma, const QStringList& argomenti, const QString
 bool ciSonoSMSDaInviare(const QString& modo)
 {
     QString sql = QStringLiteral("select count(*) from smsout where stato = ?");
-    QVariantList valori{0};
+    QVariantList valori{kSmsDaInviare};
     if (modo == QLatin1String("ADM")) {
         sql += QStringLiteral(" and id_book_rif <= ?");
         valori << 0;
@@ -165,46 +166,50 @@ void impostaAttesaScambio(int intervalloMs, int silenzioSecondi)
     silenzioMassimo = silenzioSecondi;
 }
 
-void inviaRicevi(const QString& modo)
+bool lanciaTelvara(const QString& modo)
+{
+    const QString programma = percorsoTelvara();
+    if (!QFileInfo(programma).isFile()) {
+        prompter().messaggio(QStringLiteral("Errore di sistema! Il programma telvara.exe non esiste!"),
+                             QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
+        return false;
+    }
+    return avvia(programma, {QStringLiteral("|") + modo}, QDir::currentPath());
+}
+
+bool inviaRicevi(const QString& modo)
 {
     // A call made from inside the wait (a timer tick, a toolbar click) must
     // not start a second gateway, even in the moment between the delete of
     // WORK_SMSG and the gateway's first heartbeat.
     if (inAttesa)
-        return;
+        return false;
     // A tick that comes while statements are grouped (a long queuing keeps
     // the window alive): the gateway could not write until the group ends,
     // and the group would wait on the gateway.
     if (transazioneAperta())
-        return;
+        return false;
 
     const QString stato = leggiWorkSmsg();
     if (stato != QLatin1String("STOP") && stato != QLatin1String("-1")) {
         const auto battito = leggiDataOra(stato);
         if (!battito)
-            return;
+            return false;
         if (battitoFresco(*battito, adesso()))
-            return;
+            return false;
     }
 
     eseguiSQL3(QStringLiteral("delete from param where chiave = ?"), {QStringLiteral("WORK_SMSG")});
 
     if ((modo == QLatin1String("OUT") || modo == QLatin1String("ADM")) && !ciSonoSMSDaInviare(modo))
-        return;
+        return false;
 
     Attesa attesa(modo);
 
-    const QString programma = percorsoTelvara();
-    if (!QFileInfo(programma).isFile()) {
-        prompter().messaggio(QStringLiteral("Errore di sistema! Il programma telvara.exe non esiste!"),
-                             QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
-        return;
-    }
-
     // Nothing will ever write STOP when the start fails: waiting would only
     // hang the window.
-    if (!avvia(programma, {QStringLiteral("|") + modo}, QDir::currentPath()))
-        return;
+    if (!lanciaTelvara(modo))
+        return false;
 
     inAttesa = true;
     QDateTime ultimoSegnale = adesso();
@@ -234,6 +239,7 @@ void inviaRicevi(const QString& modo)
     }
     inAttesa = false;
     mostraAvvisiGateway();
+    return true;
 }
 
 void mostraAvvisiGateway()

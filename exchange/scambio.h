@@ -10,8 +10,13 @@
 // row WORK_SMSG: time stamps while it works, "STOP" at its end.
 
 // Runs one exchange and returns when the gateway has ended, has been given
-// up, or was not started.
-void inviaRicevi(const QString& modo);
+// up, or was not started. False when no gateway was started (one at work
+// already, statements grouped, nothing to send, the program missing).
+bool inviaRicevi(const QString& modo);
+
+// Starts the gateway in a mode without waiting for it (the listening, mode
+// ASC). False when it could not start; the missing program is told.
+bool lanciaTelvara(const QString& modo);
 
 // Shows, through the prompter, the messages the gateway left for the
 // operator (a blocked SIM, a wrong PIN), and forgets them. inviaRicevi calls

@@ -7,7 +7,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringDecoder>
 #include <QTime>
+
+#include <algorithm>
 
 QString dataOraTerminale(const QString& giorno)
 {
@@ -60,10 +63,153 @@ QString normalizzaMittente(const QString& campo)
     return primiCaratteri(m, 15);
 }
 
-QString testoRicevuto(const QString& grezzo)
+namespace {
+
+std::optional<QString> daEsadecimaleUcs2(const QString& esadecimale)
 {
-    QString t = grezzo;
-    return filtraTesto(PulisciSTR(t).remove(QLatin1Char('|')));
+    return pdu::daUcs2Esadecimale(esadecimale.toLatin1());
+}
+
+// Whether hexadecimal digits that read as UCS2 are UCS2 rather than a text
+// of digits and A-F in another set: every character one a phone writes
+// (no control character but line breaks and tabs, surrogates in pairs), and
+// at least one plain ASCII character or one pair (an emoji). "2030" or "CAFE"
+// stay what they are.
+bool sembraUcs2(const QString& testo)
+{
+    bool leggibile = false;
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo.at(i);
+        if (c.isHighSurrogate() && i + 1 < testo.size() && testo.at(i + 1).isLowSurrogate()) {
+            leggibile = true;
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return false;
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != '\n' && u != '\r' && u != '\t') || (u >= 0x7F && u < 0xA0))
+            return false;
+        if (u >= 0x20 && u < 0x7F)
+            leggibile = true;
+    }
+    return leggibile;
+}
+
+// Octets that are UTF-8 and not plain ASCII.
+std::optional<QString> daUtf8(const QByteArray& ottetti)
+{
+    if (std::all_of(ottetti.begin(), ottetti.end(), [](char c) { return quint8(c) < 0x80; }))
+        return std::nullopt;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString testo = utf8(ottetti);
+    if (utf8.hasError())
+        return std::nullopt;
+    return testo;
+}
+
+// Ctrl-Z ends a typed text, ESC drops it.
+bool chiudeIlTesto(QChar c)
+{
+    return c.unicode() == 26 || c.unicode() == 27;
+}
+
+} // namespace
+
+QString nomeInsieme(InsiemeCaratteri insieme)
+{
+    switch (insieme) {
+    case InsiemeCaratteri::Ucs2: return QStringLiteral("UCS2");
+    case InsiemeCaratteri::Gsm: return QStringLiteral("GSM");
+    case InsiemeCaratteri::Latino1: return QStringLiteral("8859-1");
+    case InsiemeCaratteri::Ira: return QStringLiteral("IRA");
+    case InsiemeCaratteri::Utf8: return QStringLiteral("UTF-8");
+    case InsiemeCaratteri::Ignoto: break;
+    }
+    return {};
+}
+
+InsiemeCaratteri insiemeDiNome(const QString& nome)
+{
+    for (const InsiemeCaratteri i : {InsiemeCaratteri::Ucs2, InsiemeCaratteri::Gsm, InsiemeCaratteri::Latino1,
+                                     InsiemeCaratteri::Ira, InsiemeCaratteri::Utf8}) {
+        if (nome.trimmed().compare(nomeInsieme(i), Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return InsiemeCaratteri::Ignoto;
+}
+
+QString testoDalTerminale(const QString& ottetti, InsiemeCaratteri insieme)
+{
+    if (const auto ucs2 = daEsadecimaleUcs2(ottetti); ucs2 && (insieme == InsiemeCaratteri::Ucs2 || sembraUcs2(*ucs2)))
+        return *ucs2;
+    const QByteArray grezzi = ottetti.toLatin1();
+    if (const auto utf8 = daUtf8(grezzi))
+        return *utf8;
+    const bool settebit = std::all_of(grezzi.begin(), grezzi.end(), [](char c) { return quint8(c) < 0x80; });
+    if (insieme == InsiemeCaratteri::Gsm && settebit)
+        return pdu::daSeptetti(grezzi);
+    return ottetti;
+}
+
+QString numeroDalTerminale(const QString& campo, InsiemeCaratteri insieme)
+{
+    const auto numero = [](const QString& t) {
+        return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) {
+            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('*')
+                || c == QLatin1Char('#');
+        });
+    };
+    if (const auto ucs2 = daEsadecimaleUcs2(campo.trimmed()); ucs2 && numero(*ucs2))
+        return *ucs2;
+    if (insieme == InsiemeCaratteri::Ucs2) {
+        if (const auto ucs2 = daEsadecimaleUcs2(campo.trimmed()))
+            return *ucs2; // an alphanumeric sender, "TIM"
+    }
+    return testoDalTerminale(campo, insieme == InsiemeCaratteri::Ucs2 ? InsiemeCaratteri::Ignoto : insieme);
+}
+
+QString numeroAlTerminale(const QString& numero, InsiemeCaratteri insieme)
+{
+    // Digits and "+" are the same octets in every other set.
+    return insieme == InsiemeCaratteri::Ucs2 ? esadecimaleUcs2(numero) : numero;
+}
+
+std::optional<QString> testoAlTerminale(const QString& testo, InsiemeCaratteri insieme)
+{
+    if (!pdu::inAlfabetoGsm(testo))
+        return std::nullopt;
+    QString scritto;
+    switch (insieme) {
+    case InsiemeCaratteri::Ucs2:
+        return esadecimaleUcs2(testo);
+    case InsiemeCaratteri::Gsm:
+        scritto = QString::fromLatin1(pdu::inSeptetti(testo));
+        break;
+    case InsiemeCaratteri::Utf8:
+        scritto = QString::fromLatin1(testo.toUtf8());
+        break;
+    case InsiemeCaratteri::Latino1:
+        scritto = testo;
+        if (std::any_of(testo.begin(), testo.end(), [](QChar c) { return c.unicode() > 0xFF; }))
+            return std::nullopt;
+        break;
+    case InsiemeCaratteri::Ira:
+    case InsiemeCaratteri::Ignoto:
+        // A set not known to be more than ASCII gets ASCII only.
+        scritto = testo;
+        if (std::any_of(testo.begin(), testo.end(), [](QChar c) { return c.unicode() > 0x7E; }))
+            return std::nullopt;
+        break;
+    }
+    if (std::any_of(scritto.begin(), scritto.end(), chiudeIlTesto))
+        return std::nullopt;
+    return scritto;
+}
+
+QString esadecimaleUcs2(const QString& testo)
+{
+    return QString::fromLatin1(pdu::inUcs2Esadecimale(testo));
 }
 
 // Fields of a header split at the commas outside double quotes, quotes
@@ -76,12 +222,48 @@ static QStringList campiIntestazione(const QString& intestazione)
     return campi;
 }
 
+// A part of a long SMS as text mode lists it: the user data in hexadecimal,
+// its header first. The coding is not listed: UCS2 when the text reads so,
+// else GSM 7-bit. Kept like a part listed in PDU mode, as the PDU it was.
+static bool leggiParte(VoceSMS& v, const QString& corpo)
+{
+    if (corpo.size() < 14 || corpo.size() % 2 != 0 || !rigaEsadecimale(corpo))
+        return false;
+    const QByteArray dati = QByteArray::fromHex(corpo.toLatin1());
+    // Packed septets read as UCS2 are characters from all over the table;
+    // a text is mostly letters of the Latin rows.
+    const auto latina = [](const QString& t) {
+        return 2 * std::count_if(t.begin(), t.end(), [](QChar c) { return c.unicode() < 0x0300 || c.isSurrogate(); })
+            >= t.size();
+    };
+    pdu::SmsPdu m = pdu::leggiDatiUtenteGrezzi(dati, pdu::Codifica::Ucs2);
+    if (!m.valido || !sembraUcs2(m.testo) || !latina(m.testo))
+        m = pdu::leggiDatiUtenteGrezzi(dati, pdu::Codifica::Gsm7);
+    if (!m.valido || !m.parte || m.parte->totale < 2)
+        return false;
+    pdu::Deliver d;
+    d.mittente = v.mittente;
+    d.orario = QDateTime::fromString(v.dataInvio, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (!d.orario.isValid())
+        d.orario = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    d.testo = m.testo;
+    d.codifica = m.codifica;
+    d.parte = m.parte;
+    const pdu::Codificato c = pdu::codificaDeliver(d);
+    v.testo = m.testo;
+    if (c.ok) {
+        v.parte = ParteSMS{m.parte->riferimento, m.parte->riferimento16, m.parte->totale, m.parte->numero,
+                           QString::fromLatin1(c.esadecimale), c.lunghezzaTpdu};
+    }
+    return true;
+}
+
 // A received SMS from its header fields, from the sender on (sender, alpha
-// name, time stamp), and its text as cleaned by PulisciSTR.
-static void leggiRicevuto(VoceSMS& v, const QStringList& campi, QString corpo)
+// name, time stamp), and its text as the terminal wrote it.
+static void leggiRicevuto(VoceSMS& v, const QStringList& campi, const QString& corpo, InsiemeCaratteri insieme)
 {
     v.tipo = VoceSMS::Ricevuto;
-    v.mittente = normalizzaMittente(campi.value(0));
+    v.mittente = normalizzaMittente(numeroDalTerminale(campi.value(0), insieme));
     // The stamp is one quoted field "yy/MM/dd,hh:mm:ss+zz"; unquoted it
     // spans two.
     if (campi.size() >= 3) {
@@ -90,14 +272,13 @@ static void leggiRicevuto(VoceSMS& v, const QStringList& campi, QString corpo)
             stampa += QLatin1Char(',') + campi.at(3);
         v.dataInvio = dataOraTerminale(stampa);
     }
-    v.testo = filtraTesto(corpo.remove(QLatin1Char('|')));
+    if (!leggiParte(v, corpo))
+        v.testo = testoDalTerminale(corpo, insieme);
 }
 
-VoceSMS analizzaVoce(const QString& voce)
+VoceSMS analizzaVoce(const QString& intestazione, const std::optional<QString>& testo, InsiemeCaratteri insieme)
 {
     VoceSMS v;
-    const int fineIntestazione = voce.indexOf(QLatin1String("||"));
-    const QString intestazione = voce.left(fineIntestazione);
     const int virgola = intestazione.indexOf(QLatin1Char(','));
     if (virgola < 0)
         return v;
@@ -125,41 +306,38 @@ VoceSMS analizzaVoce(const QString& voce)
     }
     // A received SMS is never dropped: without an index or a sender it stays
     // in the terminal; an unreadable stamp is stored empty.
-    if (v.indice.isEmpty() || campi.size() < 3 || fineIntestazione < 0) {
+    if (v.indice.isEmpty() || campi.size() < 3 || !testo) {
         v.tipo = VoceSMS::Illeggibile;
         v.motivo = QStringLiteral("no index, sender or text");
         return v;
     }
-    leggiRicevuto(v, campi.mid(2), voce.mid(fineIntestazione + 2));
+    leggiRicevuto(v, campi.mid(2), *testo, insieme);
     return v;
 }
 
-VoceSMS analizzaConsegna(const QString& consegna)
+VoceSMS analizzaConsegnaGrezza(const QString& blocco, InsiemeCaratteri insieme)
 {
-    VoceSMS v;
-    static const QString marca = QStringLiteral("+CMT:");
-    const QString s = consegna.trimmed();
-    if (!s.startsWith(marca))
-        return v;
-    const int fineIntestazione = s.indexOf(QLatin1String("||"));
-    const QString intestazione = fineIntestazione < 0 ? s : s.left(fineIntestazione);
-    leggiRicevuto(v, campiIntestazione(intestazione.mid(marca.size())),
-                  fineIntestazione < 0 ? QString() : s.mid(fineIntestazione + 2));
-    return v;
-}
-
-VoceSMS analizzaConsegnaGrezza(const QString& blocco)
-{
-    const int fine = blocco.indexOf(QLatin1String("\r\n"));
-    const QString intestazione = blocco.left(fine).trimmed();
+    static const QLatin1String marca("+CMT:");
+    static const QLatin1String aCapo("\r\n");
+    const int fine = blocco.indexOf(aCapo);
+    const QString intestazione = (fine < 0 ? blocco : blocco.left(fine)).trimmed();
+    if (!intestazione.startsWith(marca))
+        return {};
     const SeguitoSMS seguito = seguitoIntestazione(intestazione);
-    if (intestazione.startsWith(QLatin1String("+CMT:")) && seguito.tipo == SeguitoSMS::Pdu) {
-        const QString pdu = fine < 0 ? QString() : blocco.mid(fine + 2).section(QLatin1String("\r\n"), 0, 0);
+    QString resto = fine < 0 ? QString() : blocco.mid(fine + 2);
+    if (seguito.tipo == SeguitoSMS::Pdu) {
         // It has no place in the terminal; a received SMS is all it can be.
-        return analizzaPDU(QString(), -1, pdu, seguito.lunghezza);
+        return analizzaPDU(QString(), -1, resto.section(aCapo, 0, 0), seguito.lunghezza);
     }
-    QString pulito = blocco;
-    return analizzaConsegna(PulisciSTR(pulito));
+    if (resto.endsWith(aCapo))
+        resto.chop(2);
+    // An announced text is whole, its own line breaks included; otherwise
+    // each line break of the text came as CR LF.
+    if (seguito.tipo != SeguitoSMS::Testo)
+        resto.replace(aCapo, QLatin1String("\n"));
+    VoceSMS v;
+    leggiRicevuto(v, campiIntestazione(intestazione.mid(marca.size())), resto, insieme);
+    return v;
 }
 
 VoceSMS analizzaPDU(const QString& indice, int stato, const QString& esadecimale, int lunghezza)
@@ -185,7 +363,7 @@ VoceSMS analizzaPDU(const QString& indice, int stato, const QString& esadecimale
     // The centre's local time as written, its zone left out, as in text mode.
     if (m.orario.isValid())
         v.dataInvio = QDateTime(m.orario.date(), m.orario.time()).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    v.testo = testoRicevuto(m.testo);
+    v.testo = m.testo;
     if (m.parte && m.parte->totale > 1) {
         v.parte = ParteSMS{m.parte->riferimento, m.parte->riferimento16, m.parte->totale, m.parte->numero,
                            esadecimale.trimmed(), lunghezza};
@@ -219,44 +397,44 @@ QList<VoceSMS> analizzaListatoPDU(const QStringList& righe)
     return voci;
 }
 
-QList<VoceSMS> analizzaListatoTesto(const QStringList& righe)
+QList<VoceSMS> analizzaListatoTesto(const QStringList& righe, InsiemeCaratteri insieme)
 {
     static const QLatin1String marca("+CMGL:");
-    static const QLatin1String aCapo("\r\n");
     // The final result after the last entry is no part of its text; an "OK"
     // inside a message is.
     qsizetype fine = righe.size();
     if (fine > 0 && TabellaRisultati::standard().classifica(righe.last()))
         --fine;
     QList<VoceSMS> voci;
-    QString voce;
+    QString intestazione;
+    std::optional<QString> testo;
     SeguitoSMS seguito;
-    bool testoPreso = false;
     const auto chiudi = [&] {
-        if (!voce.isEmpty())
-            voci.append(analizzaVoce(PulisciSTR(voce)));
-        voce.clear();
+        // A header with no line after it has an empty text (the empty line
+        // of the text is no line).
+        if (!intestazione.isEmpty())
+            voci.append(analizzaVoce(intestazione, testo.value_or(QString()), insieme));
+        intestazione.clear();
+        testo.reset();
     };
     for (qsizetype i = 0; i < fine; ++i) {
         const QString& r = righe.at(i);
         // An announced text is taken whole, whatever it holds ("+CMGL:" too).
-        if (!voce.isEmpty() && seguito.tipo == SeguitoSMS::Testo && !testoPreso) {
-            voce += r + aCapo;
-            testoPreso = true;
+        if (!intestazione.isEmpty() && seguito.tipo == SeguitoSMS::Testo && !testo) {
+            testo = r;
             continue;
         }
         if (r.startsWith(marca)) {
             chiudi();
-            voce = r + aCapo;
+            intestazione = r;
             seguito = seguitoIntestazione(r);
-            testoPreso = false;
             continue;
         }
         // Before the first entry: the echo. After an announced text: lines
         // that are no part of it.
-        if (voce.isEmpty() || seguito.tipo == SeguitoSMS::Testo)
+        if (intestazione.isEmpty() || seguito.tipo == SeguitoSMS::Testo)
             continue;
-        voce += r + aCapo;
+        testo = testo ? *testo + QLatin1Char('\n') + r : r;
     }
     chiudi();
     return voci;
@@ -277,6 +455,22 @@ std::optional<QString> numeroDestinatario(const QString& dest)
             return std::nullopt;
     }
     return n;
+}
+
+std::optional<int> riferimentoInvio(const QStringList& righe)
+{
+    static const QLatin1String marca("+CMGS:");
+    // The terminal's own line comes last, after any echo of the text.
+    for (qsizetype i = righe.size() - 1; i >= 0; --i) {
+        const QString r = righe.at(i).trimmed();
+        if (!r.startsWith(marca))
+            continue;
+        const auto mr = leggiIntero(r.mid(marca.size()).section(QLatin1Char(','), 0, 0).trimmed());
+        if (mr && *mr >= 0 && *mr <= 255)
+            return int(*mr);
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> livelloSegnale(const QString& testo)
@@ -317,8 +511,16 @@ QString marcaTerminale(const QString& testo)
 std::optional<double> importoWIND(const QString& testo)
 {
     QString s = QString(testo).remove(QLatin1Char('|'));
-    if (!s.contains(QLatin1String("CUSD")))
+    const int cusd = s.indexOf(QLatin1String("CUSD"));
+    if (cusd < 0)
         return std::nullopt;
+    // A terminal whose character set is UCS2 writes the answer so.
+    const int apre = s.indexOf(QLatin1Char('"'), cusd);
+    const int chiude = apre < 0 ? -1 : s.indexOf(QLatin1Char('"'), apre + 1);
+    if (chiude > apre) {
+        if (const auto ucs2 = daEsadecimaleUcs2(s.mid(apre + 1, chiude - apre - 1)); ucs2 && sembraUcs2(*ucs2))
+            s.replace(apre + 1, chiude - apre - 1, *ucs2);
+    }
     const int credito = s.indexOf(QLatin1String("credito"));
     const int euro = s.indexOf(QLatin1String("Euro"));
     if (credito < 0 || euro < 0)

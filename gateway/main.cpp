@@ -20,7 +20,9 @@
 // telvara "|MODE" [--senza-finestra]: one exchange with the GSM terminal,
 // reported to the booking manager through table param of "Ristavo.db" in the
 // working folder. With --senza-finestra, or where there is no display, the
-// run goes without a window and writes its log to stdout.
+// run goes without a window and writes its log to stdout. Mode ASC, the
+// listening that lasts all day, never shows a window: its log goes to
+// "Telvara.log" in the working folder, which the booking manager shows.
 
 namespace {
 
@@ -72,11 +74,23 @@ void chiudiAlSegnale(Sessione& sessione)
     sigaction(SIGTERM, &sa, nullptr);
 }
 
+const char kRegistroAscolto[] = "Telvara.log";
+
+bool ascoltoChiesto(int argc, char** argv)
+{
+    QStringList argomenti;
+    for (int i = 0; i < argc; ++i)
+        argomenti.append(QString::fromLocal8Bit(argv[i]));
+    return Sessione::modoDiArgomenti(argomenti) == QLatin1String("ASC");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const bool senzaFinestra = senzaFinestraChiesta(argc, argv) || !schermoDisponibile();
+    const bool ascolto = ascoltoChiesto(argc, argv);
+    const bool aSchermo = !senzaFinestraChiesta(argc, argv) && schermoDisponibile();
+    const bool senzaFinestra = !aSchermo || ascolto;
     // Without a window there is no QApplication, and the prompter writes its
     // boxes to stderr instead of waiting for a click nobody can give.
     std::unique_ptr<QCoreApplication> app = senzaFinestra ? std::make_unique<QCoreApplication>(argc, argv)
@@ -94,10 +108,14 @@ int main(int argc, char** argv)
     if (!istanzaUnica(QStringLiteral("Telvara.lock")))
         return 0;
     apriDatabase();
+    // A file made by an earlier booking manager gets the tables it lacks.
+    aggiornaSchema();
     leggiOpzioniGateway();
 
     Sessione sessione;
     QObject::connect(&sessione, &Sessione::fine, app.get(), &QCoreApplication::quit);
+    if (ascolto && qEnvironmentVariableIsEmpty("TELVARA_LOG"))
+        sessione.impostaFileLog(QString::fromLatin1(kRegistroAscolto));
     // The booking manager shows the run's messages when the exchange is
     // over; here only where nothing can block on them (stderr, or the
     // test's file). A box in the window would hold the run until clicked.
@@ -108,10 +126,14 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<frmInviaRicevi> finestra;
     if (senzaFinestra) {
-        QObject::connect(&sessione, &Sessione::rigaLog, [](const QString& riga) {
-            std::fprintf(stdout, "%s\n", riga.toUtf8().constData());
-            std::fflush(stdout);
-        });
+        // Listening started by the booking manager has nobody reading its
+        // output: its log is the file.
+        if (!(ascolto && aSchermo)) {
+            QObject::connect(&sessione, &Sessione::rigaLog, [](const QString& riga) {
+                std::fprintf(stdout, "%s\n", riga.toUtf8().constData());
+                std::fflush(stdout);
+            });
+        }
         if (!sessione.prepara(QCoreApplication::arguments()))
             return 0;
         sessione.avvia();

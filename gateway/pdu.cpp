@@ -674,6 +674,29 @@ SmsPdu decodificaEsadecimale(QByteArrayView esadecimale, int lunghezzaTpdu)
     return leggi(b, lunghezzaTpdu);
 }
 
+SmsPdu leggiDatiUtenteGrezzi(QByteArrayView datiUtente, Codifica codifica)
+{
+    SmsPdu m;
+    m.tipo = Tipo::Deliver;
+    m.primoOttetto = 0x44; // a header; no more messages
+    m.codifica = codifica;
+    const qsizetype bit = datiUtente.size() * 8;
+    int udl = int(codifica == Codifica::Gsm7 ? bit / 7 : datiUtente.size());
+    // Seven fill bits make one more septet, 0 ("@"), that was never written.
+    if (codifica == Codifica::Gsm7 && bit % 7 == 0 && udl > 0 && septetto(datiUtente, (udl - 1) * 7) == 0)
+        --udl;
+    if (udl > 255) {
+        m.errore = QStringLiteral("user data longer than one SMS");
+        return m;
+    }
+    QByteArray ottetti;
+    ottetti.append(char(udl));
+    ottetti.append(datiUtente.toByteArray());
+    Lettore r(ottetti);
+    m.valido = leggiDatiUtente(r, &m);
+    return m;
+}
+
 std::optional<QString> unisciParti(const QList<SmsPdu>& parti)
 {
     if (parti.isEmpty())
@@ -795,6 +818,88 @@ QString daSeptetti(QByteArrayView septetti)
     return testoDaCodici(s);
 }
 
+namespace {
+
+// What a character takes: one UCS2 unit, or its septets in GSM 7-bit (two
+// for the extension table).
+int costo(QChar c, bool gsm)
+{
+    if (!gsm)
+        return 1;
+    const QHash<char16_t, int>& t = tabellaInversa();
+    const auto it = t.constFind(c.unicode());
+    return it != t.cend() && *it > 0x7F ? 2 : 1;
+}
+
+// The parts of a text of `codifica` (GSM 7-bit or UCS2) when it does not fit
+// one SMS: at most `limite` septets or UCS2 units each. aParole: a part ends
+// after the last blank that fits, when it has one.
+QStringList parti(const QString& testo, bool gsm, int limite, bool aParole)
+{
+    QStringList out;
+    QString parte;
+    int usati = 0;
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo[i];
+        // A surrogate pair stays in one part.
+        const int serve = !gsm && c.isHighSurrogate() && i + 1 < testo.size() ? 2 : costo(c, gsm);
+        if (usati + serve > limite) {
+            const qsizetype spazio = aParole ? parte.lastIndexOf(QLatin1Char(' ')) : -1;
+            const QString resto = spazio > 0 ? parte.mid(spazio + 1) : QString();
+            out << parte.left(parte.size() - resto.size());
+            parte = resto;
+            usati = 0;
+            for (const QChar r : std::as_const(parte))
+                usati += costo(r, gsm);
+        }
+        parte += c;
+        if (serve == 2 && !gsm)
+            parte += testo[++i];
+        usati += serve;
+    }
+    if (!parte.isEmpty())
+        out << parte;
+    return out;
+}
+
+// Septets (GSM) or UCS2 units the text takes.
+int misura(const QString& testo, bool gsm)
+{
+    int n = 0;
+    for (const QChar c : testo)
+        n += costo(c, gsm);
+    return n;
+}
+
+} // namespace
+
+QByteArray inUcs2Esadecimale(const QString& testo)
+{
+    QByteArray ottetti;
+    ottetti.reserve(testo.size() * 2);
+    for (const QChar c : testo)
+        ottetti.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    return ottetti.toHex().toUpper();
+}
+
+std::optional<QString> daUcs2Esadecimale(QByteArrayView esadecimale)
+{
+    if (esadecimale.size() % 4 != 0)
+        return std::nullopt;
+    QString testo(esadecimale.size() / 4, Qt::Uninitialized);
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        char16_t u = 0;
+        for (qsizetype k = 0; k < 4; ++k) {
+            const int cifra = cifraEsadecimale(esadecimale[4 * i + k]);
+            if (cifra < 0)
+                return std::nullopt;
+            u = char16_t((u << 4) | cifra);
+        }
+        testo[i] = QChar(u);
+    }
+    return testo;
+}
+
 Divisione dividiTesto(const QString& testo, std::optional<Codifica> codifica, bool riferimento16)
 {
     Divisione d;
@@ -805,40 +910,25 @@ Divisione dividiTesto(const QString& testo, std::optional<Codifica> codifica, bo
         return d;
     }
     const bool gsm = d.codifica == Codifica::Gsm7;
-    const QHash<char16_t, int>& t = tabellaInversa();
-    auto costo = [&](QChar c) {
-        if (!gsm)
-            return 1;
-        const auto it = t.constFind(c.unicode());
-        return it != t.cend() && *it > 0x7F ? 2 : 1;
-    };
-    int totale = 0;
-    for (const QChar c : testo)
-        totale += costo(c);
-    if (totale <= (gsm ? kMaxSeptetti : kMaxOttetti / 2)) {
+    if (misura(testo, gsm) <= (gsm ? kMaxSeptetti : kMaxOttetti / 2)) {
         d.parti << testo;
         return d;
     }
     const int udh = riferimento16 ? 7 : 6;
-    const int limite = gsm ? kMaxSeptetti - (udh * 8 + 6) / 7 : (kMaxOttetti - udh) / 2;
-    QString parte;
-    int usati = 0;
-    for (qsizetype i = 0; i < testo.size(); ++i) {
-        const QChar c = testo[i];
-        // A surrogate pair stays in one part.
-        const int serve = !gsm && c.isHighSurrogate() && i + 1 < testo.size() ? 2 : costo(c);
-        if (usati + serve > limite) {
-            d.parti << parte;
-            parte.clear();
-            usati = 0;
-        }
-        parte += c;
-        if (serve == 2 && !gsm)
-            parte += testo[++i];
-        usati += serve;
-    }
-    if (!parte.isEmpty())
-        d.parti << parte;
+    d.parti = parti(testo, gsm, gsm ? kMaxSeptetti - (udh * 8 + 6) / 7 : (kMaxOttetti - udh) / 2, false);
+    return d;
+}
+
+Divisione dividiInSMSSingoli(const QString& testo, std::optional<Codifica> codifica)
+{
+    Divisione d;
+    d.codifica = scelta(testo, codifica) == Codifica::Gsm7 ? Codifica::Gsm7 : Codifica::Ucs2;
+    const bool gsm = d.codifica == Codifica::Gsm7;
+    const int limite = gsm ? kMaxSeptetti : kMaxOttetti / 2;
+    if (misura(testo, gsm) <= limite)
+        d.parti << testo;
+    else
+        d.parti = parti(testo, gsm, limite, true);
     return d;
 }
 

@@ -182,6 +182,14 @@ struct RapportoStato {
 };
 Codificato codificaRapportoStato(const RapportoStato& rapporto);
 
+// User data as a text-mode listing shows it for an SMS with a header (a part
+// of a long SMS): its octets, header included, without the coding scheme or
+// the length in septets, read in `codifica`. Filled like a decoded PDU
+// (testo, parte, datiUtente); valido false when the octets hold no whole
+// header. In GSM 7-bit a last septet made only of fill bits reads as "@" and
+// cannot be told from a real one: it is left out.
+SmsPdu leggiDatiUtenteGrezzi(QByteArrayView datiUtente, Codifica codifica);
+
 // Splits a text into the texts of its parts: one part when it fits a single
 // SMS, else parts of at most 153 GSM septets (152 with 16-bit references) or
 // 67 UCS2 units (66), never cutting an escaped character or a surrogate pair.
@@ -192,6 +200,12 @@ struct Divisione {
 };
 Divisione dividiTesto(const QString& testo, std::optional<Codifica> codifica = std::nullopt,
                       bool riferimento16 = false);
+// The same for a terminal that sends no concatenated SMS: parts that are
+// whole SMS of their own, without a header (160 GSM septets or 70 UCS2 units
+// each), each ending after the last blank that fits so that words stay
+// whole; joined, the parts give the text back. 8-bit is not offered: the
+// text then goes in UCS2.
+Divisione dividiInSMSSingoli(const QString& testo, std::optional<Codifica> codifica = std::nullopt);
 // The same for 8-bit data: 140 octets in one SMS, 134 (133) per part.
 QList<QByteArray> dividiDati(const QByteArray& dati, bool riferimento16 = false);
 
@@ -206,5 +220,11 @@ int septettiGsm(const QString& testo);
 // character outside the alphabet becomes "?".
 QByteArray inSeptetti(const QString& testo);
 QString daSeptetti(QByteArrayView septetti);
+// The UCS2 character set of a terminal's text mode (AT+CSCS="UCS2"), also
+// how it shows the text of an SMS in UCS2 in any set: four hexadecimal digits
+// per UTF-16 unit, upper case. daUcs2Esadecimale: nullopt when the digits are
+// not that (an empty text is).
+QByteArray inUcs2Esadecimale(const QString& testo);
+std::optional<QString> daUcs2Esadecimale(QByteArrayView esadecimale);
 
 } // namespace pdu

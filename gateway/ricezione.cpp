@@ -102,7 +102,7 @@ void unisci(const Insieme& insieme)
     }
 
     Transazione t;
-    inserisci(insieme.mittente, invio.isEmpty() ? QVariant() : QVariant(invio), testoRicevuto(testo));
+    inserisci(insieme.mittente, invio.isEmpty() ? QVariant() : QVariant(invio), testo);
     for (const qint64 id : std::as_const(scelte))
         eseguiSQL3(QStringLiteral("update smsin_parti set stato = 1 where id_parte = ?"), {id});
     t.conferma();

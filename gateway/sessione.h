@@ -3,12 +3,14 @@
 #include "analisi.h"
 #include "trasporto.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+class OsservatoreArchivio;
 class QTimer;
 
 // The reply of one terminal command.
@@ -27,10 +29,19 @@ struct RispostaCmd {
 // How a command takes part in an SMS submission.
 enum class TipoComando { Normale, IntestazioneSMS, TestoSMS };
 
-// One run of the gateway in one mode, without any window: the chain of timed
-// steps (one table, see sessione.cpp), the closing flag and the watchdog, the
+// One run of the gateway in one mode, without any window: the chain of steps
+// (one table, see sessione.cpp), the closing flag and the watchdog, the
 // set-up of the terminal, reception, sending and the credit request. It
 // reports through its signals; a window, or nothing at all, shows them.
+//
+// Mode ASC is the long run that listens: once the terminal is set up it
+// stays connected, reads an SMS as soon as the terminal announces it
+// (+CMTI; every 10 s a listing where the terminal announces nothing), sends
+// what the booking manager queues, takes the manager's requests from param
+// (WORK_RICHIESTA: SCAMBIO, CREDITO, FINE) and reports its state there
+// (WORK_ASCOLTO, VAL_SEGNALE, VAL_ULTIMORIC, VAL_ULTIMOINV, SEM_NOLINE, the
+// heartbeat in WORK_SMSG). A terminal lost is searched again with growing
+// pauses; only the manager's FINE, or a PIN refused, ends the run.
 class Sessione : public QObject {
     Q_OBJECT
 public:
@@ -44,11 +55,14 @@ public:
         ImpostazioneRicezione, // new SMS stay in the terminal (mode CRE: the credit request first)
         ModoMessaggi,          // PDU mode, or text mode
         Segnale,               // the signal level
-        Ricezione,             // mode IN: every SMS stored, then deleted
-        Invio,                 // modes OUT and ADM: the queue sent
+        Indicazioni,           // mode ASC: new SMS announced (+CMTI)
+        Ricezione,             // modes IN and ASC: every SMS stored, then deleted
+        Invio,                 // modes OUT, ADM and ASC: the queue sent
+        Ascolto,               // mode ASC: the work the terminal or the manager asked for
         Chiusura,              // close the line
         Fine,                  // the end rows written, the run over
         Scadenza,              // the watchdog: the terminal went silent
+        Riconnessione,         // mode ASC: the terminal searched again after a pause
         Nessuno
     };
     Q_ENUM(Passo)
@@ -65,7 +79,13 @@ public:
     // Someone wants the run over: the chain closes the line first, then ends.
     void richiediChiusura();
 
+    // The mode of a command line ("|IN" gives IN), empty when it names none.
+    static QString modoDiArgomenti(const QStringList& argomenti);
+
     QString modoLavoro() const { return modo_; }
+    bool inAscolto() const { return ascolto_; }
+    // The log lines are appended to this file too.
+    void impostaFileLog(const QString& percorso) { fileLog_ = percorso; }
     QString titolo() const; // "Telvara" and the mode's suffix
     QString portaTelefono() const { return porta_; }
     bool senzaLinea() const { return senzaLinea_; }
@@ -81,8 +101,9 @@ public:
 
     // "hh:nn:ss - text", reported through rigaLog.
     void AddLog(const QString& messaggio);
-    // The heartbeat in WORK_SMSG.
-    void aggiornaStatus();
+    // The heartbeat in WORK_SMSG; within two seconds of the last one only
+    // when forced.
+    void aggiornaStatus(bool forzato = false);
 
     // One command to the terminal, with the heartbeat before it. Once the
     // line is lost it sends nothing and answers lineaPersa at once.
@@ -101,10 +122,13 @@ public:
     bool disattivaConsegnaDiretta();
     bool attivaConsegnaDiretta();
     bool impostaModoTesto();
-    // The message mode: PDU mode, or text mode (with the texts' lengths)
-    // when the terminal refuses it. False when it takes neither.
+    // The message mode: PDU mode, or text mode (with the texts' lengths and
+    // a character set chosen) when the terminal refuses it. False when it
+    // takes neither.
     bool impostaModo();
     bool modoPDU() const { return modoPDU_; }
+    // Text mode: the character set the texts travel in.
+    InsiemeCaratteri insiemeCaratteri() const { return insieme_; }
     bool misuraSegnale();
     bool chiudiLinea();
     // Reads the level of a +CSQ reply and reports it.
@@ -123,11 +147,22 @@ public:
     // Sending.
     enum class EsitoInvio {
         Inviato,
-        Fallito,   // the terminal refused it
-        Interrotto // the terminal cannot take SMS now: nothing more is sent
+        Fallito,    // the terminal refused it
+        Interrotto, // the text never left: the terminal cannot take SMS now
+        Ignoto      // the text went but no final result came: it may have left
     };
+    // One text to one number, whole: one SMS while it fits, else a
+    // concatenated SMS (PDU mode) or consecutive SMS split between words
+    // (text mode). Inviato only when every part got its message reference;
+    // a text that stopped after some of its parts went is Fallito (and
+    // logged), never sent again by itself.
     EsitoInvio inviaSMS(const QString& destinatario, const QString& testo);
-    void invioSMS();
+    // What the reply to an SMS text says of it.
+    static EsitoInvio esitoTesto(const RispostaCmd& risposta);
+    // Sends the waiting rows, each claimed just before its submission. False
+    // when the sending stopped on a terminal that could not take a text or
+    // gave no result for it: nothing more is sent until it is set up again.
+    bool invioSMS();
 
     // Credit.
     void askCredito();
@@ -168,6 +203,10 @@ private:
     // Sent again only while no result at all came.
     RispostaCmd finoARisultato(const QString& comando, int tentativi);
     void nonRichiesta(const QString& riga);
+    void scegliInsiemeCaratteri();
+    // AT+CSMP with the coding of the next text-mode submission (0 GSM, 8 UCS2).
+    bool impostaCodificaTesto(int dcs);
+    int prossimoRiferimento();
     void smsConsegnato(const QString& blocco);
     void collegamentoPerso();
     void interrompiLavoro(const QString& motivo);
@@ -186,17 +225,50 @@ private:
     Esito passoFine();
     Esito passoScadenza();
 
+    // Mode ASC.
+    void archivioCambiato();
+    void leggiRichieste();
+    void sveglia();
+    bool lavoroPendente() const;
+    void scriviStatoAscolto(const QString& stato);
+    void impostaIndicazioni();
+    Esito passoIndicazioni();
+    Esito passoAscolto();
+    Esito passoRiconnessione();
+
     TrasportoAT trasporto_;
     QTimer* timer_[Nessuno] = {};
+    bool ascolto_ = false;
+    bool ascoltoAttivo_ = false;   // this connection reached Ascolto
+    bool fineRichiesta_ = false;
+    bool pinErrato_ = false;
+    bool pinInserito_ = false;
+    bool senzaIndicazioni_ = false;
+    bool daLeggere_ = false;
+    bool daInviare_ = false;
+    bool creditoChiesto_ = false;
+    bool segnaleDaLeggere_ = false;
+    bool invioSospeso_ = false;    // a text without result: the terminal is set up again first
+    int pausaRiconnessione_ = 0;   // ms, doubled up to a minute
+    int livelloSegnale_ = -1;
+    QDateTime ultimoBattito_;
+    OsservatoreArchivio* osservatore_ = nullptr;
+    QTimer* battito_ = nullptr;
+    QTimer* sondaggio_ = nullptr;
+    QTimer* misura_ = nullptr;
     QString modo_;
     QString porta_;
     bool senzaLinea_ = false;
     bool inChiusura_ = false;
     bool conclusa_ = false;
     bool modoPDU_ = false;
+    InsiemeCaratteri insieme_ = InsiemeCaratteri::Ignoto;
+    int dcsTesto_ = -1;          // the coding set by AT+CSMP in this run; -1 not set
+    int riferimentoLungo_ = -1;  // of the last concatenated SMS; -1 none yet
     bool lineaPersa_ = false;
     bool collegato_ = false;       // apriLinea opened the line (the port search is over)
     bool consegnaDiretta_ = false; // AT+CNMI=2,2 sent and not yet undone
+    bool occupata_ = false;        // the search met a port held by another program
     int passiAttivi_ = 0; // work steps under way (one may wait inside another's command)
     QString fileLog_;     // TELVARA_LOG
 };

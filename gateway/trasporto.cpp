@@ -159,10 +159,44 @@ void DivisoreRighe::concludiTesto(QList<Evento>& eventi)
     ultimoCR_ = false;
 }
 
+static bool aCapo(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+// The first line of `letto` (after the line breaks it may begin with): its
+// first and last character and where what follows its line break begins;
+// nullopt while its line break has not wholly come.
+struct PrimaRiga {
+    qsizetype inizio;
+    qsizetype fine;
+    qsizetype dopo;
+};
+static std::optional<PrimaRiga> primaRiga(const QString& letto)
+{
+    qsizetype inizio = 0;
+    while (inizio < letto.size() && aCapo(letto.at(inizio)))
+        ++inizio;
+    qsizetype fine = inizio;
+    while (fine < letto.size() && !aCapo(letto.at(fine)))
+        ++fine;
+    if (fine == inizio || fine == letto.size())
+        return std::nullopt;
+    if (letto.at(fine) == QLatin1Char('\n'))
+        return PrimaRiga{inizio, fine, fine + 1};
+    // A CR: whether a LF follows is known with the next character.
+    if (fine + 1 == letto.size())
+        return std::nullopt;
+    return PrimaRiga{inizio, fine, fine + (letto.at(fine + 1) == QLatin1Char('\n') ? 2 : 1)};
+}
+
 QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
 {
     QList<Evento> eventi;
-    for (const QChar c : dati) {
+    // Characters read past an announced text go through again.
+    QString flusso = dati;
+    for (qsizetype i = 0; i < flusso.size();) {
+        const QChar c = flusso.at(i++);
         if (testo_) {
             if (testo_->saltaLF) {
                 testo_->saltaLF = false;
@@ -174,12 +208,40 @@ QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
             }
             if (testo_->restanti > 0) {
                 testo_->letto.append(c);
-                if (--testo_->restanti == 0)
+                --testo_->restanti;
+                continue;
+            }
+            // A whole text is followed by its line break. When it is not,
+            // the terminal may have put an unsolicited line before the text:
+            // read on until the first line is whole to tell.
+            if (!testo_->oltre && (aCapo(c) || testo_->letto.isEmpty())) {
+                concludiTesto(eventi); // and this character is the next line's
+            } else {
+                testo_->oltre = true;
+                testo_->letto.append(c);
+                const auto riga = primaRiga(testo_->letto);
+                if (!riga)
+                    continue;
+                const QString prima = testo_->letto.mid(riga->inizio, riga->fine - riga->inizio);
+                if (rigaNonRichiesta(prima)) {
+                    // A line of its own; the text is as long after it.
+                    eventi.append({Evento::Riga, prima, true});
+                    testo_->letto.remove(0, riga->dopo);
+                    testo_->oltre = false;
+                }
+                const int lunghezza = testo_->lunghezza;
+                if (testo_->letto.size() < lunghezza) {
+                    testo_->restanti = lunghezza - int(testo_->letto.size());
+                    continue;
+                }
+                flusso.insert(i, testo_->letto.mid(lunghezza));
+                testo_->letto.truncate(lunghezza);
+                // After the line taken out the next character decides again;
+                // otherwise the text was as announced.
+                if (testo_->oltre)
                     concludiTesto(eventi);
                 continue;
             }
-            // An empty text: this character is the next line's.
-            concludiTesto(eventi);
         }
         if (std::exchange(dopoPrompt_, false) && c == QLatin1Char(' '))
             continue;
@@ -190,7 +252,7 @@ QList<DivisoreRighe::Evento> DivisoreRighe::aggiungi(const QString& dati)
                 buffer_.clear();
                 interruzioni_ = 0;
                 if (seguito.tipo == SeguitoSMS::Testo) {
-                    testo_ = TestoAnnunciato{seguito.lunghezza, c == QLatin1Char('\r'), QString()};
+                    testo_ = TestoAnnunciato{seguito.lunghezza, seguito.lunghezza, c == QLatin1Char('\r'), {}, false};
                     if (seguito.lunghezza == 0 && c == QLatin1Char('\n'))
                         concludiTesto(eventi);
                     continue;
@@ -378,6 +440,10 @@ bool ComandoAT::riga(const QString& testo, bool dopoVuota)
 
 bool RaccoltaCMT::riga(const QString& testo, bool dopoVuota, bool altrui)
 {
+    if (!blocco_.isEmpty() && testiAnnunciati && seguito_ == SeguitoSMS::Testo && soloIntestazione_ && dopoVuota
+        && rigaNonRichiesta(testo)) {
+        return false;
+    }
     if (!blocco_.isEmpty()) {
         // A text announced by its length comes as lines too when the
         // splitter does not read by length (outside a text-mode listing).
@@ -385,6 +451,7 @@ bool RaccoltaCMT::riga(const QString& testo, bool dopoVuota, bool altrui)
         if (pdu || (seguito_ != SeguitoSMS::Pdu && !dopoVuota && !altrui)) {
             blocco_ += testo;
             blocco_ += QLatin1String("\r\n");
+            soloIntestazione_ = false;
             if (pdu)
                 concludi();
             return true;
@@ -395,6 +462,7 @@ bool RaccoltaCMT::riga(const QString& testo, bool dopoVuota, bool altrui)
         return false;
     blocco_ = testo + QLatin1String("\r\n");
     seguito_ = seguitoIntestazione(testo).tipo;
+    soloIntestazione_ = true;
     return true;
 }
 

@@ -66,7 +66,9 @@ bool rigaEsadecimale(const QString& riga);
 // terminals send none, and then nothing more until the text comes). While
 // testiAnnunciati is set (the terminal was asked for the lengths), after a
 // header that announces the length of its text that many characters are one
-// Testo event, whatever they hold.
+// Testo event, whatever they hold; save an unsolicited line that the
+// terminal put before the text (the text read so would not end with its
+// line break): that is a Riga of its own, and the text is read after it.
 class DivisoreRighe {
 public:
     struct Evento {
@@ -91,16 +93,18 @@ public:
     // An announced text whose last characters have not come (yet).
     std::optional<QString> testoInterrotto() const
     {
-        return testo_ ? std::optional<QString>(testo_->letto) : std::nullopt;
+        return testo_ ? std::optional<QString>(testo_->letto.left(testo_->lunghezza)) : std::nullopt;
     }
     bool attendiPrompt = false;
     bool testiAnnunciati = false;
 
 private:
     struct TestoAnnunciato {
+        int lunghezza;
         int restanti;
         bool saltaLF; // the header ended with CR: its LF is no part of the text
         QString letto;
+        bool oltre;   // read past the length: a line may have come before the text
     };
     void concludiTesto(QList<Evento>& eventi);
 
@@ -217,10 +221,15 @@ public:
     // Complete SMS, each its lines with CR LF after each, header first; the
     // caller takes them.
     QStringList pronti;
+    // Texts are read by their announced length (DivisoreRighe): an
+    // unsolicited line before the text does not end the SMS, which still
+    // waits for it.
+    bool testiAnnunciati = false;
 
 private:
     QString blocco_;
     SeguitoSMS::Tipo seguito_ = SeguitoSMS::Righe;
+    bool soloIntestazione_ = false;
 };
 
 // Times of the transport, in milliseconds. Each bounds a silence, never the
@@ -272,7 +281,11 @@ public:
     // The terminal announces the length of every SMS text (AT+CSDH=1 in
     // text mode): each is read by it. Off, a header that reads so inside a
     // text could swallow what follows.
-    void leggiTestiAnnunciati(bool si) { divisore_.testiAnnunciati = si; }
+    void leggiTestiAnnunciati(bool si)
+    {
+        divisore_.testiAnnunciati = si;
+        consegne_.testiAnnunciati = si;
+    }
     // Ends the wait of the command in flight now, as if its time were up.
     void interrompi();
 

@@ -197,6 +197,18 @@ bool salvaArchivio()
     return true;
 }
 
+void impostaArchivioNuovo()
+{
+    const std::pair<const char*, const char*> iniziali[] = {
+        {"OPZ_ASCOLTO", "1"},   {"OPZ_COPAUTO", "1"},   {"OPZ_MAXCOPF", "20"}, {"OPZ_MAXCOPN", "40"},
+        {"OPZ_DISPCOPF", "20"}, {"OPZ_DISPCOPN", "40"}, {"OPZ_COPSMS", "1"},   {"OPZ_SMSATT", "1"},
+    };
+    Transazione t;
+    for (const auto& [chiave, valore] : iniziali)
+        scriviParametro(QString::fromLatin1(chiave), QString::fromLatin1(valore));
+    t.conferma();
+}
+
 void purgaSMS()
 {
     if (!comeBooleano(opzioni().OPZ_CANCSMS))

@@ -25,6 +25,11 @@ void checkDIR();
 // "Ristavo.err" and the start goes on. A malformed setting: false, with the
 // reason in "Ristavo.err".
 bool salvaArchivio();
+// A new data folder answers every readable booking at once: automatic
+// acceptance up to the covers of each zone, the confirmation and the
+// waiting-list SMS, the listening gateway. Written once, when the archive is
+// created; an existing folder keeps its options.
+void impostaArchivioNuovo();
 
 // Of the file names of "bak", the daily copies ("Ristavo_yyyymmdd" and the
 // ending of the engine's copy, ".db" or ".dump") of a month before that of

@@ -1,7 +1,8 @@
 // Ricevi over a busy day's backlog: 10 000 unprocessed booking SMS from
 // 2 000 customers, in a database that already holds 200 000 bookings.
 // Compared with plain SQLite doing the same number of inserts and updates
-// with prepared statements in one transaction.
+// with prepared statements, once in one transaction and once, the fair
+// comparison, with one commit per SMS as Ricevi does.
 //
 // Usage: bench_ricevi [sms] [senders] [bookings]
 // BENCH_PRAGMA="name=value;..." sets connection pragmas before the run (for
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -156,13 +158,24 @@ struct Scritture {
     qint64 modifiche = 0;    // earlier bookings changed or cancelled
 };
 
-// Plain SQLite: the same inserts and updates, prepared once, one transaction.
-double scrittureDirette(int nSMS, const Scritture& w, int nMittenti)
+// Plain SQLite: the same inserts and updates, prepared once; one transaction
+// for everything, or a commit after each SMS's share of the statements.
+double scrittureDirette(int nSMS, const Scritture& w, int nMittenti, bool commitPerSMS)
 {
     QSqlDatabase db = connessione();
     QElapsedTimer t;
     t.start();
     db.transaction();
+    const qint64 totale = nSMS + w.prenotazioni * 2 + w.smsout * 2 + w.modifiche * 2;
+    const qint64 perSMS = std::max<qint64>(1, totale / std::max(1, nSMS));
+    qint64 fatte = 0;
+    const auto esegui = [&](QSqlQuery& q) {
+        ::esegui(q);
+        if (commitPerSMS && ++fatte % perSMS == 0) {
+            db.commit();
+            db.transaction();
+        }
+    };
     QSqlQuery segna(db), ins(db), stat(db), out(db), rif(db), mod(db);
     segna.prepare("update smsin set stato = 1 where id_smsin = ?");
     ins.prepare("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora,"
@@ -226,10 +239,10 @@ double scrittureDirette(int nSMS, const Scritture& w, int nMittenti)
     return t.nsecsElapsed() / 1e9;
 }
 
-double sqlitePuro(const QString& file, int nSMS, const Scritture& w, int nMittenti)
+double sqlitePuro(const QString& file, int nSMS, const Scritture& w, int nMittenti, bool commitPerSMS)
 {
     apriDatabase(file);
-    const double s = scrittureDirette(nSMS, w, nMittenti);
+    const double s = scrittureDirette(nSMS, w, nMittenti, commitPerSMS);
     chiudiDatabase();
     return s;
 }
@@ -251,6 +264,7 @@ int main(int argc, char** argv)
     preparaArchivio("base.db", nSMS, nMittenti, nPrenotazioni);
     QFile::copy("base.db", "Ristavo.db");
     QFile::copy("base.db", "puro.db");
+    QFile::copy("base.db", "equo.db");
     const long memoriaPrima = piccoMemoriaKB();
 
     apriDatabase("Ristavo.db");
@@ -280,7 +294,8 @@ int main(int argc, char** argv)
     const QString scartati = valoreSQL("select count(*) from smsin where stato = 9");
     chiudiDatabase();
 
-    const double puro = sqlitePuro("puro.db", nSMS, w, nMittenti);
+    const double puro = sqlitePuro("puro.db", nSMS, w, nMittenti, false);
+    const double equo = sqlitePuro("equo.db", nSMS, w, nMittenti, true);
 
     std::printf("Ricevi: %s\n", qPrintable(esito));
     std::printf("  %d SMS in %.3f s = %.0f SMS/s (left unprocessed: %s, discarded: %s)\n", nSMS,
@@ -289,6 +304,8 @@ int main(int argc, char** argv)
                 w.prenotazioni, w.smsout, w.modifiche, nSMS);
     std::printf("plain SQLite, same writes, one transaction: %.3f s\n", puro);
     std::printf("ratio Ricevi / plain: %.2f\n", secondi / puro);
+    std::printf("plain SQLite, same writes, one commit per SMS (fair baseline): %.3f s\n", equo);
+    std::printf("ratio Ricevi / fair baseline: %.2f\n", secondi / equo);
     std::printf("peak memory (ru_maxrss): %ld KB after setup, %ld KB after Ricevi\n", memoriaPrima,
                 memoriaDopo);
     return 0;

@@ -211,11 +211,8 @@ private slots:
         QCOMPARE(::filtraCarattere(tipo, tasto), atteso);
     }
 
-    void filtraTestoEPulisci()
+    void pulisciRisposta()
     {
-        QCOMPARE(filtraTesto(QStringLiteral("Ciao (amico) è l'ora* é 100%")),
-                 QStringLiteral("Ciao  amico  è l ora    100 "));
-        QCOMPARE(filtraTesto(QString(200, 'x')).size(), 159);
         QString s = QStringLiteral("a'b*c\r\n#");
         const QString r = PulisciSTR(s);
         QCOMPARE(r, QStringLiteral("a`b|c|||"));
@@ -246,26 +243,6 @@ private slots:
         QFETCH(int, n);
         QFETCH(QString, atteso);
         QCOMPARE(::primiCaratteri(testo, n), atteso);
-    }
-
-    void filtraTestoContaCaratteri_data()
-    {
-        QTest::addColumn<QString>("testo");
-        QTest::addColumn<QString>("atteso");
-        const QString e = QString::fromUtf8("\xF0\x9F\x98\x80");
-        // An emoji becomes one blank, and the blank after it stays.
-        QTest::newRow("emoji between letters") << "A" + e + e + " B" << "A   B";
-        QTest::newRow("emoji at the 159th character")
-            << QString(158, 'x') + e + "yz" << QString(158, 'x') + " ";
-        QTest::newRow("emoji at the 160th character")
-            << QString(159, 'x') + e << QString(159, 'x');
-    }
-
-    void filtraTestoContaCaratteri()
-    {
-        QFETCH(QString, testo);
-        QFETCH(QString, atteso);
-        QCOMPARE(filtraTesto(testo), atteso);
     }
 
     void pausaAMezzanotte()

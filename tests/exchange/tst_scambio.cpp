@@ -1,3 +1,4 @@
+#include "ascolto.h"
 #include "avvisi.h"
 #include "ciclo.h"
 #include "database.h"
@@ -344,151 +345,39 @@ private slots:
         QVERIFY(c.TimerInviaRicevi->isActive());
     }
 
-    void sospensione_nonAzzeraIlMinuto()
+    void sospensioneTrattieneSoloLaVista()
     {
-        // A command holds the minute timer; the minute goes on by the clock.
-        scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("20"));
-        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
-        leggiOpzioni();
-        CicloScambio c;
-        QString pannello;
-        c.scriviPannello1 = [&](const QString& t) { pannello = t; };
-        auto avanti = [](int secondi) { impostaAdesso(adesso().addSecs(secondi)); };
-        // The minute timer may be a coarse one: 5 % either way.
-        auto resto = [&] { return c.TimerInviaRicevi->remainingTime(); };
-        auto circa = [&](int ms) { return resto() >= ms * 95 / 100 && resto() <= ms * 105 / 100; };
-
-        c.riprendi(); // the first arming starts a whole minute
-        QVERIFY(c.TimerInviaRicevi->isActive());
-        QVERIFY(circa(60000));
-
-        avanti(40);
-        c.sospendi();
-        QVERIFY(!c.TimerInviaRicevi->isActive());
-        c.riprendi();
-        QVERIFY2(circa(20000), qPrintable(QString::number(resto())));
-
-        // Held across five whole minutes: the tick comes at once and counts them.
-        c.sospendi();
-        avanti(5 * 60);
-        c.riprendi();
-        QCOMPARE(resto(), 0);
-        c.TimerInviaRicevi_Timer();
-        QCOMPARE(c.minutiTrascorsi, 5);
-        QCOMPARE(pannello, QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra 15 minuti"));
-        QVERIFY(circa(20000)); // back on the same minute
-        QVERIFY(lanci.isEmpty());
-
-        // Held far beyond the interval: one exchange, not one per missed turn.
-        c.sospendi();
-        avanti(60 * 60);
-        c.riprendi();
-        c.TimerInviaRicevi_Timer();
-        QCOMPARE(lanci, QStringList{QStringLiteral("|IN")});
-        QCOMPARE(c.minutiTrascorsi, 0);
-        QVERIFY(circa(60000)); // a fresh count from the exchange
-
-        // The clock put back an hour does not stall the timer for an hour.
-        c.sospendi();
-        avanti(-60 * 60);
-        c.riprendi();
-        QVERIFY(circa(60000));
-    }
-
-    void sospensioniAnnidate()
-    {
-        // A dialog opened and closed while a manual exchange holds the timer
-        // leaves it held: only the end of the outer command lets it go.
-        CicloScambio c;
-        c.riprendi();
-        c.sospendi(); // "Invia / Ricevi" waits for the gateway
-        c.sospendi(); // meanwhile "Opzioni"
-        c.riprendi();
-        QVERIFY(!c.TimerInviaRicevi->isActive());
-        c.riprendi();
-        QVERIFY(c.TimerInviaRicevi->isActive());
-        // An unmatched resume does not leave a debt behind.
-        c.riprendi();
-        c.sospendi();
-        c.riprendi();
-        QVERIFY(c.TimerInviaRicevi->isActive());
-
-        // The terminal switched on two seconds after start, while a dialog
-        // opened from a list is still up: the minutes start, the timer waits
-        // for the dialog.
-        CicloScambio d;
-        d.sospendi();
-        d.TimerFirstTime_Timer();
-        QCOMPARE(lanci, QStringList{QStringLiteral("|ON")});
-        QVERIFY(!d.TimerInviaRicevi->isActive());
-        d.riprendi();
-        QVERIFY(d.TimerInviaRicevi->isActive());
-    }
-
-    void comandoDuranteLoScambio_nonRiarma()
-    {
-        // A toolbar command run while the automatic exchange waits for the
-        // gateway leaves the timer to the exchange, which arms it at its end.
+        // A dialog, a menu or a command holds the refresh of the window,
+        // never the exchange: it runs at its minute, and the window is
+        // refreshed once when the last hold ends.
         scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("1"));
         scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
         leggiOpzioni();
         CicloScambio c;
-        bool attivoDopoIlComando = true;
-        impostaLanciatore([&](const QString&, const QStringList& arg, const QString&) {
-            lanci << arg.join(QLatin1Char(' '));
-            c.sospendi();
-            c.riprendi();
-            attivoDopoIlComando = c.TimerInviaRicevi->isActive();
-            scriviWork(QStringLiteral("STOP"));
-            return true;
-        });
+        int viste = 0;
+        QStringList pannello;
+        c.CreaVista = [&] { ++viste; };
+        c.scriviPannello1 = [&](const QString& t) { pannello << t; };
         c.riprendi();
+        QVERIFY(c.TimerInviaRicevi->isActive());
+
+        c.sospendi(); // "Clienti" open
+        c.sospendi(); // and a question in it
+        QVERIFY(c.TimerInviaRicevi->isActive());
         c.TimerInviaRicevi_Timer();
         QCOMPARE(lanci, QStringList{QStringLiteral("|IN")});
-        QVERIFY(!attivoDopoIlComando);
-        QVERIFY(c.TimerInviaRicevi->isActive());
-    }
-
-    void scadenzaMentreUnGatewayLavora_rinviata()
-    {
-        // The exchange falls due while a run started by hand (the queue)
-        // still waits for the gateway: it cannot start one now, so it keeps
-        // its turn for the next tick instead of passing it.
-        scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("20"));
-        scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
-        leggiOpzioni();
-        accoda(1);
-        CicloScambio c;
-        int viste = 0;
-        QString pannello;
-        c.CreaVista = [&] { ++viste; };
-        c.scriviPannello1 = [&](const QString& t) { pannello = t; };
-        c.minutiTrascorsi = 19;
-        c.riprendi();
-        rispondeStop = false;
-        impostaLanciatore([&](const QString&, const QStringList& arg, const QString&) {
-            lanci << arg.join(QLatin1Char(' '));
-            QTimer::singleShot(20, [&] {
-                c.TimerInviaRicevi_Timer();
-                scriviWork(QStringLiteral("STOP"));
-            });
-            return true;
-        });
-        inviaRicevi(QStringLiteral("OUT"));
-        QCOMPARE(lanci, QStringList{QStringLiteral("|OUT")});
         QCOMPARE(viste, 0);
-        QCOMPARE(c.minutiTrascorsi, 19);
         QVERIFY(c.TimerInviaRicevi->isActive());
-
-        rispondeStop = true;
-        impostaLanciatore([this](const QString&, const QStringList& arg, const QString&) {
-            lanci << arg.join(QLatin1Char(' '));
-            scriviWork(QStringLiteral("STOP"));
-            return true;
-        });
-        c.TimerInviaRicevi_Timer();
-        QCOMPARE(lanci, (QStringList{QStringLiteral("|OUT"), QStringLiteral("|IN"), QStringLiteral("|OUT")}));
-        QCOMPARE(c.minutiTrascorsi, 0);
+        c.riprendi();
+        QCOMPARE(viste, 0);
+        c.riprendi();
+        QCOMPARE(viste, 1);
+        // An unmatched resume owes nothing.
+        c.riprendi();
+        QCOMPARE(viste, 1);
+        QVERIFY(c.TimerInviaRicevi->isActive());
+        for (const QString& t : std::as_const(pannello))
+            QVERIFY2(!t.contains(QStringLiteral("sospeso")), qPrintable(t));
     }
 
     void scambioAutomatico_nonInLinea()
@@ -522,6 +411,63 @@ private slots:
         QVERIFY(!c.TimerFirstTime->isActive());
         QVERIFY(c.TimerInviaRicevi->isActive());
         QCOMPARE(toolbar, 2);
+    }
+
+    void creditoRinviatoAlProssimoTick()
+    {
+        // The start-up credit request meets statements grouped (the first
+        // exchange could not start): it is made at the next tick.
+        CicloScambio c;
+        c.impostaIntervalli(5, 40);
+        c.TimerFirstTime_Timer();
+        c.TimerFirstTime->stop();
+        lanci.clear();
+        {
+            Transazione t;
+            c.TimerFirstTime_Timer();
+            QVERIFY(lanci.isEmpty());
+            QVERIFY(!c.creditoChiesto);
+            QVERIFY(c.TimerFirstTime->isActive());
+            t.conferma();
+        }
+        QTRY_COMPARE(lanci, QStringList{QStringLiteral("|CRE")});
+        QVERIFY(c.creditoChiesto);
+        QVERIFY(!c.TimerFirstTime->isActive());
+    }
+
+    void clessidraSoloPerUnLotto_data()
+    {
+        QTest::addColumn<int>("momentoMs");
+        QTest::addColumn<QList<bool>>("attesi");
+        QTest::newRow("il lotto dura più di un momento") << 0 << QList<bool>{true, false};
+        QTest::newRow("un SMS alla volta") << 60000 << QList<bool>{};
+    }
+    // The busy pointer comes only once a batch takes longer than a moment,
+    // so that one SMS at a time never makes it flicker; it always goes.
+    void clessidraSoloPerUnLotto()
+    {
+        QFETCH(int, momentoMs);
+        QFETCH(QList<bool>, attesi);
+        for (int i = 0; i < 3; ++i)
+            eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                                      "values (?, 'ciao', '2026-05-20 11:00:00', '2026-05-20 11:00:00', 0)"),
+                       {QStringLiteral("+3933311100%1").arg(i)});
+        AscoltoTerminale a;
+        a.impostaIntervalli(100, 60000, momentoMs);
+        QList<bool> clessidra;
+        int viste = 0;
+        QString esito;
+        a.clessidra = [&](bool si) { clessidra << si; };
+        a.CreaVista = [&] { ++viste; };
+        a.scriviRicevuti = [&](const QString& t) { esito = t; };
+        QVERIFY(a.elabora());
+        QCOMPARE(clessidra, attesi);
+        QCOMPARE(viste, 1);
+        QCOMPARE(esito, QStringLiteral("Nessuna nuova prenotazione"));
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from smsin where stato = 0")), QStringLiteral("0"));
+        // Nothing waiting: nothing done, nothing refreshed.
+        QVERIFY(!a.elabora());
+        QCOMPARE(viste, 1);
     }
 };
 

@@ -16,27 +16,17 @@
 class TestScambioReale : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> cartella;
-    PrompterScriptato domande;
+    CartellaDati dati;
+    PrompterScriptato& domande = dati.domande;
 
 private slots:
     void init()
     {
-        cartella = std::make_unique<QTemporaryDir>();
-        QDir::setCurrent(cartella->path());
-        impostaProgramma(Programma::Ristavo);
-        domande.svuota();
-        impostaPrompter(&domande);
-        QVERIFY(creaDatabase(QStringLiteral("Ristavo.db")));
-        QVERIFY(apriDatabase());
+        dati.prepara();
+        if (QTest::currentTestFailed())
+            return;
     }
-    void cleanup()
-    {
-        chiudiDatabase();
-        impostaPrompter(nullptr);
-        QDir::setCurrent(QDir::tempPath());
-        cartella.reset();
-    }
+    void cleanup() { dati.chiudi(); }
 
     // An SMS put in the simulated phone becomes a booking, and its
     // confirmation is sent back through the phone.

@@ -13,6 +13,14 @@ private slots:
     void mittente();
     void voce_data();
     void voce();
+    void dalTerminale_data();
+    void dalTerminale();
+    void alTerminale_data();
+    void alTerminale();
+    void numeri_data();
+    void numeri();
+    void riferimento_data();
+    void riferimento();
     void listato_data();
     void listato();
     void pdu_data();
@@ -75,9 +83,17 @@ void TestAnalisi::mittente()
     QCOMPARE(normalizzaMittente(campo), atteso);
 }
 
-static QString pulito(QString s)
+// An entry as the terminal lists it: the header, CR LF, the text's lines
+// with CR LF after each (no CR LF at all: no text line).
+static VoceSMS voceGrezza(const QString& grezza)
 {
-    return PulisciSTR(s);
+    const int fine = grezza.indexOf(QLatin1String("\r\n"));
+    if (fine < 0)
+        return analizzaVoce(grezza, std::nullopt);
+    QString testo = grezza.mid(fine + 2);
+    if (testo.endsWith(QLatin1String("\r\n")))
+        testo.chop(2);
+    return analizzaVoce(grezza.left(fine), testo.replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
 void TestAnalisi::voce_data()
@@ -93,10 +109,11 @@ void TestAnalisi::voce_data()
                                << R << "3" << "+393331234567" << "12/11/2004 20:30:00" << "Ciao";
     QTest::newRow("letto, due righe")
         << "+CMGL: 12,\"REC READ\",\"+393331234567\",,\"24/05/03,20:30:00+08\"\r\nMario\r\nRossi\r\n"
-        << R << "12" << "+393331234567" << "03/05/2024 20:30:00" << "MarioRossi";
+        << R << "12" << "+393331234567" << "03/05/2024 20:30:00" << "Mario\nRossi";
+    // Every character as the customer wrote it.
     QTest::newRow("asterisco, apostrofo, accenti")
-        << "+CMGL: 1,\"REC READ\",\"4916\",,\"24/05/03,20:30:00+08\"\r\nRossi*4 l'altro è é\r\n"
-        << R << "1" << "4916" << "03/05/2024 20:30:00" << "Rossi4 l altro è  ";
+        << "+CMGL: 1,\"REC READ\",\"4916\",,\"24/05/03,20:30:00+08\"\r\nRossi*4 l'altro #è é 20%\r\n"
+        << R << "1" << "4916" << "03/05/2024 20:30:00" << "Rossi*4 l'altro #è é 20%";
     QTest::newRow("OK nel testo") << "+CMGL: 2,\"REC READ\",\"4916\",,\"24/05/03,20:30:00+08\"\r\nPRENOTO OK\r\n"
                                   << R << "2" << "4916" << "03/05/2024 20:30:00" << "PRENOTO OK";
     QTest::newRow("virgola nel nome")
@@ -129,7 +146,7 @@ void TestAnalisi::voce()
 {
     QFETCH(QString, grezza);
     QFETCH(int, tipo);
-    const VoceSMS v = analizzaVoce(pulito(grezza));
+    const VoceSMS v = voceGrezza(grezza);
     QCOMPARE(int(v.tipo), tipo);
     QTEST(v.indice, "indice");
     if (tipo == VoceSMS::Ricevuto) {
@@ -137,6 +154,123 @@ void TestAnalisi::voce()
         QTEST(v.dataInvio, "data");
         QTEST(v.testo, "testo");
     }
+}
+
+namespace {
+
+QString latino1(const QByteArray& ottetti)
+{
+    return QString::fromLatin1(ottetti);
+}
+
+} // namespace
+
+void TestAnalisi::dalTerminale_data()
+{
+    // A text as the terminal writes it in its character set, one character
+    // per octet, and what it reads as.
+    QTest::addColumn<int>("insieme");
+    QTest::addColumn<QString>("ottetti");
+    QTest::addColumn<QString>("atteso");
+    const int ucs2 = int(InsiemeCaratteri::Ucs2), gsm = int(InsiemeCaratteri::Gsm),
+              latino = int(InsiemeCaratteri::Latino1), utf8 = int(InsiemeCaratteri::Utf8),
+              ignoto = int(InsiemeCaratteri::Ignoto);
+    const QString venerdi = QString::fromUtf8("venerdì è @ 20% all'una");
+    const QString emoji = QString::fromUtf8("D’Amico 🎂");
+    QTest::newRow("UCS2") << ucs2 << esadecimaleUcs2(venerdi) << venerdi;
+    QTest::newRow("UCS2, emoji") << ucs2 << esadecimaleUcs2(emoji) << emoji;
+    QTest::newRow("UCS2, vuoto") << ucs2 << "" << "";
+    QTest::newRow("GSM") << gsm << latino1(pdu::inSeptetti(venerdi)) << venerdi;
+    // An SMS that came in UCS2 is listed in hexadecimal whatever the set.
+    QTest::newRow("GSM, SMS in UCS2") << gsm << esadecimaleUcs2(emoji) << emoji;
+    QTest::newRow("GSM, cifre") << gsm << "2030" << "2030";
+    QTest::newRow("8859-1") << latino << latino1(venerdi.toLatin1()) << venerdi;
+    QTest::newRow("8859-1, lettere esadecimali") << latino << "CAFE" << "CAFE";
+    // A terminal that writes UTF-8 whatever it was asked.
+    QTest::newRow("8859-1, ottetti UTF-8") << latino << latino1(venerdi.toUtf8()) << venerdi;
+    QTest::newRow("GSM, ottetti UTF-8") << gsm << latino1(venerdi.toUtf8()) << venerdi;
+    QTest::newRow("UTF-8") << utf8 << latino1(emoji.toUtf8()) << emoji;
+    QTest::newRow("sconosciuto, SMS in UCS2") << ignoto << esadecimaleUcs2(QStringLiteral("pren.Rossi"))
+                                              << "pren.Rossi";
+    QTest::newRow("sconosciuto, Latin-1") << ignoto << latino1("venerd\xec") << QString::fromUtf8("venerdì");
+}
+
+void TestAnalisi::dalTerminale()
+{
+    QFETCH(int, insieme);
+    QFETCH(QString, ottetti);
+    QTEST(testoDalTerminale(ottetti, InsiemeCaratteri(insieme)), "atteso");
+}
+
+void TestAnalisi::alTerminale_data()
+{
+    // A text typed in the set to go out in the GSM alphabet; "-" when it
+    // must go in UCS2 instead.
+    QTest::addColumn<int>("insieme");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("atteso");
+    const int ucs2 = int(InsiemeCaratteri::Ucs2), gsm = int(InsiemeCaratteri::Gsm),
+              latino = int(InsiemeCaratteri::Latino1), ira = int(InsiemeCaratteri::Ira),
+              utf8 = int(InsiemeCaratteri::Utf8), ignoto = int(InsiemeCaratteri::Ignoto);
+    const QString venerdi = QString::fromUtf8("venerdì è alle 20:30, all'ingresso 20%");
+    QTest::newRow("UCS2") << ucs2 << venerdi << esadecimaleUcs2(venerdi);
+    QTest::newRow("GSM") << gsm << venerdi << latino1(pdu::inSeptetti(venerdi));
+    QTest::newRow("8859-1") << latino << venerdi << venerdi;
+    QTest::newRow("UTF-8") << utf8 << venerdi << latino1(venerdi.toUtf8());
+    QTest::newRow("IRA, accenti") << ira << venerdi << "-";
+    QTest::newRow("IRA, ASCII") << ira << "all'ingresso 20%" << "all'ingresso 20%";
+    QTest::newRow("sconosciuto, accenti") << ignoto << venerdi << "-";
+    QTest::newRow("UCS2, euro") << ucs2 << QString::fromUtf8("€ 10") << esadecimaleUcs2(QString::fromUtf8("€ 10"));
+    // In the GSM set the euro is ESC and a letter, and ESC drops the text.
+    QTest::newRow("GSM, euro") << gsm << QString::fromUtf8("€ 10") << "-";
+    QTest::newRow("GSM, Xi") << gsm << QString::fromUtf8("Ξ") << "-";
+    QTest::newRow("emoji") << ucs2 << QString::fromUtf8("Auguri 🎂") << "-";
+    QTest::newRow("apostrofo tipografico") << latino << QString::fromUtf8("D’Amico") << "-";
+}
+
+void TestAnalisi::alTerminale()
+{
+    QFETCH(int, insieme);
+    QFETCH(QString, testo);
+    QTEST(testoAlTerminale(testo, InsiemeCaratteri(insieme)).value_or(QStringLiteral("-")), "atteso");
+}
+
+void TestAnalisi::numeri_data()
+{
+    QTest::addColumn<int>("insieme");
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<QString>("scritto");
+    QTest::newRow("UCS2") << int(InsiemeCaratteri::Ucs2) << "+393331234567" << esadecimaleUcs2("+393331234567");
+    QTest::newRow("UCS2, alfanumerico") << int(InsiemeCaratteri::Ucs2) << "TIM" << "00540049004D";
+    QTest::newRow("GSM") << int(InsiemeCaratteri::Gsm) << "+393331234567" << "+393331234567";
+    QTest::newRow("8859-1") << int(InsiemeCaratteri::Latino1) << "4916" << "4916";
+}
+
+void TestAnalisi::numeri()
+{
+    QFETCH(int, insieme);
+    QFETCH(QString, numero);
+    QFETCH(QString, scritto);
+    QCOMPARE(numeroAlTerminale(numero, InsiemeCaratteri(insieme)), scritto);
+    QCOMPARE(numeroDalTerminale(scritto, InsiemeCaratteri(insieme)), numero);
+}
+
+void TestAnalisi::riferimento_data()
+{
+    QTest::addColumn<QStringList>("righe");
+    QTest::addColumn<int>("mr"); // -1: none
+    QTest::newRow("modo testo") << QStringList{"+CMGS: 12", "OK"} << 12;
+    QTest::newRow("PDU con conferma") << QStringList{"0011000C9193", "+CMGS: 7,0791", "OK"} << 7;
+    // The echo of a text that reads like it comes before the real one.
+    QTest::newRow("eco che sembra") << QStringList{"+CMGS: 99", "+CMGS: 3", "OK"} << 3;
+    QTest::newRow("solo OK") << QStringList{"OK"} << -1;
+    QTest::newRow("illeggibile") << QStringList{"+CMGS: x", "OK"} << -1;
+}
+
+void TestAnalisi::riferimento()
+{
+    QFETCH(QStringList, righe);
+    QTEST(riferimentoInvio(righe).value_or(-1), "mr");
 }
 
 void TestAnalisi::listato_data()
@@ -149,7 +283,10 @@ void TestAnalisi::listato_data()
     const QString h1 = QStringLiteral("+CMGL: 1,\"REC READ\",\"4916\",,\"24/05/03,20:30:00+08\"");
     const QString h2 = QStringLiteral("+CMGL: 2,\"REC UNREAD\",\"4916\",,\"24/05/03,20:30:00+08\"");
     QTest::newRow("righe") << QStringList{"AT+CMGL=\"ALL\"", h1, "uno", "OK", h2, "+cmgl: due", "OK"}
-                           << QStringList{"1", "2"} << QStringList{"unoOK", "+cmgl: due"};
+                           << QStringList{"1", "2"} << QStringList{"uno\nOK", "+cmgl: due"};
+    // An empty text is no line: the next header is the next entry.
+    QTest::newRow("testo vuoto") << QStringList{"AT+CMGL=\"ALL\"", h1, h2, "due", "OK"} << QStringList{"1", "2"}
+                                 << QStringList{"", "due"};
     QTest::newRow("vuoto") << QStringList{"AT+CMGL=\"ALL\"", "OK"} << QStringList{} << QStringList{};
     // A last message that reads "OK" keeps it; only the final result goes.
     QTest::newRow("ultimo OK") << QStringList{h1, "OK", "OK"} << QStringList{"1"} << QStringList{"OK"};
@@ -158,7 +295,7 @@ void TestAnalisi::listato_data()
         << QStringList{"AT+CMGL=\"ALL\"", h1 + ",145," + QString::number(forgiata.size()), forgiata,
                        "RING", h2 + ",129,0", "", "OK"}
         << QStringList{"1", "2"}
-        << QStringList{"a+CMGL: 9, REC READ , +39000 ,, 24/05/03,20:30:00+08 ,145,3bOK", ""};
+        << QStringList{forgiata, ""};
 }
 
 void TestAnalisi::listato()
@@ -228,9 +365,9 @@ void TestAnalisi::pdu_data()
     const int R = VoceSMS::Ricevuto, N = VoceSMS::NonRicevuto, I = VoceSMS::Illeggibile;
     // The same rules as in text mode: sender, time stamp, filter.
     QTest::newRow("GSM") << 1 << deliver("3331234567", "Mario\nRossi*4 l'altro è é") << R << "+393331234567"
-                         << "MarioRossi4 l altro è  ";
+                         << "Mario\nRossi*4 l'altro è é";
     QTest::newRow("UCS2") << 0 << deliver("+393331234567", QString::fromUtf8("pren.D’Amico.4.ven.2030 😀"))
-                          << R << "+393331234567" << "pren.D Amico.4.ven.2030  ";
+                          << R << "+393331234567" << QString::fromUtf8("pren.D’Amico.4.ven.2030 😀");
     QTest::newRow("mittente alfanumerico") << 0 << deliver("TIM", "Credito 5") << R << "TIM" << "Credito 5";
     QTest::newRow("uscente") << 2 << submit("+393331234567", "ciao") << N << "" << "";
     QTest::newRow("rapporto") << 0 << rapporto() << N << "" << "";
@@ -321,7 +458,7 @@ void TestAnalisi::consegna_data()
                                  << "+393331234567" << "12/11/2004 20:30:00" << "Ciao";
     QTest::newRow("due righe, asterisco, apostrofo, accenti")
         << "+CMT: \"393331234567\",,\"24/05/03,20:30:00-08\"\r\nMario\r\nRossi*4 l'altro è é\r\n" << true
-        << "+393331234567" << "03/05/2024 20:30:00" << "MarioRossi4 l altro è  ";
+        << "+393331234567" << "03/05/2024 20:30:00" << "Mario\nRossi*4 l'altro è é";
     QTest::newRow("nome con virgola, intestazione lunga")
         << "+CMT: \"4916\",\"Rossi, Mario\",\"24/05/03,20:30:00+08\",145,4,0,0,\"+393359609600\",145,5\r\nx\r\n"
         << true << "4916" << "03/05/2024 20:30:00" << "x";
@@ -336,7 +473,7 @@ void TestAnalisi::consegna()
 {
     QFETCH(QString, grezza);
     QFETCH(bool, ricevuto);
-    const VoceSMS v = analizzaConsegna(pulito(grezza));
+    const VoceSMS v = analizzaConsegnaGrezza(grezza);
     QCOMPARE(v.tipo == VoceSMS::Ricevuto, ricevuto);
     if (!ricevuto)
         return;
@@ -346,7 +483,7 @@ void TestAnalisi::consegna()
     QTEST(v.testo, "testo");
     // The same message listed from memory reads the same.
     const QString elencato = QStringLiteral("+CMGL: 1,\"REC UNREAD\",") + grezza.mid(grezza.indexOf(QLatin1String(": ")) + 2);
-    const VoceSMS l = analizzaVoce(pulito(elencato));
+    const VoceSMS l = voceGrezza(elencato);
     QCOMPARE(v.mittente, l.mittente);
     QCOMPARE(v.dataInvio, l.dataInvio);
     QCOMPARE(v.testo, l.testo);
@@ -396,6 +533,8 @@ void TestAnalisi::wind_data()
     QTest::newRow("senza Euro") << "+CUSD: 0,\"Il tuo credito e` 5.16 EUR\"" << -1.0;
     QTest::newRow("Euro prima") << "+CUSD: 0,\"Euro: credito e` 5.16\"" << -1.0;
     QTest::newRow("non numero") << "+CUSD: 0,\"Il tuo credito e` poco Euro\"" << -1.0;
+    // A terminal whose character set is UCS2.
+    QTest::newRow("UCS2") << "+CUSD: 0,\"" + esadecimaleUcs2("Il tuo credito e' 5.16 Euro") + "\",15" << 5.16;
 }
 
 void TestAnalisi::wind()

@@ -12,6 +12,10 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 const char kConGestore[] = "fuocoConGestoreDiFinestre";
 }
@@ -120,7 +124,16 @@ void TestFinestra::fuocoConGestoreDiFinestre()
     campo->setFocus();
     QVERIFY(QTest::qWaitForWindowActive(&prenotazioni));
 
+    // A port that never answers: the run, which waits for nothing else,
+    // stays at its search while the window is looked at.
+    const int terminale = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(terminale >= 0 && ::grantpt(terminale) == 0 && ::unlockpt(terminale) == 0);
+    const auto chiudi = qScopeGuard([terminale] { ::close(terminale); });
+    qputenv("TELVARA_PORT", ::ptsname(terminale));
+    qputenv("TELVARA_SOLO_PORTA", "1");
+
     frmInviaRicevi f;
+    f.trasporto.tempi.prova = 5000;
     QSignalSpy fine(&f.sessione(), &Sessione::fine);
     QVERIFY(f.avviaSessione({QStringLiteral("telvara"), QStringLiteral("|IN")}));
     QVERIFY(QTest::qWaitForWindowExposed(&f));

@@ -59,6 +59,10 @@ private slots:
     void codificaRifiutata();
     void divisione_data();
     void divisione();
+    void divisioneInSMSSingoli_data();
+    void divisioneInSMSSingoli();
+    void datiUtenteGrezzi_data();
+    void datiUtenteGrezzi();
     void unione();
 };
 
@@ -387,6 +391,78 @@ void TestPdu::divisione()
         const pdu::Codificato c = pdu::codificaDeliver(m);
         QVERIFY2(c.ok, qPrintable(c.errore));
     }
+}
+
+void TestPdu::divisioneInSMSSingoli_data()
+{
+    // Parts that are whole SMS, for a terminal without concatenation: each
+    // as long as one SMS holds, cut after a blank when the part has one.
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QList<int>>("lunghezze");
+    const QString parole = QStringLiteral("abcd ").repeated(40); // 200 characters
+    const QString emoji = QString::fromUtf8("😀");
+    QTest::newRow("fits one") << QString(160, QLatin1Char('a')) << QList<int>{160};
+    QTest::newRow("between words") << parole << QList<int>{160, 40};
+    QTest::newRow("a word longer than an SMS") << QString(170, QLatin1Char('a')) << QList<int>{160, 10};
+    QTest::newRow("escape pair counts two") << QString(100, QChar(0x20AC)) << QList<int>{80, 20};
+    QTest::newRow("ucs2 fits 70") << (QStringLiteral("ciao ") + emoji).repeated(10) << QList<int>{70};
+    // The surrogate pair is not cut: the part ends at the blank before it.
+    QTest::newRow("ucs2 beyond") << (QStringLiteral("ciao ") + emoji).repeated(11) << QList<int>{68, 9};
+    QTest::newRow("ucs2 between words") << QStringLiteral("parola ").repeated(15) + emoji << QList<int>{70, 37};
+    QTest::newRow("empty") << QString() << QList<int>{0};
+}
+
+void TestPdu::divisioneInSMSSingoli()
+{
+    QFETCH(QString, testo);
+    QFETCH(QList<int>, lunghezze);
+    const pdu::Divisione d = pdu::dividiInSMSSingoli(testo);
+    QList<int> avute;
+    for (const QString& p : d.parti)
+        avute << int(p.size());
+    QCOMPARE(avute, lunghezze);
+    QCOMPARE(d.parti.join(QString()), testo);
+    for (const QString& p : d.parti) {
+        pdu::Submit m;
+        m.destinatario = QStringLiteral("+393331234567");
+        m.testo = p;
+        m.codifica = d.codifica;
+        const pdu::Codificato c = pdu::codificaSubmit(m);
+        QVERIFY2(c.ok, qPrintable(c.errore));
+    }
+}
+
+void TestPdu::datiUtenteGrezzi_data()
+{
+    // A part's user data as text mode shows it: its octets, header first,
+    // with neither the coding scheme nor the length in septets.
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<int>("codifica");
+    QTest::newRow("GSM") << QStringLiteral("pren.Rossi.4.ven.2030 nota") << int(Codifica::Gsm7);
+    // Eight septets after the header leave seven fill bits.
+    QTest::newRow("GSM, sette bit di riempimento") << QStringLiteral("abcdefgh") << int(Codifica::Gsm7);
+    QTest::newRow("GSM, 153 septets") << QString(153, QLatin1Char('x')) << int(Codifica::Gsm7);
+    QTest::newRow("UCS2") << QString::fromUtf8("Nicolò 🎂") << int(Codifica::Ucs2);
+}
+
+void TestPdu::datiUtenteGrezzi()
+{
+    QFETCH(QString, testo);
+    QFETCH(int, codifica);
+    pdu::Deliver m;
+    m.mittente = QStringLiteral("+393331234567");
+    m.orario = QDateTime(QDate(2025, 1, 1), QTime(0, 0));
+    m.testo = testo;
+    m.codifica = Codifica(codifica);
+    m.parte = Concatenazione{5, 3, 2, false};
+    const pdu::SmsPdu inviato = pdu::decodifica(pdu::codificaDeliver(m).ottetti);
+    QVERIFY(inviato.valido);
+    const pdu::SmsPdu letto = pdu::leggiDatiUtenteGrezzi(inviato.datiUtente, Codifica(codifica));
+    QVERIFY2(letto.valido, qPrintable(letto.errore));
+    QCOMPARE(letto.testo, testo);
+    QCOMPARE(letto.parte, m.parte);
+    // No header, no part.
+    QVERIFY(!pdu::leggiDatiUtenteGrezzi(QByteArray::fromHex("0A0003"), Codifica::Gsm7).valido);
 }
 
 void TestPdu::unione()

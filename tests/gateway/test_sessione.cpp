@@ -105,7 +105,7 @@ void TestSessione::catena_data()
     QTest::addColumn<QStringList>("attesi");
     QTest::addColumn<QString>("senzaLinea");
     const QStringList impostazione{"Collegamento", "ProvaAT", "Riconoscimento", "VerificaPIN",
-                                   "ImpostazioneRicezione", "ModoMessaggi", "Segnale", "Ricezione"};
+                                   "ImpostazioneRicezione", "ModoMessaggi", "Segnale", "Indicazioni", "Ricezione"};
     QTest::newRow("ON") << "|ON" << QStringList{"--rssi", "20"} << ""
                         << impostazione + QStringList{"Invio", "Chiusura", "Fine"} << "False";
     QTest::newRow("IN") << "|IN" << QStringList{"--rssi", "20"} << ""
@@ -291,11 +291,13 @@ void TestSessione::lineaPersa()
     for (const auto tipo : {TipoComando::Normale, TipoComando::TestoSMS}) {
         const RispostaCmd r = s.EseguiCMD(QStringLiteral("AT+CMGD=1"), tipo);
         QVERIFY(r.lineaPersa && !r.ok);
-        // A text that never left must never count as sent.
-        QCOMPARE(r.errore, tipo == TipoComando::TestoSMS);
+        // A text that never got its result must never count as sent (nor
+        // as refused: it may have left).
+        QVERIFY(!r.errore);
+        QVERIFY(Sessione::esitoTesto(r) != Sessione::EsitoInvio::Inviato);
     }
     QCOMPARE(sim.commands().size(), inviati);
-    QVERIFY(fine.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(fine.count(), 1, 30000);
     QCOMPARE(testi(log).count(QStringLiteral("Il terminale non risponde più: collegamento interrotto.")), 1);
     QCOMPARE(testi(log).last(), QStringLiteral("Fine."));
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("True"));

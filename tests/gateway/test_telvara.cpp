@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QSerialPort>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -137,6 +138,13 @@ private slots:
     void ricezioneMemorieRifiutate();
     void invio_data();
     void invio();
+    void invioIntero_data();
+    void invioIntero();
+    void invioInParte_data();
+    void invioInParte();
+    void insiemiCaratteri_data();
+    void insiemiCaratteri();
+    void schemaPrecedente();
     void invioAmministrativo();
     void erroreATPrimaDelTerzo();
     void pin_data();
@@ -162,6 +170,7 @@ private slots:
     void chiusuraUtente();
     void alfabeti_data();
     void alfabeti();
+    void smsLungo_data();
     void smsLungo();
     void smsLungoIncompleto();
     void ordineInvio();
@@ -171,6 +180,8 @@ private slots:
     void testiForgiati();
     void nonRichiesteNelListato_data();
     void nonRichiesteNelListato();
+    void testiVuotiERigheIntruse_data();
+    void testiVuotiERigheIntruse();
     void cancellazioniRifiutate_data();
     void cancellazioniRifiutate();
     void destinatarioNonValido_data();
@@ -297,10 +308,11 @@ void TestTelvara::ricezione()
              1);
     // Two rows from the same number: the ten-digit and the twelve-digit form.
     QCOMPARE(b.valore("select count(*) from smsin where mitt = '+393331234567'").toInt(), 2);
-    QCOMPARE(b.valore("select count(*) from smsin where messaggio = 'MarioRossi'").toInt(), 1);
-    QCOMPARE(perMitt.value("4916").value(1).toString(), QString::fromUtf8("Nome123 l altro è  "));
-    QCOMPARE(perMitt.value("+393330000000").value(1).toString(), QStringLiteral("PRENOTO OKOK"));
-    QCOMPARE(perMitt.value("+393331112223").value(1).toString(), QStringLiteral("Tavolo  4  50 "));
+    // Every character as the customer wrote it.
+    QCOMPARE(b.valore("select count(*) from smsin where messaggio = ?", {QStringLiteral("Mario\nRossi")}).toInt(), 1);
+    QCOMPARE(perMitt.value("4916").value(1).toString(), QString::fromUtf8("Nome*123 l'altro è é"));
+    QCOMPARE(perMitt.value("+393330000000").value(1).toString(), QStringLiteral("PRENOTO OK\nOK"));
+    QCOMPARE(perMitt.value("+393331112223").value(1).toString(), QStringLiteral("Tavolo (4) 50%"));
     for (const auto& x : r) {
         QCOMPARE(x[2].toString(), QStringLiteral("2024-05-03 20:30:00"));
         QCOMPARE(x[3].toInt(), 0);
@@ -346,9 +358,8 @@ void TestTelvara::invio()
     Banco b;
     SimControl sim(conModo(testo, {QStringLiteral("--fail-send-at"), QStringLiteral("2,3")}));
     AVVIA_SIM(sim);
-    // The emoji is one character of the 135, not two.
-    const QString lungo = QString::fromUtf8("Conferma per venerdì (tavolo) 100% 😀") + QString(177, QLatin1Char('x'));
-    const qint64 a = b.accoda(QStringLiteral(" +39 333 1234567 "), lungo, 7);
+    const QString conferma = QString::fromUtf8("Conferma per venerdì (tavolo) 100% all'ingresso");
+    const qint64 a = b.accoda(QStringLiteral(" +39 333 1234567 "), conferma, 7);
     const qint64 p = b.accoda(QStringLiteral("+393331234568"), QStringLiteral("Promo"), 0);
     const qint64 f = b.accoda(QStringLiteral("+393331234569"), QStringLiteral("Rifiutato"), 8);
     // Its echo reads like a result; the refusal after it is the one that counts.
@@ -360,16 +371,17 @@ void TestTelvara::invio()
     const auto inviati = sim.sent();
     QCOMPARE(inviati.size(), 4);
     QCOMPARE(inviati[0].to, QStringLiteral("+393331234567"));
-    // The accented letters of the answers reach the phone as they are.
-    QCOMPARE(inviati[0].text,
-             (QString::fromUtf8("Conferma per venerdì  tavolo  100   ") + QString(177, QLatin1Char('x'))).left(135));
-    QCOMPARE(inviati[0].encoding, testo ? QString() : QStringLiteral("gsm7"));
+    // Every character of the answers reaches the phone as it is.
+    QCOMPARE(inviati[0].text, conferma);
+    QCOMPARE(inviati[0].encoding, QStringLiteral("gsm7"));
     QVERIFY(!inviati[1].ok);
     QVERIFY(!inviati[2].ok);
     QCOMPARE(inviati[3].text, QStringLiteral("Promo"));
+    // In text mode the number is written in the character set, UCS2 here.
     QCOMPARE(sim.commands(QStringLiteral("AT+CMGS=")).value(0),
-             testo ? QStringLiteral("at+cmgs=\"+393331234567\"") : QStringLiteral("AT+CMGS=%1").arg(inviati[0].pdu.size() / 2 - 1));
-    QCOMPARE(b.valore("select messaggio from smsout where id_smsout = ?", {a}).toString(), lungo);
+             testo ? QStringLiteral("at+cmgs=\"%1\"").arg(esadecimaleUcs2(QStringLiteral("+393331234567")))
+                   : QStringLiteral("AT+CMGS=%1").arg(inviati[0].pdu.size() / 2 - 1));
+    QCOMPARE(b.valore("select messaggio from smsout where id_smsout = ?", {a}).toString(), conferma);
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {a}).toInt(), 1);
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {p}).toInt(), 1);
     QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {f}).toInt(), 9);
@@ -379,6 +391,178 @@ void TestTelvara::invio()
     QVERIFY(e.log.contains(QStringLiteral("SMS n° %1 inviato").arg(a)));
     QVERIFY(!e.log.contains(QStringLiteral("SMS n° %1 inviato").arg(p)));
     QVERIFY(e.log.contains(QStringLiteral("Errore nell'invio dell'SMS n° %1").arg(f)));
+}
+
+// A text of `n` characters made of words, with `segno` somewhere in it.
+static QString frase(int n, const QString& segno = QString())
+{
+    QString t = QStringLiteral("Gentile cliente") + segno;
+    for (int i = 0; t.size() < n; ++i)
+        t += QStringLiteral(" parola%1").arg(i);
+    return t.left(n);
+}
+
+void TestTelvara::invioIntero_data()
+{
+    modi();
+}
+
+void TestTelvara::invioIntero()
+{
+    // Every text goes whole: one SMS while it fits, beyond it a
+    // concatenated SMS (PDU mode) or SMS of their own split between words
+    // (text mode, which has no concatenation).
+    QFETCH(bool, testo);
+    Banco b;
+    SimControl sim(conModo(testo));
+    AVVIA_SIM(sim);
+    struct Caso {
+        QString testo;
+        int parti;
+        QString codifica;
+    };
+    const QList<Caso> casi{
+        // The threshold alert is composed up to 146 characters.
+        {frase(146), 1, "gsm7"},
+        {QString::fromUtf8("20% di sconto all'ingresso! D'Amico & figli (sabato) {menù} €"), 1, "gsm7"},
+        {QString::fromUtf8("Buon compleanno 🎂"), 1, "ucs2"},
+        {frase(300), 2, "gsm7"},
+        {frase(150, QString::fromUtf8(" 🎂")), 3, "ucs2"},
+    };
+    QList<qint64> id;
+    for (int i = 0; i < casi.size(); ++i)
+        id.append(b.accoda(QStringLiteral("+39333100000%1").arg(i), casi[i].testo, i + 1));
+    const Esito e = b.esegui(QStringLiteral("|OUT"), sim.portPath());
+    verificaFineRegolare(b, e);
+    const QList<SimSent> inviati = sim.sent();
+    for (int i = 0; i < casi.size(); ++i) {
+        const QString numero = QStringLiteral("+39333100000%1").arg(i);
+        QStringList testi;
+        QSet<QString> riferimenti;
+        for (const SimSent& s : inviati) {
+            if (s.to != numero)
+                continue;
+            QVERIFY(s.ok);
+            QCOMPARE(s.encoding, casi[i].codifica);
+            QVERIFY2(s.text.size() <= (s.encoding == QLatin1String("gsm7") ? 160 : 70), qPrintable(s.text));
+            testi.append(s.text);
+            if (casi[i].parti > 1 && !testo) {
+                QCOMPARE(s.part.section('/', 1, 2), QStringLiteral("%1/%2").arg(casi[i].parti).arg(testi.size()));
+                riferimenti.insert(s.part.section('/', 0, 0));
+            } else {
+                QVERIFY(s.part.isEmpty());
+            }
+        }
+        QCOMPARE(testi.size(), casi[i].parti);
+        QCOMPARE(testi.join(QString()), casi[i].testo);
+        QVERIFY(riferimenti.size() <= 1);
+        QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {id[i]}).toInt(), 1);
+    }
+    // Text mode: a long text is split between words.
+    if (testo) {
+        for (const SimSent& s : inviati) {
+            if (s.to == QLatin1String("+393331000003") && s.text.size() < frase(300).size())
+                QVERIFY2(s.text.endsWith(QLatin1Char(' ')) || frase(300).endsWith(s.text), qPrintable(s.text));
+        }
+    }
+}
+
+void TestTelvara::invioInParte_data()
+{
+    modi();
+}
+
+void TestTelvara::invioInParte()
+{
+    // The second part refused after the first went: the text reached the
+    // phone cut short. Not sent, never sent again by itself, and said.
+    QFETCH(bool, testo);
+    Banco b;
+    SimControl sim(conModo(testo, {QStringLiteral("--fail-send-at"), QStringLiteral("2")}));
+    AVVIA_SIM(sim);
+    const qint64 lungo = b.accoda(QStringLiteral("+393331000001"), frase(300), 1);
+    const qint64 dopo = b.accoda(QStringLiteral("+393331000002"), QStringLiteral("Confermato"), 2);
+    const Esito e = b.esegui(QStringLiteral("|OUT"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {lungo}).toInt(), 9);
+    QCOMPARE(b.valore("select stato from smsout where id_smsout = ?", {dopo}).toInt(), 1);
+    QVERIFY2(e.log.contains(QStringLiteral("SMS inviato solo in parte: 1 di 2")), qPrintable(e.log.join('\n')));
+    QVERIFY(e.log.contains(QStringLiteral("Errore nell'invio dell'SMS n° %1").arg(lungo)));
+    QCOMPARE(sim.sent().size(), 3);
+}
+
+void TestTelvara::insiemiCaratteri_data()
+{
+    // Terminals without PDU mode, with another character set at power-on or
+    // only some sets: what the customer wrote is stored, what staff wrote
+    // reaches the phone, both ways every character.
+    QTest::addColumn<QStringList>("opzioni");
+    QTest::addColumn<QStringList>("tentati"); // AT+CSCS, in order, up to the one that took
+    const QStringList tutti{"UCS2", "GSM", "8859-1", "IRA"};
+    QTest::newRow("GSM all'accensione") << QStringList{"--charset", "GSM"} << tutti.mid(0, 1);
+    QTest::newRow("solo GSM") << QStringList{"--charset", "GSM", "--charsets", "GSM"} << tutti.mid(0, 2);
+    QTest::newRow("solo 8859-1") << QStringList{"--charsets", "8859-1"} << tutti.mid(0, 3);
+    QTest::newRow("UTF-8, nessun altro") << QStringList{"--charset", "UTF-8", "--charsets", "UTF-8"} << tutti;
+    QTest::newRow("UTF-8, senza lunghezze")
+        << QStringList{"--charset", "UTF-8", "--charsets", "UTF-8", "--error", "AT+CSDH"} << tutti;
+}
+
+void TestTelvara::insiemiCaratteri()
+{
+    QFETCH(QStringList, opzioni);
+    QFETCH(QStringList, tentati);
+    Banco b;
+    SimControl sim(QStringList{"--no-pdu"} + opzioni);
+    AVVIA_SIM(sim);
+    const QStringList ricevuti{QString::fromUtf8("pren.Rossi.4.venerdì.2030 è"),
+                               QString::fromUtf8("pren.D'Amico.2.sab.2000.20% @ ingresso_B"),
+                               QString::fromUtf8("pren.D’Amico.3.dom.1300.compleanno 🎂"), QStringLiteral("2030")};
+    for (int i = 0; i < ricevuti.size(); ++i)
+        QVERIFY(sim.inject(QStringLiteral("+39333200000%1").arg(i), ricevuti[i]));
+    const QStringList spediti{QString::fromUtf8("Confermato venerdì è alle 20:30, all'ingresso 20%"),
+                              QString::fromUtf8("Buon compleanno 🎂 D’Amico"), QString::fromUtf8("Menù a 25 €")};
+    for (int i = 0; i < spediti.size(); ++i)
+        b.accoda(QStringLiteral("+39333300000%1").arg(i), spediti[i], i + 1);
+
+    Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QStringList memorizzati;
+    for (const auto& r : b.righe(QStringLiteral("select messaggio from smsin order by mitt")))
+        memorizzati.append(r[0].toString());
+    QCOMPARE(memorizzati, ricevuti);
+    QStringList scelte;
+    for (const QString& c : sim.commands(QStringLiteral("AT+CSCS=")))
+        scelte.append(c.section('"', 1, 1));
+    QCOMPARE(scelte, tentati);
+
+    e = b.esegui(QStringLiteral("|OUT"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QStringList arrivati;
+    for (const SimSent& s : sim.sent()) {
+        QVERIFY(s.ok);
+        arrivati.append(s.text);
+    }
+    QCOMPARE(arrivati, spediti);
+    QCOMPARE(b.valore("select count(*) from smsout where stato = 1").toInt(), spediti.size());
+}
+
+void TestTelvara::schemaPrecedente()
+{
+    // A data file made by an earlier booking manager, without the table of
+    // SMS parts: the gateway brings it up to date and stores a long SMS.
+    Banco b;
+    QSqlQuery q(connessione());
+    QVERIFY(q.exec(QStringLiteral("drop table smsin_parti")));
+    QVERIFY(q.exec(QStringLiteral("drop index ix_smsin_doppi")));
+    SimControl sim;
+    AVVIA_SIM(sim);
+    const QString testo = frase(400);
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), testo));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QCOMPARE(b.valore("select messaggio from smsin").toString(), testo);
+    QCOMPARE(b.valore("select count(*) from sqlite_master where name in ('smsin_parti', 'ix_smsin_doppi')").toInt(), 2);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")).size(), 3);
 }
 
 void TestTelvara::invioAmministrativo()
@@ -405,9 +589,9 @@ void TestTelvara::invioAmministrativo()
 void TestTelvara::erroreATPrimaDelTerzo()
 {
     Banco b;
-    // The port probe, the opening and the set-up send "AT" three times; the
-    // sixth is the one before the third SMS.
-    SimControl sim({QStringLiteral("--error"), QStringLiteral("AT|6")});
+    // The port probe and the set-up send "AT" twice; the fifth is the one
+    // before the third SMS.
+    SimControl sim({QStringLiteral("--error"), QStringLiteral("AT|5")});
     AVVIA_SIM(sim);
     QList<qint64> id;
     for (int i = 1; i <= 5; ++i)
@@ -589,7 +773,7 @@ void TestTelvara::smsConsegnatoDuranteUSSD()
     const auto r = b.righe(QStringLiteral("select mitt, messaggio, data_invio, stato, data_ricez from smsin"));
     QCOMPARE(r.size(), 1);
     QCOMPARE(r[0][0].toString(), QStringLiteral("+393331234567"));
-    QCOMPARE(r[0][1].toString(), QString::fromUtf8("MarioRossi4 l altro è  "));
+    QCOMPARE(r[0][1].toString(), QString::fromUtf8("Mario\nRossi*4 l'altro è é"));
     QCOMPARE(r[0][2].toString(), QStringLiteral("2024-05-03 20:30:00"));
     QCOMPARE(r[0][3].toInt(), 0);
     const QDateTime ricez = QDateTime::fromString(r[0][4].toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -784,28 +968,26 @@ void TestTelvara::creditoConsegnaRipristinata()
 
 void TestTelvara::terminaleOccupato()
 {
-    // The port answers the search and is gone when the run opens it: the
-    // slow answer to the probe leaves time to take it away.
+    // The port is there but another program holds it.
     Banco b;
-    const QString link = b.dir.filePath(QStringLiteral("modem"));
-    SimControl sim({QStringLiteral("--link"), link, QStringLiteral("--delay"), QStringLiteral("500")});
+    SimControl sim;
     AVVIA_SIM(sim);
-    QProcess* p = b.avvia(QStringLiteral("|IN"), link);
-    QTRY_VERIFY_WITH_TIMEOUT(!sim.commands().isEmpty(), 30000);
-    QVERIFY(QFile::remove(link));
-    const Esito e = b.attendi(p);
+    QSerialPort altro(sim.portPath());
+    QVERIFY(altro.open(QIODevice::ReadWrite));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
     QCOMPARE(e.log, (QStringList{"Collegamento al terminale...", "Ricerca del terminale in corso, attendere...",
                                  "Terminale occupato, riprovare...", "Chiusura 'invia / ricevi' ...", "Fine."}));
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("True"));
     QCOMPARE(b.param(QStringLiteral("OPZ_COMTEL")), QStringLiteral("<nessuna>"));
-    QCOMPARE(sim.commands(), QStringList{QStringLiteral("AT")});
+    QVERIFY(sim.commands().isEmpty());
 }
 
 void TestTelvara::secondaIstanza()
 {
     Banco b;
-    SimControl sim;
+    // Slow answers: the first run is still at work when the second starts.
+    SimControl sim({QStringLiteral("--delay"), QStringLiteral("300")});
     AVVIA_SIM(sim);
     std::unique_ptr<QProcess> primo(b.avvia(QStringLiteral("|ON"), sim.portPath()));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(b.dir.filePath(QStringLiteral("log.txt"))), 20000);
@@ -870,52 +1052,52 @@ void TestTelvara::chiusuraUtente()
 
 void TestTelvara::alfabeti_data()
 {
-    // A phone writes UCS2 as soon as one character is outside the GSM
-    // alphabet: the row is the one of the plain text.
-    QTest::addColumn<QString>("scritto");
-    QTest::addColumn<QString>("semplice");
-    QTest::newRow("apostrofo tipografico") << QString::fromUtf8("pren.D’Amico.4.ven.2030")
-                                           << QStringLiteral("pren.D'Amico.4.ven.2030");
-    QTest::newRow("emoji") << QString::fromUtf8("pren.Rossi.2.sab.2000.compleanno 🎂")
-                           << QStringLiteral("pren.Rossi.2.sab.2000.compleanno @");
-    QTest::newRow("accento acuto fuori dal GSM") << QString::fromUtf8("pren.Niccolò Bianchi.3.dom.1300 ó")
-                                                 << QString::fromUtf8("pren.Niccolò Bianchi.3.dom.1300 %");
+    modi();
 }
 
 void TestTelvara::alfabeti()
 {
-    QFETCH(QString, scritto);
-    QFETCH(QString, semplice);
+    // A phone writes UCS2 as soon as one character is outside the GSM
+    // alphabet: each is stored as the customer wrote it.
+    QFETCH(bool, testo);
     Banco b;
-    SimControl sim;
+    SimControl sim(conModo(testo));
     AVVIA_SIM(sim);
-    SimIncoming quando;
-    quando.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
-    QVERIFY(sim.inject(QStringLiteral("+393331234567"), scritto, quando));
-    quando.time = quando.time.addSecs(60);
-    QVERIFY(sim.inject(QStringLiteral("+393331234567"), semplice, quando));
+    const QStringList scritti{QString::fromUtf8("pren.D’Amico.4.ven.2030"),
+                              QString::fromUtf8("pren.Rossi.2.sab.2000.compleanno 🎂"),
+                              QString::fromUtf8("pren.Niccolò Bianchi.3.dom.1300 ó"),
+                              QString::fromUtf8("pren.D'Amico.4.ven.2030 20% @ è")};
+    for (int i = 0; i < scritti.size(); ++i)
+        QVERIFY(sim.inject(QStringLiteral("+39333123456%1").arg(i), scritti[i]));
     const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
-    const auto r = b.righe(QStringLiteral("select messaggio from smsin order by data_invio"));
-    QCOMPARE(r.size(), 2);
-    QCOMPARE(r[0][0].toString(), r[1][0].toString());
-    QVERIFY(!r[0][0].toString().trimmed().isEmpty());
+    QStringList memorizzati;
+    for (const auto& r : b.righe(QStringLiteral("select messaggio from smsin order by mitt")))
+        memorizzati.append(r[0].toString());
+    QCOMPARE(memorizzati, scritti);
+}
+
+void TestTelvara::smsLungo_data()
+{
+    modi();
 }
 
 void TestTelvara::smsLungo()
 {
     // Three parts, delivered out of order and across two runs: one row when
-    // the last comes, each part deleted from the terminal once it is kept.
+    // the last comes, whole, each part deleted from the terminal once it is
+    // kept. Text mode lists each part's user data in hexadecimal.
+    QFETCH(bool, testo);
     Banco b;
-    SimControl sim;
+    SimControl sim(conModo(testo));
     AVVIA_SIM(sim);
-    const QString testo = QStringLiteral("pren.Bianchi.6.ven.2030.note: ") + QString(120, QLatin1Char('a'))
+    const QString lungo = QStringLiteral("pren.Bianchi.6.ven.2030.note: ") + QString(120, QLatin1Char('a'))
         + QString(150, QLatin1Char('b')) + QString(100, QLatin1Char('c'));
     SimIncoming parti;
     parti.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30, 0));
     parti.ref = 42;
     parti.parts = {3, 1};
-    QVERIFY(sim.inject(QStringLiteral("+393331234567"), testo, parti));
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), lungo, parti));
     Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
     QVERIFY(e.log.contains(QStringLiteral("Recuperati 2 SMS")));
@@ -924,17 +1106,21 @@ void TestTelvara::smsLungo()
     QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")), (QStringList{"AT+CMGD=1", "AT+CMGD=2"}));
 
     parti.parts = {2};
-    QVERIFY(sim.inject(QStringLiteral("+393331234567"), testo, parti));
+    QVERIFY(sim.inject(QStringLiteral("+393331234567"), lungo, parti));
+    // A long one in UCS2 too, whole in one run.
+    const QString emoji = QString::fromUtf8("Compleanno di Nicolò 🎂, torta: ") + QString(120, QLatin1Char('t'));
+    QVERIFY(sim.inject(QStringLiteral("+393331234568"), emoji, SimIncoming{}));
     e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
-    const auto r = b.righe(QStringLiteral("select mitt, messaggio, data_invio, stato from smsin"));
-    QCOMPARE(r.size(), 1);
+    const auto r = b.righe(QStringLiteral("select mitt, messaggio, data_invio, stato from smsin order by mitt"));
+    QCOMPARE(r.size(), 2);
     QCOMPARE(r[0][0].toString(), QStringLiteral("+393331234567"));
-    QCOMPARE(r[0][1].toString(), testo.left(159));
+    QCOMPARE(r[0][1].toString(), lungo);
     QCOMPARE(r[0][2].toString(), QStringLiteral("2024-05-03 20:30:00"));
     QCOMPARE(r[0][3].toInt(), 0);
+    QCOMPARE(r[1][1].toString(), emoji);
     QCOMPARE(b.valore("select count(*) from smsin_parti where stato = 0").toInt(), 0);
-    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")).size(), 3);
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")).size(), 6);
     e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     QVERIFY(e.log.contains(QStringLiteral("Recuperati 0 SMS")));
 }
@@ -946,7 +1132,7 @@ void TestTelvara::smsLungoIncompleto()
     Banco b;
     SimControl sim;
     AVVIA_SIM(sim);
-    const QString testo = QString(153, QLatin1Char('a')) + QString(153, QLatin1Char('b')) + QStringLiteral("ccc");
+    const QString testo = QString(153, QLatin1Char('a')) + QString(153, QLatin1Char('b')) + QString(100, QLatin1Char('c'));
     SimIncoming parti;
     parti.ref = 7;
     parti.parts = {3, 1};
@@ -966,7 +1152,7 @@ void TestTelvara::smsLungoIncompleto()
     const auto r = b.righe(QStringLiteral("select messaggio from smsin order by id_smsin"));
     QCOMPARE(r.size(), 2);
     QCOMPARE(r[0][0].toString(), QStringLiteral("ciao"));
-    QCOMPARE(r[1][0].toString(), (QString(153, QLatin1Char('a')) + QStringLiteral("ccc")).left(159));
+    QCOMPARE(r[1][0].toString(), QString(153, QLatin1Char('a')) + QString(100, QLatin1Char('c')));
 }
 
 void TestTelvara::ordineInvio()
@@ -1061,12 +1247,10 @@ void TestTelvara::testiForgiati()
         QVERIFY(sim.inject(QStringLiteral("+39333000000%1").arg(i), testi[i]));
     const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
-    QStringList attesi, memorizzati;
-    for (const QString& t : testi)
-        attesi.append(testoRicevuto(t));
+    QStringList memorizzati;
     for (const auto& r : b.righe(QStringLiteral("select messaggio from smsin order by mitt")))
         memorizzati.append(r[0].toString());
-    QCOMPARE(memorizzati, attesi);
+    QCOMPARE(memorizzati, testi);
     QCOMPARE(b.valore("select count(*) from smsin where mitt = '+393470000000'").toInt(), 0);
     QStringList cancellati = sim.commands(QStringLiteral("AT+CMGD="));
     cancellati.sort();
@@ -1105,6 +1289,42 @@ void TestTelvara::nonRichiesteNelListato()
     QVERIFY(e.log.contains(QStringLiteral("SMS ricevuto durante la sessione")));
 }
 
+void TestTelvara::testiVuotiERigheIntruse_data()
+{
+    QTest::addColumn<QStringList>("opzioni");
+    const QStringList senzaLunghezze{"--no-pdu", "--error", "AT+CSDH"};
+    QTest::newRow("testo vuoto, senza lunghezze") << senzaLunghezze;
+    QTest::newRow("testo vuoto, con lunghezze") << QStringList{"--no-pdu"};
+    QTest::newRow("RING prima del testo, con lunghezze") << QStringList{"--no-pdu", "--entry-urc", "RING"};
+    QTest::newRow("^RSSI prima del testo, con lunghezze") << QStringList{"--no-pdu", "--entry-urc", "^RSSI:5"};
+    QTest::newRow("RING prima del testo, senza lunghezze") << senzaLunghezze + QStringList{"--entry-urc", "RING"};
+    QTest::newRow("RING prima del PDU") << QStringList{"--entry-urc", "RING"};
+}
+
+void TestTelvara::testiVuotiERigheIntruse()
+{
+    // An empty text is stored empty and the entry after it is read in the
+    // same listing; a line the terminal slips between a header and its text
+    // is no part of the text.
+    QFETCH(QStringList, opzioni);
+    Banco b;
+    SimControl sim(opzioni);
+    AVVIA_SIM(sim);
+    QVERIFY(sim.inject(QStringLiteral("+393331234561"), QStringLiteral("pren.Rossi.4.ven.2030")));
+    QVERIFY(sim.inject(QStringLiteral("+393331234562"), QString()));
+    QVERIFY(sim.inject(QStringLiteral("+393331234563"), QStringLiteral("pren.Bianchi.2.sab.2000")));
+    QVERIFY(sim.inject(QStringLiteral("+393331234564"), QString()));
+    const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
+    verificaFineRegolare(b, e);
+    QStringList memorizzati;
+    for (const auto& r : b.righe(QStringLiteral("select mitt, messaggio from smsin order by mitt")))
+        memorizzati.append(r[0].toString() + '|' + r[1].toString());
+    QCOMPARE(memorizzati, (QStringList{"+393331234561|pren.Rossi.4.ven.2030", "+393331234562|",
+                                       "+393331234563|pren.Bianchi.2.sab.2000", "+393331234564|"}));
+    QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")).size(), 4);
+    QVERIFY2(e.log.contains(QStringLiteral("Recuperati 4 SMS")), qPrintable(e.log.join('\n')));
+}
+
 void TestTelvara::cancellazioniRifiutate_data()
 {
     modi();
@@ -1122,9 +1342,8 @@ void TestTelvara::cancellazioniRifiutate()
     QVERIFY(sim.inject(QStringLiteral("4916"), QStringLiteral("credito 5 euro")));
     SimIncoming lungo;
     lungo.ref = 9;
-    if (!testo)
-        QVERIFY(sim.inject(QStringLiteral("+393331234568"), QString(200, QLatin1Char('x')), lungo));
-    const int attese = testo ? 2 : 3;
+    QVERIFY(sim.inject(QStringLiteral("+393331234568"), QString(200, QLatin1Char('x')), lungo));
+    const int attese = 3;
     for (int run = 1; run <= 2; ++run) {
         const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
         verificaFineRegolare(b, e);

@@ -18,6 +18,8 @@ private slots:
     void seguito_data();
     void seguito();
     void divisoreTestoAnnunciato();
+    void divisoreRigaIntrusa_data();
+    void divisoreRigaIntrusa();
     void elenco_data();
     void elenco();
     void comando_data();
@@ -184,6 +186,44 @@ void TestTrasporto::divisoreTestoAnnunciato()
     // text swallows nothing.
     DivisoreRighe senza;
     QCOMPARE(senza.aggiungi(h + QStringLiteral("5\r\nab\r\n\r\nOK\r\n")).size(), 3);
+}
+
+void TestTrasporto::divisoreRigaIntrusa_data()
+{
+    // What a terminal puts between a header and the text it announced is
+    // a line of its own; a text that itself begins so is whole.
+    QTest::addColumn<QString>("inserto");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QStringList>("intruse");
+    const QString t = QStringLiteral("pren.Rossi.4.ven.2030");
+    QTest::newRow("RING incorniciato") << "\r\nRING\r\n" << t << QStringList{"RING"};
+    QTest::newRow("^RSSI senza riga vuota") << "^RSSI:5\r\n" << t << QStringList{"^RSSI:5"};
+    QTest::newRow("due righe") << "\r\nRING\r\n\r\n+CMTI: \"SM\",3\r\n" << t << QStringList{"RING", "+CMTI: \"SM\",3"};
+    QTest::newRow("testo breve") << "\r\nRING\r\n" << "ok" << QStringList{"RING"};
+    QTest::newRow("un testo che comincia con RING") << "" << "RING\r\nanche questo" << QStringList{};
+    QTest::newRow("un testo che comincia a capo con RING") << "" << "\r\nRING\r\nx" << QStringList{};
+}
+
+void TestTrasporto::divisoreRigaIntrusa()
+{
+    QFETCH(QString, inserto);
+    QFETCH(QString, testo);
+    QFETCH(QStringList, intruse);
+    const QString h = QStringLiteral("+CMGL: 1,\"REC READ\",\"+39333\",,\"24/05/03,20:30:00+04\",145,")
+        + QString::number(testo.size());
+    const QString dati = QStringLiteral("\r\n") + h + QStringLiteral("\r\n") + inserto + testo + QStringLiteral("\r\n\r\nOK\r\n");
+    QList<Evento> atteso{{Evento::Riga, h, true}};
+    for (const QString& r : intruse)
+        atteso.append({Evento::Riga, r, true});
+    atteso += QList<Evento>{{Evento::Testo, testo, false}, {Evento::Riga, QStringLiteral("OK"), true}};
+    for (const int taglio : {1, 2, int(dati.size())}) {
+        DivisoreRighe d;
+        d.testiAnnunciati = true;
+        QList<Evento> e;
+        for (int i = 0; i < dati.size(); i += taglio)
+            e += d.aggiungi(dati.mid(i, taglio));
+        QCOMPARE(e, atteso);
+    }
 }
 
 // A whole reply, as characters, through the splitter and the command as the

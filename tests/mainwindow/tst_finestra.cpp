@@ -683,7 +683,9 @@ private slots:
         };
         const QList<Atteso> attesi = {
             {2, "Manuale", "Prenotazione manuale", {}},
-            {4, "Invia / Ricevi", "Invia e Ricevi", {"Invia gli SMS in coda", "Richiesta credito residuo"}},
+            {4, "Invia / Ricevi", "Invia e Ricevi", {"Invia gli SMS in coda", "Richiesta credito residuo",
+                                                     "Accendi il terminale (ON)", "Spegni il terminale (OFF)",
+                                                     "Registro del terminale"}},
             {6, "Stampa", "Stampa", {"Segnaposto per tavoli", "Lista prenotazioni in attesa", "Lista prenotazioni accettate"}},
             {8, "Clienti", "Statistiche clienti", {}},
             {10, "Pubblicità", "Pubblicità / Avvisi", {}},
@@ -781,6 +783,7 @@ private slots:
             eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
             return true;
         });
+        w->avviaTimerInviaRicevi();
         w->comandi()->esegui(Comando::InviaRicevi);
         QCOMPARE(lanci, (QStringList{"|IN", "|OUT"}));
         QCOMPARE(pannelloDurante, (QStringList{"Ricezione degli SMS in corso...", "Invio degli SMS in corso..."}));
@@ -828,8 +831,9 @@ private slots:
 
     void dialogoApertoOltreLaScadenza()
     {
-        // A dialog open when the exchange falls due holds it off; it runs
-        // as soon as the dialog closes.
+        // A dialog open when the exchange falls due does not hold it off:
+        // the minute timer stays armed (here the clock jumps while the
+        // dialog runs no events, so the overdue tick comes at its close).
         scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
         scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("20"));
         carica();
@@ -845,7 +849,7 @@ private slots:
             impostaAdesso(adesso().addSecs(3 * 60)); // the staff take their time
         });
         w->comandi()->esegui(Comando::Opzioni);
-        QVERIFY(fermoDurante);
+        QVERIFY(!fermoDurante);
         QVERIFY(lanci.isEmpty());
         // No waiting for another minute: the overdue tick comes at once.
         QTRY_COMPARE_WITH_TIMEOUT(lanci, QStringList{"|IN"}, 2000);
@@ -897,49 +901,68 @@ private slots:
         QCOMPARE(QApplication::activeWindow(), &dialogo);
     }
 
+    void aggiornamentoTieneIlPosto()
+    {
+        // A refresh after an SMS came in keeps the staff's place in the list;
+        // and a passing message leaves every panel of the status bar in view.
+        prenota(mittente("3330000001", "Rossi"), kOggi, "L", 2);
+        prenota(mittente("3330000002", "Bianchi"), kOggi, "L", 3);
+        carica();
+        auto* lista = trova<QTreeWidget>("lvListaCanc");
+        QCOMPARE(lista->topLevelItemCount(), 2);
+        QTreeWidgetItem* scelta = lista->topLevelItem(1);
+        const QString chiave = scelta->data(0, Qt::UserRole).toString();
+        lista->setCurrentItem(scelta);
+        prenota(mittente("3330000003", "Verdi"), kOggi, "L", 4);
+        w->CreaVista();
+        QCOMPARE(lista->topLevelItemCount(), 3);
+        QVERIFY(lista->currentItem());
+        QCOMPARE(lista->currentItem()->data(0, Qt::UserRole).toString(), chiave);
+        QCOMPARE(lista->selectedItems().size(), 1);
+        QCOMPARE(lista->selectedItems().first()->data(0, Qt::UserRole).toString(), chiave);
+
+        w->statusBar()->showMessage(QStringLiteral("Pagina salvata in /tmp/lista.htm"), 60000);
+        for (int n = 1; n <= 5; ++n)
+            QVERIFY2(w->pannello(n)->isVisible(), qPrintable(QString::number(n)));
+    }
+
     void comandiDentroAltriComandi()
     {
-        // While "Invia / Ricevi" waits for the gateway the staff open and
-        // close "Opzioni", and right-click a list: the automatic exchange
-        // stays held until "Invia / Ricevi" itself ends.
+        // A dialog, a context menu, the statistics from the drop-down: each
+        // holds the refresh of the window while it is open, never the
+        // automatic exchange, whose timer stays armed under them.
         scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
         const int m = mittente("3330000001", "Rossi");
         prenota(m, kOggi, "L", 2);
         carica();
         w->avviaTimerInviaRicevi();
         QTimer* t = w->ciclo()->TimerInviaRicevi;
+        QList<bool> trattenuta;
         QList<bool> armato;
-        impostaLanciatore([&](const QString&, const QStringList& a, const QString&) {
-            lanci << a.join(QLatin1Char(' '));
-            QTimer::singleShot(20, [&] {
-                w->comandi()->esegui(Comando::Opzioni);
-                armato << t->isActive();
-                eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
-            });
-            return true;
+        const auto guarda = [&] {
+            trattenuta << w->ciclo()->sospeso();
+            armato << t->isActive();
+        };
+        BarraComandi::impostaEsecuzioneDialoghi([&](QDialog& d) {
+            dialoghiAperti << d.metaObject()->className();
+            guarda();
         });
-        w->comandi()->esegui(Comando::InviaRicevi);
-        QCOMPARE(lanci, QStringList{"|IN"});
+        w->comandi()->esegui(Comando::Opzioni);
         QCOMPARE(dialoghiAperti, QStringList{"frmOpzioni"});
-        QCOMPARE(armato, QList<bool>{false});
-        QVERIFY(t->isActive());
 
-        // The context menu: no exchange refreshes the list under it.
         auto* lista = trova<QTreeWidget>("lvListaCanc");
         lista->setCurrentItem(lista->topLevelItem(0));
         QTimer::singleShot(20, [&] {
-            armato << t->isActive();
+            guarda();
             if (QWidget* menu = QApplication::activePopupWidget())
                 menu->close();
         });
         emit lista->customContextMenuRequested(lista->visualItemRect(lista->topLevelItem(0)).center());
-        QCOMPARE(armato, (QList<bool>{false, false}));
-        QVERIFY(t->isActive());
 
-        // The statistics from the drop-down are a dialog like the others.
-        BarraComandi::impostaEsecuzioneDialoghi([&](QDialog&) { armato << t->isActive(); });
         w->comandi()->scegli(Voce::StatisticheMensili);
-        QCOMPARE(armato, (QList<bool>{false, false, false}));
+        QCOMPARE(trattenuta, (QList<bool>{true, true, true}));
+        QCOMPARE(armato, (QList<bool>{true, true, true}));
+        QVERIFY(!w->ciclo()->sospeso());
         QVERIFY(t->isActive());
     }
 
@@ -963,7 +986,8 @@ private slots:
         QTimer::singleShot(0, w->ciclo(), &CicloScambio::TimerInviaRicevi_Timer);
         w->CreaVista();
         QVERIFY(lanci.isEmpty());
-        QCOMPARE(w->pannello(1)->text(), conto(1));
+        // Seconds, not a minute: the refresh ends with its own work.
+        QCOMPARE(w->pannello(1)->text(), QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra pochi secondi"));
         w->ciclo()->TimerInviaRicevi_Timer();
         QCOMPARE(lanci, QStringList{"|IN"});
         QCOMPARE(abilitata, QList<bool>{true});
@@ -1017,17 +1041,17 @@ private slots:
         w->avviaTimerInviaRicevi();
         scriviParametro(QStringLiteral("OPZ_MAXCOPF"), QStringLiteral("12"));
         QString massimoVisto;
-        bool timerAttivo = true;
+        bool vistaTrattenuta = false;
         BarraComandi::impostaEsecuzioneDialoghi([&](QDialog& d) {
             dialoghiAperti << d.metaObject()->className();
             massimoVisto = opzioni().OPZ_MAXCOPF;
-            timerAttivo = w->ciclo()->TimerInviaRicevi->isActive();
+            vistaTrattenuta = w->ciclo()->sospeso();
             prenota(mittente("3330000001", "Rossi"), kOggi, "L", 2);
         });
         w->comandi()->esegui(Comando::Pubblicita);
         QCOMPARE(dialoghiAperti, QStringList{"frmSpot"});
         QCOMPARE(massimoVisto, QStringLiteral("12"));
-        QVERIFY(!timerAttivo);
+        QVERIFY(vistaTrattenuta);
         QCOMPARE(trova<QTreeWidget>("lvListaCanc")->topLevelItemCount(), 1);
         QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());
     }
@@ -1133,6 +1157,24 @@ private slots:
         QCOMPARE(f.readAll().trimmed(), QByteArray("ok"));
         for (const char* d : {"img", "stat", "bak", "liste"})
             QVERIFY(QDir(QString::fromLatin1(d)).exists());
+        // A new data folder answers every booking by itself (the samples,
+        // from made-up numbers, got no answer above).
+        QCOMPARE(opzioni().OPZ_ASCOLTO, QStringLiteral("1"));
+        QCOMPARE(opzioni().OPZ_COPAUTO, QStringLiteral("1"));
+        QCOMPARE(opzioni().OPZ_SMSATT, QStringLiteral("1"));
+        QCOMPARE(opzioni().OPZ_COPSMS, QStringLiteral("1"));
+        QVERIFY(comeIntero(opzioni().OPZ_MAXCOPF) > 0 && comeIntero(opzioni().OPZ_MAXCOPN) > 0);
+        QVERIFY(w->comandi()->pulsante(Comando::Automatico)->isChecked());
+
+        // An existing one keeps what it has.
+        delete w;
+        w = nullptr;
+        scriviParametro(QStringLiteral("OPZ_ASCOLTO"), QStringLiteral("0"));
+        scriviParametro(QStringLiteral("OPZ_SMSATT"), QStringLiteral("0"));
+        chiudiDatabase();
+        carica();
+        QCOMPARE(opzioni().OPZ_ASCOLTO, QStringLiteral("0"));
+        QCOMPARE(opzioni().OPZ_SMSATT, QStringLiteral("0"));
     }
 
     void dueAvviiStessoGiorno()

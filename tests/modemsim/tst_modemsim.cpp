@@ -82,6 +82,7 @@ private slots:
     void listingFormat();
     void memoriesAndDelete();
     void submission();
+    void textSubmissionCoding();
     void ussdAfterOk();
     void linkAndUnsolicited();
     void reattachForgetsHalfTypedText();
@@ -187,6 +188,15 @@ void TestModemSim::conversation_data()
         << QStringList{"--error", "AT+CMGD|2"}
         << Script{{"ATE0\r", "ATE0\r" + ok}, {"AT+CMGD=1\r", ok}, {"AT+CMGD=1\r", "\r\nERROR\r\n"},
                   {"AT+CMGD=1\r", ok}};
+    QTest::newRow("another character set at power-on, only some taken")
+        << QStringList{"--charset", "GSM", "--charsets", "GSM,IRA"}
+        << Script{{"ATE0\r", "ATE0\r" + ok},
+                  {"AT+CSCS?\r", "\r\n+CSCS: \"GSM\"\r\n" + ok},
+                  {"AT+CSCS=\"UCS2\"\r", "\r\nERROR\r\n"},
+                  {"AT+CSCS=?\r", "\r\n+CSCS: (\"GSM\",\"IRA\")\r\n" + ok},
+                  {"AT+CSCS=\"IRA\"\r", ok},
+                  {"ATZ\r", ok},
+                  {"AT+CSCS?\r", "AT+CSCS?\r\r\n+CSCS: \"GSM\"\r\n" + ok}};
     QTest::newRow("starts in PUK")
         << QStringList{"--puk-locked"}
         << Script{{"AT+CPIN?\r", "AT+CPIN?\r\r\n+CPIN: SIM PUK\r\n" + ok}};
@@ -315,6 +325,46 @@ void TestModemSim::submission()
     QCOMPARE(sent[1].text, "niente");
     QCOMPARE(sent[2].text, "riga 1\nriga 2");
     QCOMPARE(sent[2].mr, 2);
+}
+
+// Text mode: <dcs> 8 of AT+CSMP takes the text as hexadecimal UCS2 whatever
+// the set; with 0 the text goes in the GSM alphabet. One SMS at most.
+void TestModemSim::textSubmissionCoding()
+{
+    SimControl sim({"--no-pdu"});
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    const QByteArray ok = "\r\nOK\r\n";
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + ok);
+    // The prompt, then the result of the text.
+    const auto submit = [&](const QByteArray &da, const QByteArray &text) {
+        const QByteArray prompt = t.exchange("AT+CMGS=\"" + da + "\"\r", 4);
+        return prompt + t.command(text + '\x1a');
+    };
+    QCOMPARE(t.command("AT+CSMP=17,167,0,8\r"), ok);
+    QCOMPARE(submit("+39333", "0044201900410020D83CDF82"), "\r\n> \r\n+CMGS: 1\r\n" + ok);
+    QCOMPARE(t.command("AT+CSMP=17,167,0,0\r"), ok);
+    QVERIFY(submit("+39333", "Citt\xe0 \xa9 20%").contains("+CMGS: 2"));
+    QVERIFY(submit("+39333", QByteArray(161, 'x')).contains("+CMS ERROR: 305"));
+    // In the UCS2 set the number is written so too.
+    QCOMPARE(t.command("AT+CSCS=\"UCS2\"\r"), ok);
+    QCOMPARE(t.command("AT+CMGS=\"+39333\"\r"), QByteArray("\r\n+CMS ERROR: 305\r\n"));
+    QVERIFY(submit("002B00330039", "0063006900616F").contains("ERROR"));
+    QVERIFY(submit("002B00330039", "006300690061006F").contains("+CMGS: 3"));
+
+    const QList<SimSent> sent = sim.sent();
+    QCOMPARE(sent.size(), 5);
+    QCOMPARE(sent[0].text, QString::fromUtf8("D’A 🎂"));
+    QCOMPARE(sent[0].encoding, "ucs2");
+    // © is not in the GSM alphabet.
+    QCOMPARE(sent[1].text, QString::fromUtf8("Città ? 20%"));
+    QCOMPARE(sent[1].encoding, "gsm7");
+    QVERIFY(!sent[2].ok);
+    QCOMPARE(sent[2].error, 305);
+    QVERIFY(!sent[3].ok);
+    QCOMPARE(sent[4].to, "+39");
+    QCOMPARE(sent[4].text, "ciao");
 }
 
 void TestModemSim::ussdAfterOk()
@@ -558,16 +608,22 @@ void TestModemSim::textLengths_data()
 {
     QTest::addColumn<QByteArray>("charset");
     QTest::addColumn<QList<QByteArray>>("bodies");
+    QTest::addColumn<QList<QByteArray>>("senders"); // as the set writes them
 
     const QByteArray ucs2Hex = "0063006900F200202019"; // "ciò ’": UCS2 is shown in hexadecimal
+    const QList<QByteArray> plain{"+393331234567", "3331234567"};
     QTest::newRow("8859-1") << QByteArray("8859-1")
-                            << QList<QByteArray>{"riga 1\nriga 2 ?\xe8@", ucs2Hex, "bozza"};
-    QTest::newRow("IRA") << QByteArray("IRA") << QList<QByteArray>{"riga 1\nriga 2 ??@", ucs2Hex, "bozza"};
+                            << QList<QByteArray>{"riga 1\nriga 2 ?\xe8@", ucs2Hex, "bozza"} << plain;
+    QTest::newRow("IRA") << QByteArray("IRA") << QList<QByteArray>{"riga 1\nriga 2 ??@", ucs2Hex, "bozza"} << plain;
     QTest::newRow("GSM") << QByteArray("GSM")
-                         << QList<QByteArray>{QByteArray("riga 1\nriga 2 \x1b\x65\x04\x00", 18), ucs2Hex, "bozza"};
+                         << QList<QByteArray>{QByteArray("riga 1\nriga 2 \x1b\x65\x04\x00", 18), ucs2Hex, "bozza"}
+                         << plain;
+    // Numbers are written in the set too.
     QTest::newRow("UCS2") << QByteArray("UCS2")
                           << QList<QByteArray>{"00720069006700610020003100" "0A007200690067006100200032002020AC00E80040",
-                                               ucs2Hex, "0062006F007A007A0061"};
+                                               ucs2Hex, "0062006F007A007A0061"}
+                          << QList<QByteArray>{"002B003300390033003300330031003200330034003500360037",
+                                               "0033003300330031003200330034003500360037"};
 }
 
 // With AT+CSDH=1 a text-mode listing announces each text's length, and the
@@ -576,6 +632,7 @@ void TestModemSim::textLengths()
 {
     QFETCH(QByteArray, charset);
     QFETCH(QList<QByteArray>, bodies);
+    QFETCH(QList<QByteArray>, senders);
     SimControl sim;
     QVERIFY2(sim.start(), qPrintable(sim.errorString()));
     SimIncoming when;
@@ -592,7 +649,8 @@ void TestModemSim::textLengths()
     for (const QByteArray &c : {QByteArray("AT+CMGF=1\r"), QByteArray("AT+CSDH=1\r"), "AT+CSCS=\"" + charset + "\"\r"})
         QCOMPARE(t.command(c), kOk);
     const QByteArray listing = t.command("AT+CMGL=\"ALL\"\r");
-    QVERIFY(listing.startsWith("\r\n+CMGL: 1,\"REC UNREAD\",\"+393331234567\",,\"24/05/03,20:30:00+04\",145,"));
+    QVERIFY2(listing.startsWith("\r\n+CMGL: 1,\"REC UNREAD\",\"" + senders[0] + "\",,\"24/05/03,20:30:00+04\",145,"),
+             listing.constData());
 
     // Read it as the gateway will: header, then <length> characters.
     qsizetype at = 2;
@@ -610,8 +668,9 @@ void TestModemSim::textLengths()
     QCOMPARE(listing.mid(at), kOk);
 
     const QByteArray read = t.command("AT+CMGR=2\r");
-    QVERIFY2(read.startsWith("\r\n+CMGR: \"REC READ\",\"3331234567\",,\"24/05/03,20:30:00+04\",129,4,0,8,"
-                             "\"+390000000000\",145,20\r\n" + bodies[1] + "\r\n"),
+    const QByteArray centre = charset == "UCS2" ? "002B003300390030003000300030003000300030003000300030" : "+390000000000";
+    QVERIFY2(read.startsWith("\r\n+CMGR: \"REC READ\",\"" + senders[1] + "\",,\"24/05/03,20:30:00+04\",129,4,0,8,\""
+                             + centre + "\",145,20\r\n" + bodies[1] + "\r\n"),
              read.constData());
 }
 

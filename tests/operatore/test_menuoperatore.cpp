@@ -4,6 +4,7 @@
 #include "frmskcliente.h"
 #include "menuoperatore.h"
 #include "motore.h"
+#include "statosms.h"
 #include "telefono.h"
 
 #include <QAction>
@@ -597,22 +598,33 @@ private slots:
         const qint64 c = nuovoCliente("+393331112222", "ROSSI");
         const qint64 id = ::nuovaPrenotazione({.cliente = c, .stato = "A"});
         accodaConferma(QString::number(id), QString());
-        eseguiSQL3("update smsout set stato = 1, data_invio = '2026-12-15 09:00:00'");
         b.prompter.rispostaDomandaPredefinita = true;
 
+        // Waiting: cancelled, and the booking no longer counts as confirmed.
         QVERIFY(m.preparaMenuSMSok(f.seleziona(2, {0})));
         m.esegui(m.voceAnnullaInvio);
         QCOMPARE(b.prompter.richieste.last().titolo, QStringLiteral("Nuovo invio di SMS"));
-        QCOMPARE(val("select stato from smsout"), QStringLiteral("9"));
-        // The booking still counts as confirmed.
+        QCOMPARE(val("select stato from smsout"), QString::number(kSmsAnnullato));
         QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0}), 1));
-        QVERIFY(!m.voceInviaConferma->isVisible());
+        QVERIFY(m.voceInviaConferma->isVisible());
 
         QVERIFY(m.preparaMenuSMSok(f.seleziona(2, {0})));
         m.esegui(m.voceInviaDiNuovo);
         QCOMPARE(b.prompter.testi().last(),
                  QStringLiteral("Confermi la ripetizione dell'invio degli SMS selezionati per confermare la prenotazione?"));
         QCOMPARE(riga("select stato, data_invio from smsout"), (QStringList{"0", "<null>"}));
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0}), 1));
+        QVERIFY(!m.voceInviaConferma->isVisible());
+
+        // Sent (or being sent) it stays so: cancelling cannot call it back.
+        for (const int stato : {kSmsInviato, kSmsInInvio}) {
+            eseguiSQL3("update smsout set stato = ?, data_invio = '2026-12-15 09:00:00'", {stato});
+            QVERIFY(m.preparaMenuSMSok(f.seleziona(2, {0})));
+            m.esegui(m.voceAnnullaInvio);
+            QCOMPARE(val("select stato from smsout"), QString::number(stato));
+            QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(1, {0}), 1));
+            QVERIFY(!m.voceInviaConferma->isVisible());
+        }
     }
 
     void eliminaScartati()

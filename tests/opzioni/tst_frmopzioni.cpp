@@ -500,7 +500,7 @@ private slots:
             {"OPZ_VIP", "1"},          {"OPZ_VIPSMS", "1"},      {"OPZ_BLACK", "1"},
             {"OPZ_ALERT", "1"},        {"OPZ_STOP", "1"},        {"OPZ_START", "1"},
             {"OPZ_LIMIT", "1"},        {"OPZ_PIN", "4321"},      {"OPZ_OPER", "VODAFONE"},
-            {"OPZ_USSD", ""},
+            {"OPZ_USSD", ""},          {"OPZ_ASCOLTO", "0"},
         };
         for (const auto& [k, v] : attesi)
             QCOMPARE(parametro(QString::fromLatin1(k)), QString::fromLatin1(v));

@@ -32,6 +32,20 @@ QString leggi(const QString& db, const QString& sql)
     QSqlDatabase::removeDatabase(QStringLiteral("lettura"));
     return valore;
 }
+
+// Asks the listening gateway of a data folder to end, as the booking
+// manager does when it closes.
+void fineAscolto(const QString& db)
+{
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("scrittura"));
+        c.setDatabaseName(db);
+        c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=3000"));
+        if (c.open())
+            QSqlQuery(c).exec(QStringLiteral("insert into param (chiave, valore) values ('WORK_RICHIESTA', 'FINE')"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("scrittura"));
+}
 } // namespace
 
 class TestCartellaDati : public QObject {
@@ -178,12 +192,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dati + QStringLiteral("/primavolta.txt")), 30000);
         const QString db = dati + QStringLiteral("/Ristavo.db");
         QVERIFY(leggi(db, QStringLiteral("select count(*) from bookings")).toInt() > 0);
-        // The first exchange, two seconds after the start: the gateway ran
-        // in the data folder and reported there.
-        QTRY_COMPARE_WITH_TIMEOUT(leggi(db, QStringLiteral("select valore from param where chiave = 'WORK_SMSG'")),
-                                  QStringLiteral("STOP"), 30000);
+        // Two seconds after the start the listening gateway runs in the
+        // data folder (a new one listens) and reports there: no terminal.
+        QTRY_COMPARE_WITH_TIMEOUT(leggi(db, QStringLiteral("select valore from param where chiave = 'WORK_ASCOLTO'")),
+                                  QStringLiteral("irraggiungibile"), 30000);
         QCOMPARE(leggi(db, QStringLiteral("select valore from param where chiave = 'SEM_NOLINE'")),
                  QStringLiteral("True"));
+        fineAscolto(db);
+        QTRY_COMPARE_WITH_TIMEOUT(leggi(db, QStringLiteral("select valore from param where chiave = 'WORK_SMSG'")),
+                                  QStringLiteral("STOP"), 30000);
         QVERIFY(QFile::exists(dati + QStringLiteral("/Ristavo.lock")));
         QVERIFY(QDir(dati + QStringLiteral("/bak")).exists());
         // Nothing in the folder it was started from.

@@ -26,7 +26,7 @@ class TestStampaFinestra : public QObject {
     frmPrenotazioni* w = nullptr;
     QStringList aperte;
     QList<QStringList> anteprime; // the cards each preview was given, one name per card
-    bool timerDuranteAnteprima = true;
+    bool vistaLiberaDuranteAnteprima = true;
 
     void carica()
     {
@@ -64,7 +64,8 @@ private slots:
             return true;
         });
         impostaAnteprima([this](QPrintPreviewDialog& d) {
-            timerDuranteAnteprima = w->ciclo()->TimerInviaRicevi->isActive();
+            // The exchange goes on behind the preview; only the refresh waits.
+            vistaLiberaDuranteAnteprima = !w->ciclo()->sospeso();
             QStringList nomi;
             for (const RigaSegnaposto& r : leggiSegnaposto()) {
                 nomi << r.sinistro.nome;
@@ -96,18 +97,18 @@ private slots:
         carica();
         w->findChild<QToolButton*>(QStringLiteral("pulsanteStampa"))->click();
         QCOMPARE(anteprime, QList<QStringList>{{"ROSSI"}});
-        QVERIFY(!timerDuranteAnteprima);
+        QVERIFY(!vistaLiberaDuranteAnteprima);
         QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());
         QVERIFY(QFileInfo(banco->cartella.filePath(QStringLiteral("segnaposto.pdf"))).size() > 0);
 
         // The entry prints the meal now shown, and also keeps the automatic
         // exchange away from the modal preview.
         w->findChild<QToolButton*>(QStringLiteral("ckPasto0"))->click();
-        timerDuranteAnteprima = true;
+        vistaLiberaDuranteAnteprima = true;
         voce(1);
         QCOMPARE(anteprime.size(), 2);
         QCOMPARE(anteprime.last(), QStringList{"BIANCHI"});
-        QVERIFY(!timerDuranteAnteprima);
+        QVERIFY(!vistaLiberaDuranteAnteprima);
         QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());
     }
 

@@ -62,8 +62,10 @@ private:
 class Simulator : public QObject
 {
 public:
-    Simulator(const ModemConfig &cfg, QString dir, int pollMs, bool verbose, int bytesPerSecond, int lineDelayMs)
-        : m_modem(cfg), m_pacer(bytesPerSecond, lineDelayMs), m_dir(std::move(dir)), m_verbose(verbose)
+    Simulator(const ModemConfig &cfg, QString dir, int pollMs, bool verbose, int bytesPerSecond, int lineDelayMs,
+              int replugMs)
+        : m_modem(cfg), m_pacer(bytesPerSecond, lineDelayMs), m_dir(std::move(dir)), m_verbose(verbose),
+          m_replugMs(replugMs)
     {
         m_poll.setInterval(pollMs);
         connect(&m_poll, &QTimer::timeout, this, &Simulator::pollInbox);
@@ -94,11 +96,7 @@ public:
         // The cut comes a moment after the last byte, so a terminal reading
         // along gets it: a hang-up drops what the line still holds.
         connect(&m_pacer, &Pacer::cutNow, this, [this] {
-            QTimer::singleShot(kCutGraceMs, this, [this] {
-                m_port.close();
-                m_line.append("unplugged");
-                trace(QStringLiteral("line cut"));
-            });
+            QTimer::singleShot(kCutGraceMs, this, [this] { pullPlug(m_replugMs); });
         });
         connect(&m_modem, &Modem::trace, this, &Simulator::trace);
         connect(&m_modem, &Modem::commandReceived, this, [this](const QString &line) {
@@ -111,10 +109,10 @@ public:
                 o.insert(QLatin1String("mr"), s.mr);
             else
                 o.insert(QLatin1String("error"), s.errorCode);
+            if (!s.encoding.isEmpty())
+                o.insert(QLatin1String("encoding"), s.encoding);
             if (s.pduMode) {
                 o.insert(QLatin1String("pdu"), QString::fromLatin1(s.pduHex));
-                if (!s.encoding.isEmpty())
-                    o.insert(QLatin1String("encoding"), s.encoding);
                 if (!s.part.isEmpty())
                     o.insert(QLatin1String("part"), s.part);
                 if (s.validityMinutes >= 0)
@@ -146,9 +144,7 @@ public:
             }
             pollInbox(); // pre-load whatever is waiting
             m_poll.start();
-            QFile portFile(d.filePath("port"));
-            if (portFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                portFile.write(m_port.slavePath().toLocal8Bit() + '\n');
+            writePortFile();
         }
         if (!link.isEmpty()) {
             const QFileInfo fi(link);
@@ -159,6 +155,7 @@ public:
                 return false;
             }
             m_link = link;
+            m_linkBase = link;
         }
         return true;
     }
@@ -174,6 +171,49 @@ public:
     QString slavePath() const { return m_port.slavePath(); }
 
 private:
+    // The line goes away (reads and writes on the pty fail, its path is
+    // gone, the link too); with a delay of 0 or more the terminal comes back
+    // that much later under a new path.
+    void pullPlug(int replugMs)
+    {
+        m_port.close();
+        if (!m_link.isEmpty())
+            QFile::remove(m_link);
+        m_line.append("unplugged");
+        trace(QStringLiteral("line cut"));
+        if (replugMs >= 0)
+            QTimer::singleShot(replugMs, this, [this] { plugIn(); });
+    }
+
+    void plugIn()
+    {
+        QString error;
+        m_modem.powerCycle();
+        m_pacer.clear();
+        if (!m_port.reopen(&error)) {
+            err() << "modemsim: " << error << Qt::endl;
+            return;
+        }
+        // A device plugged in again gets a new name: so does the link.
+        if (!m_linkBase.isEmpty()) {
+            m_link = m_linkBase + QStringLiteral("-") + QString::number(++m_plugs);
+            QFile::remove(m_link);
+            QFile::link(m_port.slavePath(), m_link);
+        }
+        writePortFile();
+        m_line.append("replugged " + m_port.slavePath().toLocal8Bit());
+        trace(QStringLiteral("plugged in again at %1").arg(m_port.slavePath()));
+    }
+
+    void writePortFile()
+    {
+        if (m_dir.isEmpty())
+            return;
+        QFile portFile(QDir(m_dir).filePath("port"));
+        if (portFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            portFile.write(m_port.slavePath().toLocal8Bit() + '\n');
+    }
+
     void pollInbox()
     {
         QDir inbox(StateDir::inboxPath(m_dir));
@@ -188,6 +228,8 @@ private:
             QString error;
             if (!doc.isObject()) {
                 error = QStringLiteral("not a JSON object");
+            } else if (doc.object().contains(QLatin1String("replug"))) {
+                pullPlug(doc.object().value(QLatin1String("replug")).toInt());
             } else if (doc.object().contains(QLatin1String("unsolicited"))) {
                 m_modem.unsolicited(doc.object().value(QLatin1String("unsolicited")).toString().toLatin1());
             } else {
@@ -239,7 +281,10 @@ private:
     int m_nextRef = 1;
     QString m_dir;
     QString m_link;
+    QString m_linkBase;
+    int m_plugs = 0;
     bool m_verbose;
+    int m_replugMs;
     QTimer m_poll;
     Journal m_sent, m_calls, m_commands, m_line;
 };
@@ -261,12 +306,17 @@ const char *kDescription =
     "Subcommands (each has --help):\n"
     "  modemsim send --dir DIR --from NUMBER [options] TEXT   inject a received SMS\n"
     "  modemsim urc --dir DIR LINE                             emit an unsolicited line\n"
+    "  modemsim replug --dir DIR [--after MS]                  unplug, plug in again under a new pty\n"
     "  modemsim sent --dir DIR                                 print the submitted SMS\n"
     "  modemsim calls --dir DIR                                print dials and USSD requests\n"
     "\n"
     "The line: echo on (ATE0 turns it off); answers framed \\r\\n...\\r\\n; command\n"
     "lines end with CR, LF or CR LF; an empty line gets only its echo. Commands\n"
-    "and text-mode texts are ISO-8859-1 unless AT+CSCS chooses GSM, IRA or UCS2.\n"
+    "and text-mode texts are ISO-8859-1 unless AT+CSCS chooses GSM, IRA or UCS2\n"
+    "(--charset, --charsets: another set at power-on, the sets it accepts); the\n"
+    "numbers in text mode are in that set too. AT+CSMP=17,167,0,8 makes text-mode\n"
+    "submissions UCS2, typed in hexadecimal; with <dcs> 0 they go out in the GSM\n"
+    "alphabet (others as \"?\"), at most one SMS either way.\n"
     "AT+CMGS prompts with \"\\r\\n> \"; Ctrl-Z submits, ESC aborts (OK). The text\n"
     "is echoed as typed when echo is on (Ctrl-Z/ESC are not).\n"
     "Starts in PDU mode like a phone (AT+CMGF=0): AT+CMGL=<0-4> and AT+CMGR\n"
@@ -301,7 +351,7 @@ const char *kDescription =
     "\n"
     "Faults of real terminals: --line-speed, --line-delay (slow output);\n"
     "--hang, --unplug, --unplug-after (a terminal that stops or goes away);\n"
-    "--listing-urc, --listing-cmt (lines inside a listing); --garble-status;\n"
+    "--listing-urc, --listing-cmt, --entry-urc (lines inside a listing); --garble-status;\n"
     "--error AT+CMGD[|WHEN] (deletes that fail); --echo-off; --prompt-no-space;\n"
     "--no-pdu (a terminal without PDU mode).";
 
@@ -372,6 +422,19 @@ int runClient(const QString &cmd, const QStringList &args)
         }
         return 0;
     }
+    if (cmd == QLatin1String("replug")) {
+        const QCommandLineOption after("after", "Milliseconds before the terminal comes back (default 1000).", "MS", "1000");
+        p.addOption(after);
+        p.setApplicationDescription("Pull the running simulator's plug and plug it in again under a new pty.");
+        p.process(args);
+        if (!p.isSet(dirOpt))
+            p.showHelp(2);
+        if (!StateDir::writeInjection(p.value(dirOpt), QJsonObject{{"replug", p.value(after).toInt()}}, &error)) {
+            err() << "modemsim: " << error << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
     if (cmd == QLatin1String("urc")) {
         p.setApplicationDescription("Make the running simulator emit an unsolicited line, e.g. RING.");
         p.addPositionalArgument("line", "The line, without CR LF.");
@@ -402,10 +465,11 @@ int runClient(const QString &cmd, const QStringList &args)
             QString head = o.value("ok").toBool()
                                ? QStringLiteral("mr %1").arg(o.value("mr").toInt())
                                : QStringLiteral("FAILED +CMS ERROR: %1").arg(o.value("error").toInt());
-            if (o.contains("pdu")) {
+            if (o.contains("pdu"))
                 head += QStringLiteral(", PDU");
-                if (o.contains("encoding"))
-                    head += ' ' + o.value("encoding").toString().toUpper();
+            if (o.contains("encoding"))
+                head += ' ' + o.value("encoding").toString().toUpper();
+            if (o.contains("pdu")) {
                 if (o.contains("part"))
                     head += QStringLiteral(", part %1").arg(o.value("part").toString());
                 if (o.contains("validity"))
@@ -471,14 +535,21 @@ int main(int argc, char **argv)
     const QCommandLineOption unplugAfter("unplug-after", "The matching command is answered, then the line is cut (PATTERN[|WHEN]); repeatable.", "RULE");
     const QCommandLineOption listingUrc("listing-urc", "Unsolicited LINE inside every listing, after its first entry; repeatable.", "LINE");
     const QCommandLineOption listingCmt("listing-cmt", "An SMS delivered as +CMT inside every listing, after its first entry: \"NUMBER,TEXT\"; repeatable.", "SMS");
+    const QCommandLineOption entryUrc("entry-urc", "Unsolicited LINE between every listed header and its text or PDU; repeatable.", "LINE");
+    const QCommandLineOption charset("charset", "Text-mode character set at power-on and after ATZ: GSM, IRA, 8859-1 (default), UCS2 or UTF-8.", "SET");
+    const QCommandLineOption charsets("charsets", "Character sets AT+CSCS accepts, comma-separated, or none (default GSM,IRA,8859-1,UCS2).", "LIST");
     const QCommandLineOption garble("garble-status", "Damage the text-mode <stat> of listed entries: lower (\"rec unread\") or drop (\"RE UNREAD\"), optionally |WHEN counting listed entries.", "KIND");
     const QCommandLineOption echoOff("echo-off", "Echo off at power-on (and after ATZ).");
     const QCommandLineOption promptNoSpace("prompt-no-space", "AT+CMGS prompts with \">\" without the blank.");
     const QCommandLineOption strictCmt("strict-cmt", "+CMT in PDU form from power-on (default: text form until an AT+CMGF).");
+    const QCommandLineOption noIndications("no-indications", "A terminal that announces no new SMS: AT+CNMI other than 0,0 answers +CMS ERROR: 303.");
+    const QCommandLineOption unplugOnSubmit("unplug-on-submit", "The line is cut right after a text is taken, before its +CMGS (WHEN counts submissions; empty: all).", "WHEN");
+    const QCommandLineOption replug("replug", "After the line is cut, the terminal comes back MS later under a new pty (and --link gets \"-1\", \"-2\"... after its name).", "MS");
     p.addOptions({dir, link, pin, puk, pukLocked, rssi, manufacturer, model, unknownMem, smSize, meSize, error,
                   silent, delay, sendDelay, failSend, failSendAt, sendError, noCarrier, strictDelete, ussd,
                   ussdDelay, poll, verbose, noPdu, lineSpeed, lineDelay, hang, unplug, unplugAfter, listingUrc,
-                  listingCmt, garble, echoOff, promptNoSpace, strictCmt});
+                  listingCmt, entryUrc, charset, charsets, garble, echoOff, promptNoSpace, strictCmt, noIndications,
+                  unplugOnSubmit, replug});
     p.process(app);
 
     auto fail = [](const QString &why) {
@@ -528,7 +599,31 @@ int main(int argc, char **argv)
     cfg.echoOff = p.isSet(echoOff);
     cfg.promptNoSpace = p.isSet(promptNoSpace);
     cfg.strictCmt = p.isSet(strictCmt);
+    cfg.noIndications = p.isSet(noIndications);
+    cfg.unplugOnSubmit = p.isSet(unplugOnSubmit);
+    if (cfg.unplugOnSubmit && !Occurrences::parse(p.value(unplugOnSubmit), &cfg.unplugSubmitWhen, &why))
+        return fail(why);
+    int replugMs = -1;
+    if (p.isSet(replug) && !number(replug, 0, 600000, &replugMs))
+        return fail("--replug takes 0-600000 ms");
     cfg.listingUrcs = p.values(listingUrc);
+    cfg.entryUrcs = p.values(entryUrc);
+    const QByteArrayList knownSets{"GSM", "IRA", "8859-1", "UCS2", "UTF-8"};
+    if (p.isSet(charset)) {
+        cfg.charset = p.value(charset).toUpper().toLatin1();
+        if (!knownSets.contains(cfg.charset))
+            return fail("--charset takes GSM, IRA, 8859-1, UCS2 or UTF-8");
+    }
+    if (p.isSet(charsets)) {
+        cfg.charsets.clear();
+        for (const QString &c : p.value(charsets).toUpper().split(',', Qt::SkipEmptyParts)) {
+            if (c.trimmed() == QLatin1String("NONE"))
+                continue;
+            if (!knownSets.contains(c.trimmed().toLatin1()))
+                return fail("--charsets takes GSM, IRA, 8859-1, UCS2, UTF-8 or none");
+            cfg.charsets << c.trimmed().toLatin1();
+        }
+    }
     for (const QString &sms : p.values(listingCmt)) {
         const qsizetype comma = sms.indexOf(',');
         if (comma <= 0)
@@ -565,7 +660,7 @@ int main(int argc, char **argv)
     if (!number(poll, 10, 10000, &pollMs))
         return fail("--poll takes 10-10000 ms");
 
-    Simulator sim(cfg, p.value(dir), pollMs, p.isSet(verbose), bytesPerSecond, lineDelayMs);
+    Simulator sim(cfg, p.value(dir), pollMs, p.isSet(verbose), bytesPerSecond, lineDelayMs, replugMs);
     if (!sim.start(p.value(link), &why)) {
         sim.stop();
         return fail(why);

@@ -99,6 +99,7 @@ Modem::Modem(const ModemConfig &config, QObject *parent)
     : QObject(parent), m_cfg(config)
 {
     m_echo = !m_cfg.echoOff;
+    m_cscs = m_cfg.charset;
     m_textMode = m_cfg.pduRefused;
     if (m_cfg.pukLocked)
         m_sim = Sim::Puk;
@@ -112,6 +113,26 @@ void Modem::receive(const QByteArray &bytes)
         return;
     m_in.append(bytes);
     pump();
+}
+
+void Modem::powerCycle()
+{
+    resetLine();
+    m_busy = false;
+    m_hung = false;
+    m_echo = !m_cfg.echoOff;
+    m_cmee = 1;
+    m_textMode = m_cfg.pduRefused;
+    m_modeChosen = false;
+    m_csdh = false;
+    m_cscs = "8859-1";
+    m_cnmiMode = 0;
+    m_cnmiMt = 0;
+    m_cusdN = 0;
+    m_sim = m_cfg.pukLocked ? Sim::Puk : m_cfg.pin.isEmpty() ? Sim::Ready : Sim::Pin;
+    m_pinTries = 3;
+    for (QString &m : m_mem)
+        m = QStringLiteral("SM");
 }
 
 void Modem::resetLine()
@@ -269,6 +290,8 @@ Modem::Reply Modem::answer(const QByteArray &line, const QByteArray &upper)
     if (rest == "Z" || rest == "&F") {
         m_echo = !m_cfg.echoOff;
         m_cmee = 1;
+        m_cscs = m_cfg.charset;
+        m_csmpDcs = 0;
         return {ok()};
     }
     if (rest == "I")
@@ -323,10 +346,15 @@ Modem::Reply Modem::extended(const QByteArray &name, const QByteArray &tail, con
     if (name == "+CSCS") {
         if (read)
             return {info("+CSCS: " + quoted(QString::fromLatin1(m_cscs)))};
-        if (test)
-            return {info("+CSCS: (\"GSM\",\"IRA\",\"8859-1\",\"UCS2\")")};
-        // The text-mode character set of SMS texts; commands stay ASCII.
-        if (set && args.size() == 1 && QByteArrayList{"GSM", "IRA", "8859-1", "UCS2"}.contains(args[0].toUpper())) {
+        if (test) {
+            QByteArrayList sets;
+            for (const QByteArray &c : m_cfg.charsets)
+                sets << '"' + c + '"';
+            return {info("+CSCS: (" + sets.join(',') + ")")};
+        }
+        // The text-mode character set of SMS texts and of the numbers in
+        // them; the commands themselves stay ASCII.
+        if (set && args.size() == 1 && m_cfg.charsets.contains(args[0].toUpper())) {
             m_cscs = args[0].toUpper();
             return {ok()};
         }
@@ -361,12 +389,31 @@ Modem::Reply Modem::extended(const QByteArray &name, const QByteArray &tail, con
             return error;
         if (args.size() > 1 && !args[1].isEmpty() && (!toInt(args[1], &mt) || mt < 0 || mt > 3))
             return error;
+        // A terminal that never tells the computer of a new SMS.
+        if (m_cfg.noIndications && (mode != 0 || mt != 0))
+            return {cms(303)};
         m_cnmiMode = mode;
         m_cnmiMt = mt;
         return {ok()};
     }
-    if (name == "+CSMP" || name == "+CSCA")
-        return read && name == "+CSCA" ? Reply{info("+CSCA: \"+390000000000\",145")} : Reply{ok()};
+    if (name == "+CSMP") {
+        // <fo>,<vp>,<pid>,<dcs>: only <dcs> is applied (0 GSM 7-bit, 8 UCS2).
+        if (read)
+            return {info("+CSMP: 17,167,0," + QByteArray::number(m_csmpDcs))};
+        if (test)
+            return {ok()};
+        int dcs = 0;
+        if (!set || args.isEmpty() || args.size() > 4)
+            return error;
+        if (args.size() == 4 && !args[3].isEmpty()) {
+            if (!toInt(args[3], &dcs) || (dcs != 0 && dcs != 8))
+                return error;
+            m_csmpDcs = dcs;
+        }
+        return {ok()};
+    }
+    if (name == "+CSCA")
+        return read ? Reply{info("+CSCA: \"+390000000000\",145")} : Reply{ok()};
     if (name == "+CSDH") {
         if (read)
             return {info("+CSDH: " + QByteArray(m_csdh ? "1" : "0"))};
@@ -522,14 +569,12 @@ Modem::Reply Modem::cpms(const QList<QByteArray> &args)
 // AT+CSDH=1 every character is one octet as it is, so <length> counts them.
 QByteArray Modem::teText(const QString &text) const
 {
-    if (m_cscs == "UCS2") {
-        QByteArray out;
-        for (const QChar c : text)
-            out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-        return out;
-    }
+    if (m_cscs == "UCS2")
+        return pdu::inUcs2Esadecimale(text);
     if (m_cscs == "GSM")
         return pdu::inSeptetti(text);
+    if (m_cscs == "UTF-8")
+        return m_csdh ? text.toUtf8() : QString(text).replace(QLatin1Char('\n'), QLatin1String("\r\n")).toUtf8();
     QString t = text;
     if (m_cscs == "IRA") {
         for (QChar &c : t) {
@@ -542,6 +587,35 @@ QByteArray Modem::teText(const QString &text) const
     t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     t.replace('\r', '\n');
     return t.toLatin1().replace("\n", "\r\n");
+}
+
+QByteArray Modem::teField(const QString &text) const
+{
+    if (m_cscs == "UCS2" || m_cscs == "GSM" || m_cscs == "UTF-8")
+        return teText(text);
+    QString t = text;
+    for (QChar &c : t) {
+        if (c.unicode() > (m_cscs == "IRA" ? 127 : 255))
+            c = QLatin1Char('?');
+    }
+    return t.toLatin1();
+}
+
+bool Modem::fromTeField(const QByteArray &field, QString *text) const
+{
+    text->clear();
+    if (m_cscs == "UCS2") {
+        const auto t = pdu::daUcs2Esadecimale(field);
+        *text = t.value_or(QString());
+        return t.has_value();
+    }
+    if (m_cscs == "GSM")
+        *text = pdu::daSeptetti(field);
+    else if (m_cscs == "UTF-8")
+        *text = QString::fromUtf8(field);
+    else
+        *text = QString::fromLatin1(field);
+    return true;
 }
 
 namespace {
@@ -564,8 +638,10 @@ QByteArray Modem::listEntry(StoredSms &m)
     if (m.status == QLatin1String("REC UNREAD"))
         m.status = QStringLiteral("REC READ");
     const QByteArray head = "+CMGL: " + num(m.index) + ',';
-    if (!m_textMode)
-        return head + num(statIndex) + ",," + num(tpduLength(m)) + "\r\n" + m.pdu.toHex().toUpper() + "\r\n";
+    if (!m_textMode) {
+        return head + num(statIndex) + ",," + num(tpduLength(m)) + "\r\n" + entryInserts() + m.pdu.toHex().toUpper()
+               + "\r\n";
+    }
 
     QByteArray stat = kStatuses.value(statIndex).toLatin1();
     ++m_listed;
@@ -577,17 +653,17 @@ QByteArray Modem::listEntry(StoredSms &m)
     }
     const pdu::SmsPdu d = pdu::decodifica(m.pdu, m.length);
     if (d.valido && d.tipo == pdu::Tipo::RapportoStato) {
-        return head + '"' + stat + "\"," + num(d.primoOttetto) + ',' + num(d.mr) + ',' + quoted(d.indirizzo) + ','
+        return head + '"' + stat + "\"," + num(d.primoOttetto) + ',' + num(d.mr) + ",\"" + teField(d.indirizzo) + "\","
                + num(d.tipoIndirizzo) + ",\"" + stamp(d) + "\",\"" + stampOf(d.consegna, d.quartiOra) + "\","
                + num(d.stato) + "\r\n";
     }
-    QByteArray line = head + '"' + stat + "\"," + quoted(d.indirizzo) + ",,";
+    QByteArray line = head + '"' + stat + "\",\"" + teField(d.indirizzo) + "\",,";
     if (d.tipo == pdu::Tipo::Deliver && !stamp(d).isEmpty())
         line += '"' + stamp(d) + '"';
     const QByteArray body = hexBody(d) ? d.datiUtente.toHex().toUpper() : teText(d.testo);
     if (m_csdh)
         line += ',' + num(d.tipoIndirizzo) + ',' + num(int(body.size()));
-    return line + "\r\n" + body + "\r\n";
+    return line + "\r\n" + entryInserts() + body + "\r\n";
 }
 
 // A delivered SMS (+CMT), without the leading line break.
@@ -599,15 +675,24 @@ QByteArray Modem::deliveryLines(const QByteArray &pdu) const
     if (!m_textMode && (m_modeChosen || m_cfg.strictCmt)) {
         return "+CMT: ," + num(d.lunghezzaTpdu) + "\r\n" + pdu.toHex().toUpper() + "\r\n";
     }
-    QByteArray head = "+CMT: " + quoted(d.indirizzo) + ",,";
+    QByteArray head = "+CMT: \"" + teField(d.indirizzo) + "\",,";
     if (!stamp(d).isEmpty())
         head += '"' + stamp(d) + '"';
     const QByteArray body = hexBody(d) ? d.datiUtente.toHex().toUpper() : teText(d.testo);
     if (m_csdh) {
         head += ',' + num(d.tipoIndirizzo) + ',' + num(d.primoOttetto) + ',' + num(d.pid) + ',' + num(d.dcs) + ','
-                + quoted(d.centro) + ',' + num(typeOfCentre(d)) + ',' + num(int(body.size()));
+                + '"' + teField(d.centro) + "\"," + num(typeOfCentre(d)) + ',' + num(int(body.size()));
     }
     return head + "\r\n" + body + "\r\n";
+}
+
+// What a faulty terminal slips between a listed header and its text.
+QByteArray Modem::entryInserts() const
+{
+    QByteArray out;
+    for (const QString &l : m_cfg.entryUrcs)
+        out += framed(l.toLatin1());
+    return out;
 }
 
 // What a faulty terminal slips into a listing after its first entry.
@@ -680,11 +765,11 @@ Modem::Reply Modem::cmgr(const QList<QByteArray> &args)
     }
     const pdu::SmsPdu d = pdu::decodifica(it->pdu, it->length);
     if (d.valido && d.tipo == pdu::Tipo::RapportoStato) {
-        return {"\r\n+CMGR: \"" + stat + "\"," + num(d.primoOttetto) + ',' + num(d.mr) + ',' + quoted(d.indirizzo) + ','
+        return {"\r\n+CMGR: \"" + stat + "\"," + num(d.primoOttetto) + ',' + num(d.mr) + ",\"" + teField(d.indirizzo) + "\","
                 + num(d.tipoIndirizzo) + ",\"" + stamp(d) + "\",\"" + stampOf(d.consegna, d.quartiOra) + "\","
                 + num(d.stato) + "\r\n" + ok()};
     }
-    QByteArray head = "+CMGR: \"" + stat + "\"," + quoted(d.indirizzo) + ",,";
+    QByteArray head = "+CMGR: \"" + stat + "\",\"" + teField(d.indirizzo) + "\",,";
     if (d.tipo == pdu::Tipo::Deliver && !stamp(d).isEmpty())
         head += '"' + stamp(d) + '"';
     const QByteArray body = hexBody(d) ? d.datiUtente.toHex().toUpper() : teText(d.testo);
@@ -692,7 +777,7 @@ Modem::Reply Modem::cmgr(const QList<QByteArray> &args)
         head += ',' + num(d.tipoIndirizzo) + ',' + num(d.primoOttetto) + ',' + num(d.pid) + ',' + num(d.dcs) + ',';
         if (d.tipo == pdu::Tipo::Submit)
             head += (d.validitaMinuti >= 0 ? num(d.validitaMinuti) : QByteArray()) + ',';
-        head += quoted(d.centro) + ',' + num(typeOfCentre(d)) + ',' + num(int(body.size()));
+        head += '"' + teField(d.centro) + "\"," + num(typeOfCentre(d)) + ',' + num(int(body.size()));
     }
     return {"\r\n" + head + "\r\n" + body + "\r\n" + ok()};
 }
@@ -744,8 +829,9 @@ Modem::Reply Modem::cmgs(const QList<QByteArray> &args)
         if (args.size() != 1 || !toInt(args[0], &m_sendLength) || m_sendLength < 1 || m_sendLength > 255)
             return {framed("ERROR")};
         m_sendTo.clear();
-    } else {
-        m_sendTo = QString::fromLatin1(args[0]);
+    } else if (!fromTeField(args[0], &m_sendTo)) {
+        emit trace(QStringLiteral("number not in the character set %1").arg(QString::fromLatin1(m_cscs)));
+        return {cms(305)};
     }
     m_collecting = true;
     m_collectingPdu = !m_textMode;
@@ -753,24 +839,41 @@ Modem::Reply Modem::cmgs(const QList<QByteArray> &args)
     return {m_cfg.promptNoSpace ? QByteArray("\r\n>") : QByteArray("\r\n> ")};
 }
 
+// With <dcs> 8 the text is typed as the hexadecimal UCS2 octets, whatever
+// the character set; with 0 it is typed in the character set and goes out
+// in the GSM alphabet, a character the alphabet lacks as "?". Either way it
+// must fit one SMS: text mode has no concatenated SMS.
 Submission Modem::textSubmission(const QByteArray &typed, int *error) const
 {
     Submission s;
     s.to = m_sendTo;
-    if (m_cscs == "UCS2") {
-        const QByteArray h = typed.trimmed();
-        if (h.size() % 4 || QByteArray::fromHex(h).toHex().toUpper() != h.toUpper()) {
+    const bool ucs2 = m_csmpDcs == 8;
+    s.encoding = ucs2 ? QStringLiteral("ucs2") : QStringLiteral("gsm7");
+    if (ucs2 || m_cscs == "UCS2") {
+        const auto t = pdu::daUcs2Esadecimale(typed.trimmed());
+        if (!t) {
             *error = 305;
             return s;
         }
-        const QByteArray b = QByteArray::fromHex(h);
-        for (qsizetype i = 0; i + 1 < b.size(); i += 2)
-            s.text += QChar(char16_t((quint8(b[i]) << 8) | quint8(b[i + 1])));
+        s.text = *t;
     } else if (m_cscs == "GSM") {
         s.text = pdu::daSeptetti(typed);
+    } else if (m_cscs == "UTF-8") {
+        s.text = QString::fromUtf8(typed);
     } else {
         s.text = QString::fromLatin1(typed);
     }
+    if (ucs2) {
+        if (s.text.size() > 70)
+            *error = 305;
+        return s;
+    }
+    for (QChar &c : s.text) {
+        if (!pdu::inAlfabetoGsm(QString(c)))
+            c = QLatin1Char('?');
+    }
+    if (pdu::septettiGsm(s.text) > 160)
+        *error = 305;
     return s;
 }
 
@@ -818,12 +921,20 @@ Modem::Reply Modem::finishSubmission(char terminator)
     s.ok = true;
     s.mr = m_mr;
     emit smsSubmitted(s);
+    if (m_cfg.unplugOnSubmit && m_cfg.unplugSubmitWhen.contains(m_submissions)) {
+        // The text is taken and on its way; its result never reaches the
+        // computer.
+        m_hung = true;
+        emit trace(QStringLiteral("line cut after submission %1").arg(m_submissions));
+        emit unplug();
+        return {{}, true};
+    }
     return {framed("+CMGS: " + QByteArray::number(m_mr)) + ok(), false, m_cfg.sendDelayMs};
 }
 
 QByteArray Modem::ussdLine() const
 {
-    return framed("+CUSD: 0," + quoted(m_cfg.ussdText) + ",15");
+    return framed("+CUSD: 0,\"" + teField(m_cfg.ussdText) + "\",15");
 }
 
 Modem::Reply Modem::dial(const QByteArray &rawNumber)

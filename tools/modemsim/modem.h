@@ -31,7 +31,7 @@ struct Submission
     int errorCode = 0;
     bool pduMode = false;
     QByteArray pduHex;   // PDU mode: the hexadecimal PDU as typed
-    QString encoding;    // PDU mode: "gsm7", "ucs2", "8bit"
+    QString encoding;    // "gsm7", "ucs2", "8bit" (text mode: from AT+CSMP's <dcs>)
     QString part;        // PDU mode: "ref/total/number", 16-bit reference with a trailing "w"
     int validityMinutes = -1;
 };
@@ -64,7 +64,13 @@ struct ModemConfig
     bool echoOff = false;              // echo off at power-on and after ATZ
     bool promptNoSpace = false;        // "\r\n>" instead of "\r\n> "
     bool strictCmt = false;            // +CMT in PDU form also before any AT+CMGF
+    bool noIndications = false;        // AT+CNMI refuses every mode but 0,0 (+CMS ERROR: 303)
+    bool unplugOnSubmit = false;       // the line is cut right after a text is taken, before +CMGS
+    Occurrences unplugSubmitWhen;      // which submissions (all by default)
     QStringList listingUrcs;           // lines put after the first entry of a listing
+    QStringList entryUrcs;             // lines put between each listed header and its text or PDU
+    QByteArray charset = "8859-1";     // text-mode character set at power-on and after ATZ
+    QByteArrayList charsets = {"GSM", "IRA", "8859-1", "UCS2"}; // what AT+CSCS accepts
     QList<QPair<QString, QString>> listingCmts; // (sender, text) delivered there as +CMT
     enum class Garble { None, Lower, DropByte };
     Garble garble = Garble::None;      // how text-mode <stat> of listed entries is damaged
@@ -83,6 +89,9 @@ public:
     void receive(const QByteArray &bytes);
     // The terminal closed the port: forget the half-typed line or SMS text.
     void resetLine();
+    // Unplugged and plugged in again: every setting back to power-on (the
+    // SIM asks its PIN again), the stored messages kept.
+    void powerCycle();
 
     // Adds a message; index 0 picks the lowest free one. Returns the index or
     // -1 (error set). Announces it (+CMTI / +CMT) as AT+CNMI asks.
@@ -133,7 +142,11 @@ private:
     QByteArray listEntry(StoredSms &m);
     QByteArray deliveryLines(const QByteArray &pdu) const;
     QByteArray teText(const QString &text) const;
+    // A string parameter (a number) in the character set, and back.
+    QByteArray teField(const QString &text) const;
+    bool fromTeField(const QByteArray &field, QString *text) const;
     QByteArray listingInserts() const;
+    QByteArray entryInserts() const;
     Reply cme(int code) const;
     Reply simGate() const; // non-empty data when SMS commands are refused
     QByteArray ussdLine() const;
@@ -153,7 +166,8 @@ private:
     bool m_textMode = false;
     bool m_modeChosen = false; // an AT+CMGF=<mode> came
     bool m_csdh = false;
-    QByteArray m_cscs = "8859-1";
+    QByteArray m_cscs;
+    int m_csmpDcs = 0;     // <dcs> of text-mode submissions (AT+CSMP)
     bool m_hung = false;   // stopped answering for good
     int m_listed = 0;      // entries listed, for the garble rule
     int m_cnmiMode = 0;

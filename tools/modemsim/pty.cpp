@@ -21,6 +21,14 @@ PtyPort::~PtyPort()
 
 bool PtyPort::open(QString *error)
 {
+    // Plugged in again: the watchers of the old line go with it.
+    delete m_readNotifier;
+    delete m_writeNotifier;
+    delete m_hangupPoll;
+    m_readNotifier = nullptr;
+    m_writeNotifier = nullptr;
+    m_hangupPoll = nullptr;
+    m_attached = false;
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) {
         *error = QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
@@ -89,6 +97,25 @@ void PtyPort::setAttached(bool on)
         m_hangupPoll->start();
     }
     emit attachedChanged(on);
+}
+
+bool PtyPort::reopen(QString *error)
+{
+    close();
+    const QString old = m_slavePath;
+    // The kernel hands out the lowest free number, most likely the old one:
+    // the numbers it would give first are kept busy meanwhile, as a USB
+    // device plugged in again comes back as the next ttyUSB.
+    QList<int> reserved;
+    bool ok = open(error);
+    while (ok && m_slavePath == old && reserved.size() < 8) {
+        reserved.append(m_master);
+        m_master = -1;
+        ok = open(error);
+    }
+    for (int fd : reserved)
+        ::close(fd);
+    return ok;
 }
 
 void PtyPort::close()

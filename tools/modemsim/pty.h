@@ -26,6 +26,9 @@ public:
     // Pulls the plug: the master goes away, the slave path with it, and a
     // terminal holding the slave gets hang-up and errors from then on.
     void close();
+    // A new pseudo-terminal after close(), under another path: the terminal
+    // plugged in again.
+    bool reopen(QString *error);
 
 signals:
     void received(const QByteArray &bytes);

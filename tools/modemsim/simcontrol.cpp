@@ -169,6 +169,27 @@ bool SimControl::unsolicited(const QString &line, int timeoutMs)
     return drop(QJsonObject{{"unsolicited", line}}, timeoutMs);
 }
 
+bool SimControl::replug(int afterMs, int timeoutMs)
+{
+    return drop(QJsonObject{{"replug", afterMs}}, timeoutMs);
+}
+
+QString SimControl::currentPort() const
+{
+    QFile f(QDir(m_dir).filePath(QStringLiteral("port")));
+    if (!f.open(QIODevice::ReadOnly))
+        return m_port;
+    return QString::fromLocal8Bit(f.readAll()).trimmed();
+}
+
+int SimControl::replugs() const
+{
+    QFile f(QDir(m_dir).filePath(QStringLiteral("line.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return int(f.readAll().count("replugged"));
+}
+
 QList<SimControl::Sent> SimControl::sent() const
 {
     QList<Sent> out;

@@ -94,6 +94,13 @@ public:
     bool injectReport(const QString &about, int mr, int status = 0, const Incoming &how = {}, int timeoutMs = 5000);
     // Makes the simulator emit "\r\n<line>\r\n", e.g. "RING".
     bool unsolicited(const QString &line, int timeoutMs = 5000);
+    // Pulls the plug now; the terminal comes back afterMs later under a new
+    // pty (and a new link name, see --replug).
+    bool replug(int afterMs, int timeoutMs = 5000);
+    // The pty the terminal is on now (it changes when plugged in again).
+    QString currentPort() const;
+    // How many times the terminal came back after a cut.
+    int replugs() const;
 
     QList<Sent> sent() const;
     // Every received command line, in order; with a prefix, only the lines

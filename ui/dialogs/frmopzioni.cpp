@@ -322,7 +322,7 @@ frmOpzioni::frmOpzioni(QWidget* parent)
     // Change marking: every edit, so that "Annulla" never drops one without
     // asking.
     for (QCheckBox* c : {ckCoperti, ckCopertiSMS, ckSMSattesa, ckCloseSMS, ckCancSMS, ckVip, ckVipSMS,
-                         ckBlackList, ckAlert, ckStop, ckRestart, ckSupLimit})
+                         ckBlackList, ckAlert, ckStop, ckRestart, ckSupLimit, ckAscolto})
         connect(c, &QCheckBox::stateChanged, this, &frmOpzioni::segnaModificato);
     for (QComboBox* l : {GGcancSMSold, limitPranzoA, limitPranzoB, limitCenaA, limitCenaB, minInOut,
                          cGiornoChiusura, cPastoChiusura, GestoreTel})
@@ -455,6 +455,11 @@ void frmOpzioni::costruisciConfigurazione(QWidget* pagina)
         + QStringLiteral("minuti");
     minInOut = nuovaLista(QStringLiteral("minInOut"));
     l->addWidget(rigaConVuoti(new QLabel(testoInOut), testoInOut, {{minInOut}}));
+    // On: a gateway listens all day and every SMS is answered within
+    // seconds; off: the exchange every so many minutes above.
+    ckAscolto = nuovaCasella(QStringLiteral("ckAscolto"), QStringLiteral("Risposta immediata agli SMS"));
+    l->addWidget(ckAscolto);
+    connect(ckAscolto, &QCheckBox::toggled, minInOut, [this](bool si) { minInOut->setEnabled(!si); });
     l->addStretch();
 }
 
@@ -661,6 +666,7 @@ void frmOpzioni::recuperaOpzioni()
         {ckCloseSMS, o.OPZ_CLOSESMS}, {ckCancSMS, o.OPZ_CANCSMS},     {ckVip, o.OPZ_VIP},
         {ckVipSMS, o.OPZ_VIPSMS},     {ckBlackList, o.OPZ_BLACK},     {ckAlert, o.OPZ_ALERT},
         {ckStop, o.OPZ_STOP},         {ckRestart, o.OPZ_START},       {ckSupLimit, o.OPZ_LIMIT},
+        {ckAscolto, o.OPZ_ASCOLTO},
     };
     for (const auto& [casella, valore] : caselle)
         casella->setChecked(comeIntero(valore) != 0);
@@ -835,6 +841,7 @@ void frmOpzioni::SalvaOpzioni()
     scrivi("OPZ_GGCANCSMS", GGcancSMSold->currentText(), nuove.OPZ_GGCANCSMS);
     scrivi("OPZ_DENOM", tRistorante->text().trimmed(), nuove.OPZ_DENOM);
     scrivi("OPZ_INOUT", minInOut->currentText(), nuove.OPZ_INOUT);
+    scrivi("OPZ_ASCOLTO", comeSpunta(ckAscolto), nuove.OPZ_ASCOLTO);
     scrivi("OPZ_VIP", comeSpunta(ckVip), nuove.OPZ_VIP);
     scrivi("OPZ_VIPSMS", comeSpunta(ckVipSMS), nuove.OPZ_VIPSMS);
     scrivi("OPZ_BLACK", comeSpunta(ckBlackList), nuove.OPZ_BLACK);

@@ -112,6 +112,7 @@ private:
     QCheckBox* ckCancSMS = nullptr;
     QComboBox* GGcancSMSold = nullptr;
     QComboBox* minInOut = nullptr;
+    QCheckBox* ckAscolto = nullptr;
 
     // Clienti V.I.P.
     QCheckBox* ckVip = nullptr;

@@ -2,7 +2,9 @@
 
 #include "ciclo.h"
 #include "disegno.h"
+#include "ascolto.h"
 #include "italiano.h"
+#include "orologio.h"
 #include "opzioni.h"
 #include "pagine.h"
 #include "scambio.h"
@@ -13,15 +15,18 @@ BarraStato::BarraStato(CicloScambio& ciclo, QWidget* genitore)
     : QStatusBar(genitore), ciclo_(ciclo)
 {
     setObjectName(QStringLiteral("StatusBar"));
-    const char* const nomi[3] = {"pannelloConto", "pannelloRicevuti", "pannelloCredito"};
-    const int larghezze[3] = {5500, 3400, 2100};
-    for (int i = 0; i < 3; ++i) {
+    const char* const nomi[5] = {"pannelloConto", "pannelloRicevuti", "pannelloCredito", "pannelloSegnale",
+                                 "pannelloUltimi"};
+    const int larghezze[5] = {4600, 3000, 1800, 1300, 2600};
+    for (int i = 0; i < 5; ++i) {
         auto* p = new QLabel(this);
         p->setObjectName(QLatin1String(nomi[i]));
         p->setMinimumWidth(px(larghezze[i]));
         p->setFrameShape(QFrame::Panel);
         p->setFrameShadow(QFrame::Sunken);
-        addWidget(p, i == 0 ? 1 : 0);
+        // Permanent: a passing message (showMessage, a menu's hint) hides
+        // the ordinary widgets of a status bar, never these.
+        addPermanentWidget(p, i == 0 ? 1 : 0);
         pannelli_[i] = p;
     }
 
@@ -46,7 +51,7 @@ BarraStato::~BarraStato()
 
 QLabel* BarraStato::pannello(int n) const
 {
-    return (n >= 1 && n <= 3) ? pannelli_[n - 1] : nullptr;
+    return (n >= 1 && n <= int(pannelli_.size())) ? pannelli_[n - 1] : nullptr;
 }
 
 void BarraStato::scriviConto(const QString& testo)
@@ -60,6 +65,13 @@ void BarraStato::scriviConto(const QString& testo)
 void BarraStato::scriviRicevuti(const QString& testo)
 {
     pannelli_[1]->setText(testo);
+}
+
+void BarraStato::mostraTerminale(const StatoTerminale& stato)
+{
+    scriviConto(ciclo_.testoContoRovescia());
+    pannelli_[3]->setText(stato.testoSegnale());
+    pannelli_[4]->setText(stato.testoUltimi(oggi()));
 }
 
 void BarraStato::mostraCredito()

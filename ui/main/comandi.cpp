@@ -8,6 +8,7 @@
 #include "motore.h"
 #include "opzioni.h"
 #include "prompter.h"
+#include "registroterminale.h"
 #include "scambio.h"
 
 #include "frmopzioni.h"
@@ -74,7 +75,11 @@ void BarraComandi::creaPulsanti()
     const QList<Pulsante> elenco = {
         {Comando::Manuale, "Manuale", "Manuale", "Prenotazione manuale", "manuale", {}},
         {Comando::InviaRicevi, "InviaRicevi", "Invia / Ricevi", "Invia e Ricevi", "inviaricevi",
-         {{Voce::InviaCoda, "Invia gli SMS in coda"}, {Voce::RichiestaCredito, "Richiesta credito residuo"}}},
+         {{Voce::InviaCoda, "Invia gli SMS in coda"},
+          {Voce::RichiestaCredito, "Richiesta credito residuo"},
+          {Voce::AccendiTerminale, "Accendi il terminale (ON)"},
+          {Voce::SpegniTerminale, "Spegni il terminale (OFF)"},
+          {Voce::RegistroTerminale, "Registro del terminale"}}},
         {Comando::Stampa, "Stampa", "Stampa", "Stampa", "stampa",
          {{Voce::Segnaposto, "Segnaposto per tavoli"},
           {Voce::ListaAttesa, "Lista prenotazioni in attesa"},
@@ -153,7 +158,11 @@ bool BarraComandi::connettereFuoriLinea()
 
 void BarraComandi::esegui(Comando comando)
 {
-    finestra_.fermaTimerInviaRicevi();
+    // "Invia / Ricevi" shows its new bookings before it sends: it holds no
+    // refresh back.
+    const bool trattiene = comando != Comando::InviaRicevi;
+    if (trattiene)
+        finestra_.fermaTimerInviaRicevi();
     if (comando != Comando::Uscita)
         leggiOpzioni(QString());
 
@@ -165,11 +174,10 @@ void BarraComandi::esegui(Comando comando)
         scriviRicevuti(Ricevi());
         break;
     case Comando::InviaRicevi:
-        if (opzioni().SEM_NOLINE) {
-            if (!connettereFuoriLinea()) {
-                finestra_.avviaTimerInviaRicevi();
+        // Listening: the gateway lists and sends at once, no question.
+        if (opzioni().SEM_NOLINE && !ciclo_.ascolto->attivo()) {
+            if (!connettereFuoriLinea())
                 return;
-            }
             inviaRicevi(QStringLiteral("ON"));
         }
         ciclo_.riceviEInvia();
@@ -189,6 +197,8 @@ void BarraComandi::esegui(Comando comando)
         break;
     case Comando::Opzioni:
         mostraModale<frmOpzioni>();
+        leggiOpzioni(QString());
+        ciclo_.ascolto->opzioneCambiata();
         break;
     case Comando::Automatico:
         cambiaAutomatico();
@@ -198,7 +208,8 @@ void BarraComandi::esegui(Comando comando)
         break;
     }
     finestra_.CreaVista();
-    finestra_.avviaTimerInviaRicevi();
+    if (trattiene)
+        finestra_.avviaTimerInviaRicevi();
 }
 
 void BarraComandi::cambiaAutomatico()
@@ -225,18 +236,44 @@ void BarraComandi::cambiaAutomatico()
 void BarraComandi::scegli(Voce voce)
 {
     switch (voce) {
+    case Voce::AccendiTerminale:
+        if (ciclo_.ascolto->attivo() || comeBooleano(opzioni().OPZ_ASCOLTO))
+            ciclo_.ascolto->accendi();
+        else
+            inviaRicevi(QStringLiteral("ON"));
+        return;
+    case Voce::SpegniTerminale:
+        if (comeBooleano(opzioni().OPZ_ASCOLTO))
+            ciclo_.ascolto->spegni();
+        else
+            inviaRicevi(QStringLiteral("OFF"));
+        return;
+    case Voce::RegistroTerminale:
+        if (!registro_)
+            registro_ = new RegistroTerminale(finestra_.finestra());
+        registro_->show();
+        registro_->raise();
+        registro_->activateWindow();
+        return;
     case Voce::InviaCoda:
     case Voce::RichiestaCredito: {
-        QString modo = QStringLiteral("OUT");
-        if (voce == Voce::RichiestaCredito) {
-            if (opzioni().OPZ_OPER.trimmed().isEmpty()) {
-                prompter().messaggio(QStringLiteral("Per verificare il credito residuo della scheda ricaricabile"
-                                                    " è necessario specificare il gestore telefonico nelle Opzioni"),
-                                     QStringLiteral("Ristavo"), Prompter::Icona::Nessuna);
-                return;
-            }
-            modo = QStringLiteral("CRE");
+        if (voce == Voce::RichiestaCredito && opzioni().OPZ_OPER.trimmed().isEmpty()) {
+            prompter().messaggio(QStringLiteral("Per verificare il credito residuo della scheda ricaricabile"
+                                                " è necessario specificare il gestore telefonico nelle Opzioni"),
+                                 QStringLiteral("Ristavo"), Prompter::Icona::Nessuna);
+            return;
         }
+        // Listening: the gateway is asked, and does it at once.
+        if (ciclo_.ascolto->attivo()) {
+            if (voce == Voce::InviaCoda)
+                ciclo_.ascolto->richiediScambio();
+            else if (!ciclo_.ascolto->richiediCredito())
+                prompter().messaggio(QStringLiteral("Il terminale non è ancora in ascolto: richiedere il credito "
+                                                    "residuo quando sarà collegato."),
+                                     QStringLiteral("Ristavo"), Prompter::Icona::Informazione);
+            return;
+        }
+        QString modo = voce == Voce::RichiestaCredito ? QStringLiteral("CRE") : QStringLiteral("OUT");
         if (opzioni().SEM_NOLINE) {
             if (!connettereFuoriLinea())
                 return;

@@ -27,6 +27,9 @@ enum class Comando {
 enum class Voce {
     InviaCoda,
     RichiestaCredito,
+    AccendiTerminale,
+    SpegniTerminale,
+    RegistroTerminale,
     Segnaposto,
     ListaAttesa,
     ListaAccettate,
@@ -74,5 +77,6 @@ private:
 
     FinestraPrenotazioni& finestra_;
     CicloScambio& ciclo_;
+    class RegistroTerminale* registro_ = nullptr;
     std::array<QToolButton*, 19> pulsanti_{};
 };

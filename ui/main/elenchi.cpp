@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -268,6 +269,19 @@ void ElenchiGiorno::mostraArea(int area, const QDate& giorno, const QString& pas
     lGiorno_->setText(area == 4 ? QStringLiteral("tutti i giorni")
                                 : dataLunga(giorno) + (pasto == QLatin1String("P") ? QStringLiteral(" · pranzo")
                                                                                    : QStringLiteral(" · cena")));
+    // The same list filled again (a refresh after an SMS came in) keeps the
+    // rows the staff selected, the current one and where it was scrolled.
+    QTreeWidget* prima = corrente_;
+    QStringList selezionate;
+    QString attuale;
+    int scorrimento = 0;
+    if (prima) {
+        for (QTreeWidgetItem* r : prima->selectedItems())
+            selezionate << r->data(0, Qt::UserRole).toString();
+        if (prima->currentItem())
+            attuale = prima->currentItem()->data(0, Qt::UserRole).toString();
+        scorrimento = prima->verticalScrollBar()->value();
+    }
     switch (area) {
     case 0: mostraAttesaOCancellate(QStringLiteral("L"), giorno, pasto); break;
     case 1: mostraAccettate(giorno, pasto); break;
@@ -276,6 +290,17 @@ void ElenchiGiorno::mostraArea(int area, const QDate& giorno, const QString& pas
     case 4: mostraScartati(); break;
     default: break;
     }
+    if (!prima || corrente_ != prima || (selezionate.isEmpty() && attuale.isEmpty() && scorrimento == 0))
+        return;
+    for (int i = 0; i < prima->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* r = prima->topLevelItem(i);
+        const QString chiave = r->data(0, Qt::UserRole).toString();
+        if (chiave == attuale)
+            prima->setCurrentItem(r, 0, QItemSelectionModel::NoUpdate);
+        if (selezionate.contains(chiave))
+            r->setSelected(true);
+    }
+    prima->verticalScrollBar()->setValue(scorrimento);
 }
 
 void ElenchiGiorno::mostraLista(Elenco* lista)

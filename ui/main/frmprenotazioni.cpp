@@ -119,6 +119,17 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     stato_ = new BarraStato(*ciclo_, this);
     setStatusBar(stato_);
 
+    // The listening: SMS processed as they are stored, the window refreshed
+    // after (or once the dialog or menu in front of it has gone).
+    AscoltoTerminale* ascolto = ciclo_->ascolto;
+    ascolto->mostraStato = [this](const StatoTerminale& s) { stato_->mostraTerminale(s); };
+    ascolto->clessidra = [](bool si) {
+        if (si)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+
     impostaPortaInPrimoPiano([this] {
         // A dialog open in front of the window stays in front of it.
         QWidget* davanti = QApplication::activeModalWidget();
@@ -199,6 +210,7 @@ bool frmPrenotazioni::avviaProgramma()
 {
     ciclo_->azzera();
     checkDIR();
+    const bool archivioNuovo = !QFileInfo::exists(QString::fromLatin1(kNomeDatabase));
     if (!salvaArchivio()) {
         prompter().messaggio(messaggioArchivioNonAperto(leggiImpostazioneDatabase()),
                              QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
@@ -231,6 +243,13 @@ bool frmPrenotazioni::avviaProgramma()
     if (cartellaDatiNuova()) {
         comandi_->caricaEsempi();
         segnaPrimoAvvio();
+    }
+    // After the samples: their made-up senders get no answer.
+    if (archivioNuovo) {
+        impostaArchivioNuovo();
+        leggiOpzioni(QString());
+        comandi_->mostraAutomatico(comeBooleano(opzioni().OPZ_COPAUTO));
+        impostaTagAutomatico(comeBooleano(opzioni().OPZ_COPAUTO) ? 1 : 0);
     }
     avvisoImpostazione_->setVisible(ristoranteDaImpostare());
 
@@ -272,6 +291,8 @@ void frmPrenotazioni::closeEvent(QCloseEvent* evento)
         evento->accept();
         ciclo_->TimerFirstTime->stop();
         ciclo_->TimerInviaRicevi->stop();
+        // The listening gateway closes the line and ends by itself.
+        ciclo_->ascolto->termina();
         if (uscitaProgramma())
             uscitaProgramma()();
     } else {

@@ -9,6 +9,7 @@
 #include "orologio.h"
 #include "prompter.h"
 #include "runner.h"
+#include "statosms.h"
 #include "testosms.h"
 
 #include <QAction>
@@ -253,6 +254,12 @@ QList<QTreeWidgetItem*> MenuOperatore::righeSelezionate() const
 void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
                                 bool perCliente, int slot)
 {
+    perOgniRiga(domanda, titolo, [&](int id) { ::esegui(slot, sql, {id}); }, perCliente);
+}
+
+void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo,
+                                const std::function<void(int)>& azione, bool perCliente)
+{
     // Ids before the question: a refresh while the box is open (the
     // automatic exchange) rebuilds the list and deletes its rows.
     QList<int> ids;
@@ -265,7 +272,7 @@ void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo, c
     {
         Transazione t;
         for (int id : ids)
-            ::esegui(slot, sql, {id});
+            azione(id);
         t.conferma();
     }
     finestra_->CreaVista();
@@ -360,18 +367,38 @@ void MenuOperatore::eliminaDefinitivamente()
 
 void MenuOperatore::annullaInvio()
 {
-    perOgniRiga(QStringLiteral("Sicuro di voler annullare l'invio degli SMS selezionati per confermare la "
-                               "prenotazione?"),
-                QStringLiteral("Nuovo invio di SMS"),
-                QStringLiteral("update smsout set stato = 9 where id_smsout = ?"), false, 3);
+    // Only an SMS that has not gone, nor is going this very moment (the
+    // gateway claimed it): that one is sent, and shown so. Its booking is no
+    // longer shown as confirmed.
+    perOgniRiga(
+        QStringLiteral("Sicuro di voler annullare l'invio degli SMS selezionati per confermare la prenotazione?"),
+        QStringLiteral("Nuovo invio di SMS"),
+        [](int id) {
+            eseguiSQL3(QStringLiteral("update smsout set stato = ? where id_smsout = ? and stato in (?, ?, ?)"),
+                       {kSmsAnnullato, id, kSmsDaInviare, kSmsEsitoIgnoto, kSmsNonInviato});
+            if (dbSMS().strSQL3.righeCambiate() == 1)
+                eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = 0 where id_smsout_rif = ?"), {id});
+        },
+        false);
 }
 
 void MenuOperatore::inviaDiNuovo()
 {
-    perOgniRiga(QStringLiteral("Confermi la ripetizione dell'invio degli SMS selezionati per confermare la "
-                               "prenotazione?"),
-                QStringLiteral("Nuovo invio di SMS"),
-                QStringLiteral("update smsout set stato = 0, data_invio = NULL where id_smsout = ?"), false, 3);
+    // Sent again only what did not surely go: refused, cancelled, or of
+    // unknown outcome; the booking is shown as confirmed again.
+    perOgniRiga(
+        QStringLiteral("Confermi la ripetizione dell'invio degli SMS selezionati per confermare la prenotazione?"),
+        QStringLiteral("Nuovo invio di SMS"),
+        [](int id) {
+            eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = NULL where id_smsout = ?"
+                                      " and stato in (?, ?, ?)"),
+                       {kSmsDaInviare, id, kSmsEsitoIgnoto, kSmsAnnullato, kSmsNonInviato});
+            if (dbSMS().strSQL3.righeCambiate() == 1)
+                eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book ="
+                                          " (select id_book_rif from smsout where id_smsout = ?)"),
+                           {id, id});
+        },
+        false);
 }
 
 void MenuOperatore::inviaConferma()

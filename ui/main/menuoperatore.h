@@ -119,6 +119,9 @@ private:
     // row with the record id (or the customer id) bound, all together.
     void perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
                      bool perCliente, int slot);
+    // The same with the statements of each row given as a function.
+    void perOgniRiga(const QString& domanda, const QString& titolo, const std::function<void(int)>& azione,
+                     bool perCliente);
     int apriDialogo(QDialog& d);
     void apriManuale(bool correggi);
 
