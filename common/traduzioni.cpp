@@ -24,8 +24,13 @@ public:
         };
         static const Voce voci[] = {
             {"QPrintSettingsOutput", "Pages", "Pagine"},
+            {"QPrintSettingsOutput", "Double Sided Printing", "Stampa fronte/retro"},
+            {"QPrintSettingsOutput", "Off", "No"},
+            {"QPrintSettingsOutput", "Long side binding", "Rilegatura sul lato lungo"},
+            {"QPrintSettingsOutput", "Short side binding", "Rilegatura sul lato corto"},
             {"QPrintPropertiesWidget", "Advanced", "Avanzate"},
-            {"QPrintDialog", "Print to File (Postscript)", "Stampa su file (Postscript)"},
+            {"QPrintPropertiesWidget", "There are conflicts in some options. Please fix them.",
+             "Alcune opzioni sono in conflitto tra loro: correggerle."},
         };
         for (const Voce& v : voci) {
             if (qstrcmp(contesto, v.contesto) == 0 && qstrcmp(testo, v.testo) == 0)
