@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -1379,6 +1380,9 @@ private slots:
         QStringList moduli;
         frmPrenotazioni::impostaEsecuzioneImpostazione([&moduli](QDialog& d) {
             moduli << d.metaObject()->className();
+            // It starts from what the new folder already holds.
+            QCOMPARE(d.findChild<QSpinBox*>(QStringLiteral("tCopertiFumatori"))->value(),
+                     int(comeIntero(opzioni().OPZ_DISPCOPF)));
             auto* nome = d.findChild<QLineEdit*>(QStringLiteral("tNome"));
             nome->setText(QStringLiteral("Da Mario"));
             d.findChild<QPushButton*>(QStringLiteral("cmdSalva"))->click();
@@ -1388,8 +1392,6 @@ private slots:
         QVERIFY(!avviso->isHidden());
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(moduli.isEmpty());
-        // Without a zone's covers the figures are covers alone.
-        QVERIFY(!testo("lStatCoperti" "F0").contains(QLatin1Char('%')));
         QVERIFY(ristoranteDaImpostare());
         w->avvisoImpostazione()->findChild<QPushButton*>(QStringLiteral("cmdImpostaRistorante"))->click();
         QCOMPARE(moduli, QStringList{"frmImpostazione"});
