@@ -26,6 +26,7 @@
 #include <QSqlQuery>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -558,9 +559,26 @@ private slots:
         QVERIFY(riquadro(trova<QWidget>("Calendario")).bottom() < riquadro(trova<QWidget>("corniceAree")).top());
         QVERIFY(riquadro(trova<QWidget>("corniceAree")).bottom() < riquadro(trova<QWidget>("corniceSettimana")).top());
         QVERIFY(riquadro(trova<QWidget>("lvListaCanc")).bottom() < riquadro(trova<QWidget>("FrameProgressF")).top());
-        // The week grid still shows two days; the rest scrolls.
+        // The week grid still shows a day, and its total stays in sight
+        // under the days that scroll.
         auto* g = trova<QTableWidget>("grSettimana");
-        QVERIFY(g->viewport()->height() >= 2 * g->rowHeight(0));
+        QVERIFY(g->viewport()->height() >= g->verticalHeader()->defaultSectionSize());
+        auto* totale = trova<QTableWidget>("grTotaleSettimana");
+        QVERIFY(totale->isVisible());
+        QCOMPARE(totale->item(0, 0)->text(), QStringLiteral("TOTALE"));
+        QCOMPARE(totale->item(0, 1)->text(), QStringLiteral("7"));
+        QVERIFY(centro->rect().contains(riquadro(totale)));
+        QVERIFY(riquadro(g).bottom() < riquadro(totale).top());
+        QVERIFY(g->isRowHidden(g->rowCount() - 1));
+        // Room again for the days left: the total goes back to being the
+        // grid's last row.
+        w->resize(1366, 900);
+        eseguiSQL3(QStringLiteral("delete from bookings where giorno > ?"), {dataISO(kOggi.addDays(1))});
+        w->CreaVista();
+        QCoreApplication::processEvents();
+        QVERIFY(!totale->isVisible());
+        QVERIFY(!g->isRowHidden(g->rowCount() - 1));
+        QCOMPARE(g->verticalScrollBar()->maximum(), 0);
     }
 
     // ---- Week grid -----------------------------------------------------------
