@@ -183,3 +183,33 @@ QString formattaImporto(double importo)
     s.replace('.', ',');
     return s;
 }
+
+std::optional<QTime> leggiOrario(const QString& ora)
+{
+    if (!soloCifre(ora) || ora.size() > 4)
+        return std::nullopt;
+    const int cifreOre = ora.size() <= 2 ? int(ora.size()) : int(ora.size()) - 2;
+    const QTime t(ora.left(cifreOre).toInt(), ora.size() <= 2 ? 0 : ora.right(2).toInt());
+    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+}
+
+QString orarioMostrato(const QString& ora)
+{
+    const auto t = leggiOrario(ora.trimmed());
+    return t ? t->toString(QStringLiteral("HH:mm")) : ora;
+}
+
+std::optional<QString> orarioDaScrivere(const QString& testo)
+{
+    static const QRegularExpression conSegno(QStringLiteral("^(\\d{1,2})[:.](\\d{2})$"));
+    const QString t = testo.trimmed();
+    std::optional<QTime> ora;
+    if (const QRegularExpressionMatch m = conSegno.match(t); m.hasMatch()) {
+        const QTime o(m.captured(1).toInt(), m.captured(2).toInt());
+        if (o.isValid())
+            ora = o;
+    } else {
+        ora = leggiOrario(t);
+    }
+    return ora ? std::optional<QString>(ora->toString(QStringLiteral("HHmm"))) : std::nullopt;
+}

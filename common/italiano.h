@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QTime>
 #include <optional>
 
 // Italian formats and the reading of dates and numbers as the staff and the
@@ -47,3 +48,13 @@ std::optional<double> leggiNumero(const QString& testo);
 qint64 numeroIniziale(const QString& testo);
 // Amount with decimal comma and at least two decimals: 12.5 -> "12,50".
 QString formattaImporto(double importo);
+
+// A booking's time as stored: up to four digits, hours then minutes ("2030";
+// "20" is 20:00, "930" is 9:30). nullopt when the digits make no time of day.
+std::optional<QTime> leggiOrario(const QString& ora);
+// The stored time as staff and customers read it: "2030" -> "20:30",
+// "20" -> "20:00", "930" -> "09:30". A text that is no time is shown as it is.
+QString orarioMostrato(const QString& ora);
+// A time as staff type it ("2030", "20", "20:30", "9.30") in the stored form,
+// four digits ("2030", "2000", "0930"); nullopt when it is no time of day.
+std::optional<QString> orarioDaScrivere(const QString& testo);

@@ -110,6 +110,7 @@ void leggiOpzioni(const QString& chiave)
         else if (c == QLatin1String("OPZ_COMTEL")) o.OPZ_COMTEL = t;
         else if (c == QLatin1String("SEM_NOLINE")) o.SEM_NOLINE = comeBooleano(t);
         else if (c == QLatin1String("OPZ_OPER")) o.OPZ_OPER = t.trimmed();
+        else if (c == QLatin1String("OPZ_USSD")) o.OPZ_USSD = t.trimmed();
         else if (c == QLatin1String("VAL_CREDIT")) o.VAL_CREDIT = t.trimmed();
         else if (QString* cliente = opzioneCliente(o, c)) *cliente = t;
     }
@@ -130,6 +131,7 @@ void leggiOpzioniGateway()
         if (c == QLatin1String("OPZ_COMTEL")) o.OPZ_COMTEL = v.toString();
         else if (c == QLatin1String("OPZ_PIN")) o.OPZ_PIN = v.toString();
         else if (c == QLatin1String("OPZ_OPER")) o.OPZ_OPER = v.toString().trimmed();
+        else if (c == QLatin1String("OPZ_USSD")) o.OPZ_USSD = v.toString().trimmed();
     }
     rs.chiudi();
 }

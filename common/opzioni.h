@@ -39,6 +39,8 @@ struct Opzioni {
     QString OPZ_COMTEL;
     bool SEM_NOLINE = true;
     QString OPZ_OPER;
+    // The USSD code of the credit request when OPZ_OPER is "Altro".
+    QString OPZ_USSD;
     QString VAL_CREDIT = QStringLiteral("0,00");
 
     // The customer's side of the conversation. An empty text (a key never
@@ -78,6 +80,9 @@ QString* opzioneCliente(Opzioni& o, const QString& chiave);
 // With a key: only that row; the other values stay as they are.
 void leggiOpzioni(const QString& chiave = QString());
 
+// The operator whose credit request is the USSD code OPZ_USSD.
+inline const QString kGestoreAltro = QStringLiteral("Altro");
+
 // A switch read as a Boolean: "1", "-1", "True" and any whole number but 0
 // are on; "0", "False", "" are off.
 bool comeBooleano(const QString& valore);
@@ -87,11 +92,12 @@ inline bool eUno(const QString& valore) { return valore == QLatin1String("1"); }
 // Whole part of a setting read as a number; 0 when it does not read as one.
 qint64 comeIntero(const QString& valore);
 
-// The gateway's settings: the only three keys it uses.
+// The gateway's settings: the only keys it uses.
 struct OpzioniGateway {
     QString OPZ_COMTEL;
     QString OPZ_PIN;
     QString OPZ_OPER;
+    QString OPZ_USSD;
 };
 OpzioniGateway& opzioniGateway();
 void leggiOpzioniGateway();

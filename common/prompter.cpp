@@ -57,6 +57,11 @@ bool Prompter::domandaConIcona(const QString& testo, const QString& titolo, Icon
     return domanda(testo, titolo);
 }
 
+bool Prompter::domandaConIconaPredefinitaNo(const QString& testo, const QString& titolo, Icona)
+{
+    return domandaPredefinitaNo(testo, titolo);
+}
+
 std::optional<QString> Prompter::inputSMS(const QString& testo, const QString& titolo,
                                           const QString& predefinito, int)
 {
@@ -75,6 +80,13 @@ void PrompterScriptato::messaggio(const QString& testo, const QString& titolo, I
 bool PrompterScriptato::domandaPredefinitaNo(const QString& testo, const QString& titolo)
 {
     const bool risposta = domanda(testo, titolo);
+    richieste.last().predefinitaNo = true;
+    return risposta;
+}
+
+bool PrompterScriptato::domandaConIconaPredefinitaNo(const QString& testo, const QString& titolo, Icona icona)
+{
+    const bool risposta = domandaConIcona(testo, titolo, icona);
     richieste.last().predefinitaNo = true;
     return risposta;
 }

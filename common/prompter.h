@@ -28,6 +28,9 @@ public:
     // Yes/No with another icon than the question mark; true for Yes. By
     // default the plain question.
     virtual bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona);
+    // The same with No as the default button. By default the question
+    // with No as its default.
+    virtual bool domandaConIconaPredefinitaNo(const QString& testo, const QString& titolo, Icona icona);
     // The text of an SMS in a multi-line box that shows how many of
     // `massimo` characters are left; line breaks never go in. nullopt when
     // cancelled. By default the one-line input box.
@@ -79,6 +82,7 @@ public:
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
     bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
+    bool domandaConIconaPredefinitaNo(const QString& testo, const QString& titolo, Icona icona) override;
     std::optional<QString> inputSMS(const QString& testo, const QString& titolo,
                                     const QString& predefinito, int massimo) override;
 

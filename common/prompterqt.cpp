@@ -89,6 +89,11 @@ bool QtPrompter::domandaConIcona(const QString& testo, const QString& titolo, Ic
     return chiedi(testo, titolo, icona, QMessageBox::Yes);
 }
 
+bool QtPrompter::domandaConIconaPredefinitaNo(const QString& testo, const QString& titolo, Icona icona)
+{
+    return chiedi(testo, titolo, icona, QMessageBox::No);
+}
+
 std::optional<QString> QtPrompter::inputBox(const QString& testo, const QString& titolo,
                                             const QString& predefinito)
 {

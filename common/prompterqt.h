@@ -12,6 +12,7 @@ public:
     std::optional<QString> inputBox(const QString& testo, const QString& titolo,
                                     const QString& predefinito) override;
     bool domandaConIcona(const QString& testo, const QString& titolo, Icona icona) override;
+    bool domandaConIconaPredefinitaNo(const QString& testo, const QString& titolo, Icona icona) override;
     std::optional<QString> inputSMS(const QString& testo, const QString& titolo,
                                     const QString& predefinito, int massimo) override;
 };

@@ -83,3 +83,18 @@ void rispondiStato(const QString& telAdmin, const QDate& giorno, const QString& 
     sms.pasto = pasto;
     accodaSMS(sms);
 }
+
+QList<QDate> giorniConPrenotazioni(const QDate& primo, const QDate& ultimo)
+{
+    QList<QDate> giorni;
+    ComandoSQL& s = dbSMS().strSQL4;
+    eseguiSQL4(QStringLiteral("select distinct giorno from bookings where giorno >= ? and giorno <= ?"
+                              " and stato <> 'C' order by giorno"),
+               {dataISO(primo), dataISO(ultimo)});
+    for (s.primo(); !s.eof(); s.successivo()) {
+        if (const auto g = leggiData(s.testoCampo(0)))
+            giorni << *g;
+    }
+    s.chiudi();
+    return giorni;
+}

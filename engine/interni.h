@@ -33,5 +33,3 @@ std::optional<QDate> giornoDiCampo(const QString& testo);
 // The covers of a parsed booking as a whole number (the parser has checked it).
 qint64 copertiDiCampo(const QString& testo);
 
-// Restaurant name prefix of the answers: "Nome. " or "".
-QString prefissoRisposte();

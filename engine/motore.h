@@ -45,6 +45,11 @@ QString Ricevi();
 void impostaAvanzamentoRicevi(std::function<void()> dopoOgniSMS);
 
 // ---- Answer SMS composer -------------------------------------------------
+// A text to a customer signed with the restaurant's name (OPZ_DENOM): "... -
+// Da Mario", at most `massimo` characters, the text cut to make room for the
+// name; the text alone (cut) when no name is set. Every answer to a booking
+// goes through it.
+QString firmaRistorante(const QString& testo, int massimo = 160);
 // `tipoSMS`: the kind of the queued row (common/tiposms.h); 1 is an answer.
 void accodaConferma(const QString& id_book, const QString& testo, int tipoSMS = 1);
 void accodaAttesa(const QString& id_book);
@@ -78,6 +83,9 @@ struct FigureGiorno {
     int coperti[2][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}};
 };
 FigureGiorno figureGiorno(const QDate& giorno, const QString& pasto);
+// The days from `primo` to `ultimo` that have bookings not cancelled, of
+// either meal, in order: the calendar marks them.
+QList<QDate> giorniConPrenotazioni(const QDate& primo, const QDate& ultimo);
 // The status SMS text for an administrator ("CENA di sab 20 nov. IN ATTESA: ...").
 QString testoStato(const QDate& giorno, const QString& pasto, const FigureGiorno& f);
 // Reply mode of the day status: queues the status SMS for telAdmin.

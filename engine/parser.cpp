@@ -65,11 +65,7 @@ bool rifiuta(const QString& messaggioScarto, const QString& testo)
 
 std::optional<QTime> orarioPrenotazione(const QString& ora)
 {
-    if (!soloCifre(ora) || ora.size() > 4)
-        return std::nullopt;
-    const int cifreOre = ora.size() <= 2 ? int(ora.size()) : int(ora.size()) - 2;
-    const QTime t(ora.left(cifreOre).toInt(), ora.size() <= 2 ? 0 : ora.right(2).toInt());
-    return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+    return leggiOrario(ora);
 }
 
 bool orarioGiaPassato(const QDate& giorno, const QString& ora, const QDateTime& istante)

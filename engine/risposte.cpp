@@ -42,16 +42,16 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo, int tip
     const QVariant idMittente = s.campo(QStringLiteral("id_mittente"));
     QString messaggio;
     if (tipo == Risposta::Attesa) {
-        messaggio = prefissoRisposte() + QStringLiteral("La sua richiesta per ")
+        messaggio = QStringLiteral("La sua richiesta per ")
             + formattaData(giorno, QStringLiteral("ddd d mmmm"))
             + QStringLiteral(" è stata inserita nella nostra lista di attesa.");
     } else if (!testo.isEmpty()) {
         messaggio = testo;
     } else {
-        messaggio = prefissoRisposte() + QStringLiteral("Conferma prenotazione a nome di ")
+        messaggio = QStringLiteral("Conferma prenotazione a nome di ")
             + primiCaratteri(s.testoCampo(QStringLiteral("nominativo")), 10) + QStringLiteral(" per ")
             + s.testoCampo(QStringLiteral("coperti")) + QStringLiteral(" persone alle h. ")
-            + s.testoCampo(QStringLiteral("ora")) + QStringLiteral(" di ")
+            + orarioMostrato(s.testoCampo(QStringLiteral("ora"))) + QStringLiteral(" di ")
             + formattaData(giorno, QStringLiteral("dddd dd mmmm"));
     }
     s.chiudi();
@@ -66,7 +66,7 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo, int tip
     }
     NuovoSMS sms;
     sms.dest = numero;
-    sms.testo = primiCaratteri(messaggio, kLunghezzaSMS);
+    sms.testo = firmaRistorante(messaggio, kLunghezzaSMS);
     sms.tipo = tipoSMS;
     sms.idBook = *id;
     sms.giorno = giorno.isValid() ? dataISO(giorno) : QString();
@@ -82,10 +82,19 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo, int tip
 
 } // namespace
 
-QString prefissoRisposte()
+QString firmaRistorante(const QString& testo, int massimo)
 {
     const QString nome = opzioni().OPZ_DENOM.trimmed();
-    return nome.isEmpty() ? QString() : nome + QStringLiteral(". ");
+    // A text that names the restaurant already (the customers' texts of the
+    // options begin with it) is not signed twice.
+    if (nome.isEmpty() || testo.contains(nome, Qt::CaseInsensitive))
+        return primiCaratteri(testo, massimo);
+    // The body gives way, never the name: the customer must know who writes.
+    const QString firma = QStringLiteral(" - ") + nome;
+    QString corpo = primiCaratteri(testo, qMax(0, massimo - int(firma.size())));
+    while (corpo.endsWith(QLatin1Char(' ')))
+        corpo.chop(1);
+    return primiCaratteri(corpo + firma, massimo);
 }
 
 void accodaConferma(const QString& id_book, const QString& testo, int tipoSMS)

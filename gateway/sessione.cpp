@@ -1,6 +1,7 @@
 #include "sessione.h"
 
 #include "avvisi.h"
+#include "credito.h"
 #include "database.h"
 #include "dialetto.h"
 #include "filtri.h"
@@ -22,6 +23,7 @@
 #include <QMetaEnum>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSerialPortInfo>
 #include <QTextStream>
 #include <QTimer>
@@ -1184,6 +1186,15 @@ bool Sessione::invioSMS()
         eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ?"),
                    {stato, quando, id});
     };
+    // What the run did, told at its end: the staff read the log to know.
+    int inviati = 0;
+    int nonInviati = 0;
+    const auto resoconto = qScopeGuard([&] {
+        if (inviati + nonInviati == 0)
+            return;
+        AddLog(QStringLiteral("SMS inviati: ") + QString::number(inviati)
+               + (nonInviati > 0 ? QStringLiteral(", non inviati: ") + QString::number(nonInviati) : QString()));
+    });
     for (const Riga& r : std::as_const(righe)) {
         if (inChiusura_)
             break;
@@ -1198,6 +1209,7 @@ bool Sessione::invioSMS()
         if (!numero) {
             AddLog(QStringLiteral("Numero di destinazione non valido per l'SMS n° ") + QString::number(r.id));
             segna(r.id, kSmsNonInviato, dataOraISO(adesso()));
+            ++nonInviati;
             continue;
         }
         const EsitoInvio esito = inviaSMS(*numero, r.messaggio.trimmed());
@@ -1220,10 +1232,12 @@ bool Sessione::invioSMS()
             if (r.rif > 0)
                 AddLog(QStringLiteral("Errore nell'invio dell'SMS n° ") + QString::number(r.id));
             segna(r.id, kSmsNonInviato, ora);
+            ++nonInviati;
             break;
         case EsitoInvio::Inviato:
             segna(r.id, kSmsInviato, ora);
             scriviParametro(QStringLiteral("VAL_ULTIMOINV"), ora);
+            ++inviati;
             if (r.rif > 0)
                 AddLog(QStringLiteral("SMS n° ") + QString::number(r.id) + QStringLiteral(" inviato"));
             break;
@@ -1261,6 +1275,22 @@ void Sessione::askCredito()
         const RispostaCmd r = EseguiCMD(QStringLiteral("ATD404"));
         if (r.testo.contains(QLatin1String("CARRIER"), Qt::CaseInsensitive) || r.ok)
             AddLog(QStringLiteral("Richiesta inoltrata."));
+        else
+            AddLog(QStringLiteral("Impossibile verificare il credito residuo."));
+    } else if (gestore == kGestoreAltro) {
+        // The staff's own code: dialled only when it is a USSD code, never
+        // anything else put in a command.
+        const QString codice = opzioniGateway().OPZ_USSD;
+        AddLog(QStringLiteral("Gestore: codice ") + codice);
+        attivaConsegnaDiretta();
+        std::optional<double> importo;
+        if (eCodiceUSSD(codice)) {
+            const RispostaCmd r = EseguiCMD(QStringLiteral("ATD") + codice);
+            if (r.ok)
+                importo = importoInEuro(r.testo);
+        }
+        if (importo)
+            scriviParametro(QStringLiteral("VAL_CREDIT"), formattaImporto(*importo));
         else
             AddLog(QStringLiteral("Impossibile verificare il credito residuo."));
     }

@@ -3,6 +3,18 @@
 #include "conversazione.h"
 #include "italiano.h"
 #include "orologio.h"
+#include "telefono.h"
+
+QString dataCliente(const QDate& giorno)
+{
+    return giorno.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString telefonoCliente(const QString& telefono)
+{
+    const QString t = telefono.trimmed();
+    return eNumeroTelefono(t) ? t : QString();
+}
 
 QString didascaliaIntervallo(int indice)
 {
@@ -65,6 +77,12 @@ QString giornoISO(const QString& testo)
     return giorno ? dataISO(*giorno) : testo;
 }
 
+QString giornoMostrato(const QString& iso)
+{
+    const auto giorno = leggiData(iso);
+    return giorno ? dataCliente(*giorno) : iso;
+}
+
 QString testo(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toString();
@@ -76,7 +94,7 @@ ComandoSQL interrogaClienti(int intervallo)
     QVariantList valori;
     // A customer whose category is Null is an ordinary customer too.
     eseguiSQL2(QStringLiteral("select mittenti.id_mittente, nominativo, tipo, tot_pren, tot_coperti, tot_canc,"
-                              " tot_modi, ultima_pren, tot_assenze from stat_mittenti, mittenti"
+                              " tot_modi, ultima_pren, tot_assenze, telefono from stat_mittenti, mittenti"
                               " where (tipo is null or tipo <> 'A')"
                               " and mittenti.id_mittente = stat_mittenti.id_mittente")
                    + condizioneIntervallo(intervallo, valori)
@@ -97,8 +115,10 @@ RigaCliente rigaCliente(const ComandoSQL& rs)
     r.testi[0] = testo(rs.campo(1));
     for (int c = 1; c <= 4; ++c)
         r.testi[c] = dueCifre(rs.campo(c + 2));
-    r.testi[5] = giornoISO(testo(rs.campo(7)));
+    r.ultimaPrenISO = giornoISO(testo(rs.campo(7)));
+    r.testi[kColonnaUltimaPren] = giornoMostrato(r.ultimaPrenISO);
     r.testi[6] = dueCifre(rs.campo(8));
+    r.testi[7] = telefonoCliente(testo(rs.campo(9)));
     return r;
 }
 
@@ -169,8 +189,8 @@ QString testoUltimaPren(const QString& ultimaPren, const QDate& oggi)
     if (!giorno)
         return {};
     if (*giorno >= oggi)
-        return formattaData(*giorno, QStringLiteral("dddd, dd mmm yy"));
-    return formattaData(*giorno, QStringLiteral("dd mmm yy")) + QStringLiteral(" (")
+        return formattaData(*giorno, QStringLiteral("dddd")) + QLatin1Char(' ') + dataCliente(*giorno);
+    return dataCliente(*giorno) + QStringLiteral(" (")
         + QString::number(giorno->daysTo(oggi)) + QStringLiteral(" gg. fa)");
 }
 
@@ -184,7 +204,7 @@ QList<SmsCliente> smsCliente(const QString& telefono)
     for (rs.primo(); !rs.eof(); rs.successivo()) {
         const QString ricez = rs.testoCampo(0);
         const auto istante = leggiDataOra(ricez);
-        out.append({istante ? formattaData(istante->date(), QStringLiteral("ddd, dd-mmm")) + QLatin1Char(' ')
+        out.append({istante ? dataCliente(istante->date()) + QLatin1Char(' ')
                                   + istante->time().toString(QStringLiteral("HH:mm"))
                             : ricez,
                     rs.testoCampo(1).trimmed()});

@@ -28,16 +28,25 @@ int iconaCategoria(const QString& tipo);
 
 // ---- Customers list ---------------------------------------------------------------
 
-inline constexpr int kColonneClienti = 7;
+inline constexpr int kColonneClienti = 8;
+inline constexpr int kColonnaUltimaPren = 5;
 
 // One customer as the list shows it.
 struct RigaCliente {
     qint64 id = 0;
     int icona = 0;
     // "Cliente", "PREN", "Coperti", "CANC", "MODI", "Ultima PREN", "Assenze"
-    // (bookings marked "Non presentato").
+    // (bookings marked "Non presentato"), "Telefono".
     QString testi[kColonneClienti];
+    // The last booking's day as yyyy-mm-dd: the column sorts by it.
+    QString ultimaPrenISO;
 };
+
+// A day as the customers' window and card show it: "18/12/2026".
+QString dataCliente(const QDate& giorno);
+// The phone as shown: empty for the stand-in number of a booking taken
+// without one.
+QString telefonoCliente(const QString& telefono);
 
 // The customers of a letter range that have counters, most bookings first.
 // A copy of the result, so that the caller can let the window work while it
@@ -72,12 +81,12 @@ struct SchedaCliente {
 };
 SchedaCliente leggiScheda(qint64 id);
 
-// The last booking's day: "venerdì, 18 dic 26" from today on, "14 dic 26 (1
+// The last booking's day: "venerdì 18/12/2026" from today on, "14/12/2026 (1
 // gg. fa)" before; empty when there is none.
 QString testoUltimaPren(const QString& ultimaPren, const QDate& oggi);
 
 struct SmsCliente {
-    QString ricevuto;  // "mar, 15-dic 10:00"
+    QString ricevuto;  // "15/12/2026 10:00"
     QString messaggio; // without surrounding blanks
 };
 // The SMS received from a phone, newest first.

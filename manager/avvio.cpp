@@ -263,3 +263,34 @@ void azzeraDati()
         eseguiSQL3(QStringLiteral("delete from ") + QString::fromLatin1(tabella));
     t.conferma();
 }
+
+namespace {
+struct CartellaVista {
+    QString percorso;
+    bool nuova = false;
+};
+CartellaVista& cartellaVista()
+{
+    static CartellaVista c;
+    return c;
+}
+} // namespace
+
+bool cartellaDatiNuova()
+{
+    CartellaVista& c = cartellaVista();
+    const QString qui = QDir::currentPath();
+    if (c.percorso != qui) {
+        c.percorso = qui;
+        c.nuova = !QFileInfo::exists(QString::fromLatin1(kPrimaVolta));
+    }
+    return c.nuova;
+}
+
+void segnaPrimoAvvio()
+{
+    cartellaDatiNuova();
+    QFile f(QString::fromLatin1(kPrimaVolta));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("ok\r\n");
+}

@@ -60,3 +60,10 @@ void azzeraDati();
 
 // The marker of the first start.
 inline constexpr const char* kPrimaVolta = "primavolta.txt";
+
+// A new data folder: the current folder had no first-start marker when this
+// run first asked. The answer is kept for the run (per folder), so that it
+// holds after segnaPrimoAvvio() has written the marker.
+bool cartellaDatiNuova();
+// Writes the first-start marker (fixing the answer above first).
+void segnaPrimoAvvio();

@@ -172,15 +172,48 @@ TotaliStatistica calcolaTotali(int tipo)
         }
     }
     s.chiudi();
+    // The years the totals span, for the titles.
+    eseguiSQL2(QStringLiteral("select min(giorno), max(giorno) from bookings where stato <> 'C'"));
+    if (s.conteggio() > 0) {
+        s.primo();
+        const auto primo = leggiData(s.testoCampo(0));
+        const auto ultimo = leggiData(s.testoCampo(1));
+        if (primo && ultimo) {
+            t.primoAnno = primo->year();
+            t.ultimoAnno = ultimo->year();
+        }
+    }
+    s.chiudi();
     return t;
 }
 
-AsseValori asseValori(qint64 massimoSerie, int tipo)
+AsseValori asseValori(qint64 massimoSerie)
 {
     AsseValori a;
-    a.massimo = massimoSerie - massimoSerie % 100 + 100;
-    a.passo = perMese(tipo) ? 100 : 50;
-    return a;
+    if (massimoSerie <= 0)
+        return a;
+    constexpr qint64 kLinee = 8;
+    for (qint64 decina = 1;; decina *= 10) {
+        for (qint64 k : {1, 2, 5}) {
+            const qint64 passo = k * decina;
+            if ((massimoSerie + passo - 1) / passo <= kLinee) {
+                a.passo = passo;
+                a.massimo = (massimoSerie / passo + 1) * passo;
+                return a;
+            }
+        }
+    }
+}
+
+QString periodoStatistica(const TotaliStatistica& t)
+{
+    const QString tipo = perMese(t.tipo) ? QStringLiteral("per mese") : QStringLiteral("per giorno della settimana");
+    if (t.primoAnno <= 0)
+        return tipo + QStringLiteral(", nessuna prenotazione");
+    if (t.primoAnno == t.ultimoAnno)
+        return tipo + QStringLiteral(", anno ") + QString::number(t.primoAnno);
+    return tipo + QStringLiteral(", dal ") + QString::number(t.primoAnno) + QStringLiteral(" al ")
+        + QString::number(t.ultimoAnno);
 }
 
 qint64 lineePerEtichetta(const AsseValori& asse, qint64 intervalli)
@@ -224,7 +257,9 @@ QStringList righeDettaglio(const TotaliStatistica& t)
                  + kImg
                  + QStringLiteral("ristavo.jpg' border=0 width=125></td>"
                                   "<td align=center><font size=3 face=verdana color=#000077><b>Ristavo<br>"
-                                  "Statistiche delle prenotazioni ricevute<br><br></font>"
+                                  "Statistiche delle prenotazioni ricevute<br>")
+                 + maiuscola(periodoStatistica(t))
+                 + QStringLiteral("<br><br></font>"
                                   "</td>"
                                   "<td width=125>&nbsp;</td>"
                                   "</tr>"
@@ -232,22 +267,24 @@ QStringList righeDettaglio(const TotaliStatistica& t)
 
     scriviGrafico(righe, t,
                   {catPranzo, catCena, immagine("barBlue.jpg"), immagine("barGreen.jpg"),
-                   QStringLiteral("<b>Numero dei coperti divisi per pasto</td></tr>"),
+                   QStringLiteral("<b>Numero dei coperti divisi per pasto, ") + periodoStatistica(t)
+                       + QStringLiteral("</td></tr>"),
                    QStringLiteral("<td></td><td colspan=4><font face=verdana size=1>Pranzo</td>"),
                    QStringLiteral("<td></td><td colspan=7><font face=verdana size=1>Cena</td></tr>")});
     scriviGrafico(righe, t,
                   {catFumatori, catNonFumatori, immagine("barGray.jpg"), immagine("barRed.jpg"),
-                   QStringLiteral("<b>Numero dei coperti divisi per zone</td></tr>"),
+                   QStringLiteral("<b>Numero dei coperti divisi per zone, ") + periodoStatistica(t)
+                       + QStringLiteral("</td></tr>"),
                    QStringLiteral("<td></td><td colspan=4><font face=verdana size=1>Fumatori</td>"),
                    QStringLiteral("<td></td><td colspan=7><font face=verdana size=1>Non fumatori</td></tr>")});
 
     const QString separatore = QStringLiteral("<tr><td colspan=11><hr height=1></td></tr>");
 
-    // "Giorno" heads the first column of both kinds.
+    // The first column names the periods: days or months.
     QString testata = QStringLiteral("<table border=0 width=100% cellspacing=1 cellpadding=0>");
     for (const QString& pezzo :
          {separatore, QStringLiteral("<tr>"),
-          cella("rowspan=2 align=center valign=middle", kScuro, QStringLiteral("<b>Giorno")),
+          cella("rowspan=2 align=center valign=middle", kScuro, perMese(t.tipo) ? QStringLiteral("<b>Mese") : QStringLiteral("<b>Giorno")),
           cella("colspan=2 align=center valign=middle", kChiaro, QStringLiteral("<b>Totale ricezione")),
           cella("colspan=2 align=center valign=middle", kScuro, QStringLiteral("<b>pranzo")),
           cella("colspan=2 align=center valign=middle", kChiaro, QStringLiteral("<b>cena")),

@@ -30,6 +30,10 @@ struct TotaliStatistica {
     std::array<std::array<qint64, 13>, kCategorie> numPren{};
     std::array<std::array<qint64, 13>, kCategorie> numCoperti{};
 
+    // The years of the first and last day counted; 0 without bookings.
+    int primoAnno = 0;
+    int ultimoAnno = 0;
+
     int periodi() const { return numeroPeriodi(tipo); }
     // The chart's two series: covers of the bookings not cancelled.
     qint64 pranzo(int periodo) const { return numCoperti[catPranzo][periodo]; }
@@ -43,14 +47,19 @@ struct TotaliStatistica {
 // smokers' area.
 TotaliStatistica calcolaTotali(int tipo);
 
-// The value axis: from 0 to `massimo`, the next multiple of 100 above the
-// largest value; a grid line every `passo` covers (50 per weekday, 100 per
-// month).
+// What the statistics count and over which years: "per giorno della
+// settimana, anno 2026", "per mese, dal 2024 al 2026", "per mese, nessuna
+// prenotazione".
+QString periodoStatistica(const TotaliStatistica& totali);
+
+// The value axis follows the data: a grid line every `passo` covers (1, 2, 5,
+// 10, 20, 50 ...: the least that needs at most 8 of them) and the top at the
+// next line above the largest value (0 to 10 without bookings).
 struct AsseValori {
-    qint64 massimo = 100;
-    qint64 passo = 50;
+    qint64 massimo = 10;
+    qint64 passo = 2;
 };
-AsseValori asseValori(qint64 massimoSerie, int tipo);
+AsseValori asseValori(qint64 massimoSerie);
 
 // Where a label on every grid line would crowd the axis: a label on every
 // 1st, 2nd, 5th, 10th, 20th ... line, the fewest that leaves at most

@@ -14,13 +14,15 @@ const QString kRigaSeparatrice = QStringLiteral("<tr><td colspan=4><hr height=1>
 // A booking's two cells: its running number and its details.
 QString celle(TipoLista tipo, int numero, const ComandoSQL& s)
 {
-    QString r = QStringLiteral("<td align=center valign=middle><font face=verdana size=4 color=#000077><b>")
+    // Fixed shares of the page: the number hugs its booking, and every
+    // row's two bookings stand in the same two columns.
+    QString r = QStringLiteral("<td width=6% align=center valign=middle><font face=verdana size=4 color=#000077><b>")
         + QString::number(numero) + QStringLiteral("</b></font></td>")
-        + QStringLiteral("<td align=left valign=top><font face=verdana size=2 color=#000077>")
+        + QStringLiteral("<td width=44% align=left valign=top><font face=verdana size=2 color=#000077>")
         + QStringLiteral("<b>") + testoHTML(s.testoCampo(QStringLiteral("nominativo"))) + QStringLiteral("</b> per ")
         + QStringLiteral("<b>") + testoHTML(s.testoCampo(QStringLiteral("coperti")))
         + QStringLiteral("</b> persone<br>") + QStringLiteral("alle ore <b>")
-        + testoHTML(s.testoCampo(QStringLiteral("ora")));
+        + testoHTML(orarioMostrato(s.testoCampo(QStringLiteral("ora"))));
     if (tipo == TipoLista::Attesa) {
         r += QStringLiteral("</b> ");
     } else {

@@ -1,6 +1,7 @@
 #include "segnaposto.h"
 
 #include "italiano.h"
+#include "prompter.h"
 #include "runner.h"
 
 #include <QFontMetricsF>
@@ -21,7 +22,7 @@ Segnaposto daPrenotazione(const ComandoSQL& s, const QDate& giornoScelto)
     c.cop = s.testoCampo(QStringLiteral("coperti"));
     const QDate giorno = leggiData(s.testoCampo(QStringLiteral("giorno"))).value_or(giornoScelto);
     c.dataora = formattaData(giorno, QStringLiteral("dddd dd mmmm")) + QStringLiteral(", ore ")
-        + s.testoCampo(QStringLiteral("ora"));
+        + orarioMostrato(s.testoCampo(QStringLiteral("ora")));
     c.tav = s.testoCampo(QStringLiteral("tavolo"));
     c.zona = s.testoCampo(QStringLiteral("zona")).trimmed() == QLatin1String("N") ? QStringLiteral("(non fumatori)")
                                                                                  : QStringLiteral("(fumatori)");
@@ -52,36 +53,36 @@ struct Scheda {
 
 constexpr int kLarghezzaScheda = 4215;
 
-// The two cards are not copies of each other shifted sideways: a few of the
-// right card's fields sit a little higher.
-const Scheda kSchede[2] = {
-    {{
-         {Cosa::Etichetta, 0, 285, 4215, 375, Qt::AlignHCenter, "Tavolo prenotato a nome di"},
-         {Cosa::Nome, 0, 720, 4215, 420, Qt::AlignHCenter, nullptr},
-         {Cosa::Etichetta, 900, 1260, 540, 300, Qt::AlignRight, "per"},
-         {Cosa::Coperti, 1485, 1260, 855, 300, Qt::AlignHCenter, nullptr},
-         {Cosa::Etichetta, 2385, 1260, 1005, 300, Qt::AlignLeft, "persone"},
-         {Cosa::DataOra, 0, 1770, 4215, 345, Qt::AlignHCenter, nullptr},
-         {Cosa::Etichetta, 495, 2220, 1065, 300, Qt::AlignHCenter, "Tavolo"},
-         {Cosa::Tavolo, 1695, 2130, 1575, 405, Qt::AlignHCenter | Qt::AlignBottom, nullptr},
-         {Cosa::Zona, 0, 2700, 4215, 300, Qt::AlignHCenter, nullptr},
-     },
-     QLineF(1710, 2580, 1710 + 1575, 2580),
-     0},
-    {{
-         {Cosa::Etichetta, 4755, 270, 4215, 375, Qt::AlignHCenter, "Tavolo prenotato a nome di"},
-         {Cosa::Nome, 4755, 690, 4215, 420, Qt::AlignHCenter, nullptr},
-         {Cosa::Etichetta, 5700, 1185, 540, 300, Qt::AlignRight, "per"},
-         {Cosa::Coperti, 6285, 1185, 855, 300, Qt::AlignHCenter, nullptr},
-         {Cosa::Etichetta, 7230, 1185, 1005, 300, Qt::AlignLeft, "persone"},
-         {Cosa::DataOra, 4770, 1815, 4215, 345, Qt::AlignHCenter, nullptr},
-         {Cosa::Etichetta, 5580, 2160, 1065, 300, Qt::AlignHCenter, "Tavolo"},
-         {Cosa::Tavolo, 6750, 2070, 1575, 405, Qt::AlignHCenter | Qt::AlignBottom, nullptr},
-         {Cosa::Zona, 4755, 2670, 4215, 300, Qt::AlignHCenter, nullptr},
-     },
-     QLineF(6750, 2520, 6750 + 1575, 2520),
-     4755},
-};
+// The left card; the right one is the same card moved to its column.
+const Scheda kSchedaSinistra = {
+    {
+        {Cosa::Etichetta, 0, 285, 4215, 375, Qt::AlignHCenter, "Tavolo prenotato a nome di"},
+        {Cosa::Nome, 0, 720, 4215, 420, Qt::AlignHCenter, nullptr},
+        {Cosa::Etichetta, 900, 1260, 540, 300, Qt::AlignRight, "per"},
+        {Cosa::Coperti, 1485, 1260, 855, 300, Qt::AlignHCenter, nullptr},
+        {Cosa::Etichetta, 2385, 1260, 1005, 300, Qt::AlignLeft, "persone"},
+        {Cosa::DataOra, 0, 1770, 4215, 345, Qt::AlignHCenter, nullptr},
+        {Cosa::Etichetta, 495, 2220, 1065, 300, Qt::AlignHCenter, "Tavolo"},
+        {Cosa::Tavolo, 1695, 2130, 1575, 405, Qt::AlignHCenter | Qt::AlignBottom, nullptr},
+        {Cosa::Zona, 0, 2700, 4215, 300, Qt::AlignHCenter, nullptr},
+    },
+    QLineF(1710, 2580, 1710 + 1575, 2580),
+    0};
+
+// Where the right card's column starts.
+constexpr int kSinistraDestra = 4755;
+
+Scheda spostata(const Scheda& s, int dx)
+{
+    Scheda r = s;
+    for (Elemento& e : r.elementi)
+        e.sinistra += dx;
+    r.sottolineatura.translate(dx, 0);
+    r.sinistra += dx;
+    return r;
+}
+
+const Scheda kSchede[2] = {kSchedaSinistra, spostata(kSchedaSinistra, kSinistraDestra)};
 
 // The picture: about 3150 x 3225 twips, centred on its card.
 constexpr int kLarghezzaDecoro = 3150;
@@ -347,7 +348,12 @@ int disegnaSegnaposto(QPagedPaintDevice& dispositivo, const QList<RigaSegnaposto
 
 void stampaSegnaposto(const QDate& giorno, const QString& pasto, QWidget* genitore)
 {
-    riempiSegnaposto(giorno, pasto);
+    // Nothing to print: said at once, not shown as a blank page.
+    if (riempiSegnaposto(giorno, pasto) == 0) {
+        prompter().messaggio(QStringLiteral("Nessuna prenotazione accettata: non ci sono segnaposto da stampare"),
+                             QStringLiteral("Ristavo"), Prompter::Icona::Informazione);
+        return;
+    }
     const QList<RigaSegnaposto> righe = leggiSegnaposto();
 
     QPrinter stampante(QPrinter::HighResolution);

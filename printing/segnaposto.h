@@ -19,7 +19,7 @@ class QWidget;
 struct Segnaposto {
     QString nome;    // the booking's name as stored
     QString cop;     // covers
-    QString dataora; // "venerdì 12 novembre, ore 2030"
+    QString dataora; // "venerdì 12 novembre, ore 20:30"
     QString tav;     // table, empty when none is assigned
     QString zona;    // "(fumatori)" or "(non fumatori)"
 };
@@ -59,7 +59,8 @@ void disegnaDecoro(QPainter& p, const QRectF& area);
 int disegnaSegnaposto(QPagedPaintDevice& dispositivo, const QList<RigaSegnaposto>& righe);
 
 // The command: refills the table, then shows the report in a modal print
-// preview, from which the operator prints it or saves it as PDF.
+// preview, from which the operator prints it or saves it as PDF; with no
+// accepted booking it says so and shows no preview.
 void stampaSegnaposto(const QDate& giorno, const QString& pasto, QWidget* genitore);
 
 // Test seam: how the preview is run (default: maximised and exec()). An empty

@@ -48,10 +48,10 @@ private slots:
         QTest::addColumn<QString>("ultima");
         QTest::addColumn<QString>("mostrata");
         QTest::addColumn<QString>("categoria");
-        QTest::newRow("futura, V.I.P.") << "V" << "2026-12-18" << "venerdì, 18 dic 26" << "optVip";
-        QTest::newRow("oggi, black list") << "B" << "2026-12-15" << "martedì, 15 dic 26" << "optBlack";
-        QTest::newRow("ieri") << "0" << "2026-12-14" << "14 dic 26 (1 gg. fa)" << "optNN";
-        QTest::newRow("un anno fa") << "" << "2025-12-15" << "15 dic 25 (365 gg. fa)" << "optNN";
+        QTest::newRow("futura, V.I.P.") << "V" << "2026-12-18" << "venerdì 18/12/2026" << "optVip";
+        QTest::newRow("oggi, black list") << "B" << "2026-12-15" << "martedì 15/12/2026" << "optBlack";
+        QTest::newRow("ieri") << "0" << "2026-12-14" << "14/12/2026 (1 gg. fa)" << "optNN";
+        QTest::newRow("un anno fa") << "" << "2025-12-15" << "15/12/2025 (365 gg. fa)" << "optNN";
         QTest::newRow("mai") << "<null>" << "" << "" << "optNN";
     }
     void caricamento()
@@ -66,6 +66,7 @@ private slots:
         QCOMPARE(d.windowTitle(), QStringLiteral("Scheda cliente"));
         QCOMPARE(d.labCliente->text(), QStringLiteral("MARIO ROSSI"));
         QCOMPARE(d.telefono(), kTelefono);
+        QCOMPARE(d.labTelefono->text(), kTelefono);
         QCOMPARE(d.labUltimaPren->text(), mostrata);
         QCOMPARE(d.labTotPren->text(), QStringLiteral("3 (per un totale di 10 coperti)"));
         QCOMPARE(d.labTotCanc->text(), QStringLiteral("1"));
@@ -89,9 +90,9 @@ private slots:
         QVERIFY(d.gridSMS->columnWidth(0) >= px(1800));
         QCOMPARE(d.gridSMS->columnWidth(1), px(4500));
         QCOMPARE(d.gridSMS->rowCount(), 3);
-        const QStringList attese[] = {{"mar, 15-dic 08:00", "annulla ven"},
-                                      {"lun, 14-dic 09:05", "pren.rossi.2.ven.2030"},
-                                      {"mar, 01-dic 21:30", "ciao"}};
+        const QStringList attese[] = {{"15/12/2026 08:00", "annulla ven"},
+                                      {"14/12/2026 09:05", "pren.rossi.2.ven.2030"},
+                                      {"01/12/2026 21:30", "ciao"}};
         for (int r = 0; r < 3; ++r) {
             QCOMPARE((QStringList{d.gridSMS->item(r, 0)->text(), d.gridSMS->item(r, 1)->text()}), attese[r]);
             QCOMPARE(d.gridSMS->rowHeight(r), px(500));
@@ -142,7 +143,7 @@ private slots:
             QCOMPARE(d.result(), int(QDialog::Accepted));
             QVERIFY(!d.isVisible());
         } else {
-            QCOMPARE(b.prompter.testi(), QStringList{"Indicare un nominativo per la prenotazione!"});
+            QCOMPARE(b.prompter.testi(), QStringList{"Indicare un nominativo per il cliente!"});
             QCOMPARE(b.prompter.richieste[0].titolo, QStringLiteral("Attenzione!"));
             QCOMPARE(b.prompter.richieste[0].icona, Prompter::Icona::Errore);
             QVERIFY(d.isVisible());

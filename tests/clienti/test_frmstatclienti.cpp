@@ -98,23 +98,31 @@ private slots:
         QCOMPARE(d.windowTitle(), QStringLiteral("Clienti"));
         d.gruppoIntervalli->button(3)->click();
         QCOMPARE(d.intervallo(), 3);
-        QCOMPARE(nomi(d), (QStringList{"CARLI", "ROSSI", "BIANCHI", "ADA"}));
-        QCOMPARE(testiRiga(d, 0), (QStringList{"CARLI", "100", "250", "10", "00", "2026-01-05", "03"}));
-        QCOMPARE(testiRiga(d, 1), (QStringList{"ROSSI", "12", "40", "01", "02", "2026-12-18", "00"}));
-        QCOMPARE(testiRiga(d, 2), (QStringList{"BIANCHI", "03", "07", "00", "00", "", "00"}));
+        // By name from the opening, with the phone to call back.
+        QCOMPARE(nomi(d), (QStringList{"ADA", "BIANCHI", "CARLI", "ROSSI"}));
+        QVERIFY(d.lvStatClienti->header()->isSortIndicatorShown());
+        QCOMPARE(d.lvStatClienti->header()->sortIndicatorSection(), 0);
+        const auto telefono = [](qint64 id) {
+            return valoreSQL(QStringLiteral("select telefono from mittenti where id_mittente = ?"), {id});
+        };
+        QCOMPARE(testiRiga(d, 2), (QStringList{"CARLI", "100", "250", "10", "00", "05/01/2026", "03",
+                                               telefono(modello(d)->index(2, 0).data(Qt::UserRole + 1).toLongLong())}));
+        QCOMPARE(testiRiga(d, 3), (QStringList{"ROSSI", "12", "40", "01", "02", "18/12/2026", "00", telefono(rossi)}));
+        QCOMPARE(testiRiga(d, 1), (QStringList{"BIANCHI", "03", "07", "00", "00", "", "00", telefono(bianchi)}));
+        QVERIFY(telefono(rossi).startsWith(QLatin1String("+39333")));
 
-        const QModelIndex r = modello(d)->index(1, 0);
+        const QModelIndex r = modello(d)->index(3, 0);
         QCOMPARE(r.data(Qt::UserRole).toString(), QStringLiteral("id%1").arg(rossi));
         QCOMPARE(r.data(Qt::UserRole + 1).toLongLong(), rossi);
         QCOMPARE(r.data(Qt::UserRole + 2).toInt(), 6);
         QVERIFY(!r.data(Qt::DecorationRole).value<QIcon>().isNull());
-        QCOMPARE(modello(d)->index(2, 0).data(Qt::UserRole + 1).toLongLong(), bianchi);
-        QCOMPARE(modello(d)->index(2, 0).data(Qt::UserRole + 2).toInt(), 2);
+        QCOMPARE(modello(d)->index(1, 0).data(Qt::UserRole + 1).toLongLong(), bianchi);
+        QCOMPARE(modello(d)->index(1, 0).data(Qt::UserRole + 2).toInt(), 2);
         QCOMPARE(modello(d)->index(0, 0).data(Qt::UserRole + 2).toInt(), 0);
 
-        const int larghezze[] = {3000, 1000, 1000, 1000, 1000, 1750};
-        const char* titoli[] = {"Cliente", "PREN", "Coperti", "CANC", "MODI", "Ultima PREN"};
-        for (int c = 0; c < 6; ++c) {
+        const int larghezze[] = {3000, 1000, 1000, 1000, 1000, 1750, 2000};
+        const char* titoli[] = {"Cliente", "PREN", "Coperti", "CANC", "MODI", "Ultima PREN", "Telefono"};
+        for (int c = 0; c < 7; ++c) {
             QCOMPARE(modello(d)->headerData(c, Qt::Horizontal).toString(), QString::fromLatin1(titoli[c]));
             QCOMPARE(d.lvStatClienti->header()->sectionSize(c), px(larghezze[c]));
             const int allineamento = modello(d)->index(0, c).data(Qt::TextAlignmentRole).toInt();
@@ -205,17 +213,17 @@ private slots:
             << "Sicuro di voler togliere i clienti selezionati dalla lista dei V.I.P.?" << QStringList{"", "", ""};
         QTest::newRow("black list al posto di V.I.P.")
             << QStringList{"V", "V", ""} << "mnuBlackList" << true << true << false
-            << "Sicuro di voler inserire i clienti selezionati nella lista black?" << QStringList{"B", "B", "B"};
+            << "Sicuro di voler inserire i clienti selezionati nella lista nera?" << QStringList{"B", "B", "B"};
         QTest::newRow("black list tolta")
             << QStringList{"B", "", "B"} << "mnuBlackList" << true << false << true
-            << "Sicuro di voler togliere i clienti selezionati dalla lista black?" << QStringList{"", "", ""};
+            << "Sicuro di voler togliere i clienti selezionati dalla lista nera?" << QStringList{"", "", ""};
         // Only those in the category leave it.
         QTest::newRow("V.I.P. tolti, la black list resta")
             << QStringList{"V", "B", "V"} << "mnuVIPlist" << true << true << false
             << "Sicuro di voler togliere i clienti selezionati dalla lista dei V.I.P.?" << QStringList{"", "B", ""};
         QTest::newRow("black list tolta, i V.I.P. restano")
             << QStringList{"B", "V", "B"} << "mnuBlackList" << true << false << true
-            << "Sicuro di voler togliere i clienti selezionati dalla lista black?" << QStringList{"", "V", ""};
+            << "Sicuro di voler togliere i clienti selezionati dalla lista nera?" << QStringList{"", "V", ""};
         QTest::newRow("un no non cambia nulla")
             << QStringList{"", "B", ""} << "mnuVIPlist" << false << false << false << inVip
             << QStringList{"", "B", ""};
@@ -349,8 +357,7 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QTRY_COMPARE(modello(d)->rowCount(), 60);
-        d.ordinaColonna(0);
-        d.ordinaColonna(0); // names descending: CLIENTE 59 on top
+        d.ordinaColonna(0); // sorted by name from the opening: now descending, CLIENTE 59 on top
         auto scelti = [&] {
             QList<qint64> out;
             for (const QModelIndex& i : d.lvStatClienti->selectionModel()->selectedRows())

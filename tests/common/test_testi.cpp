@@ -1,6 +1,7 @@
 // Italian formats, date and number reading, text filters, the pause.
 
 #include "filtri.h"
+#include "credito.h"
 #include "italiano.h"
 #include "orologio.h"
 #include "pagine.h"
@@ -91,6 +92,83 @@ private slots:
         QVERIFY(!leggiIntero(QStringLiteral("4,5")));
         QCOMPARE(numeroIniziale(QStringLiteral("20abc")), 20);
         QCOMPARE(numeroIniziale(QStringLiteral("abc")), 0);
+    }
+
+    // A stored time as it is read, and a typed time as it is stored: a
+    // wrong hour width or a lost leading zero shows here.
+    void orari_data()
+    {
+        QTest::addColumn<QString>("testo");
+        QTest::addColumn<QString>("mostrato");
+        QTest::addColumn<QString>("scritto");
+        QTest::newRow("ore e minuti") << "2030" << "20:30" << "2030";
+        QTest::newRow("solo ore") << "20" << "20:00" << "2000";
+        QTest::newRow("una cifra d'ora") << "930" << "09:30" << "0930";
+        QTest::newRow("ora di una cifra") << "9" << "09:00" << "0900";
+        QTest::newRow("mezzanotte") << "0000" << "00:00" << "0000";
+        QTest::newRow("due punti") << "20:30" << "20:30" << "2030";
+        QTest::newRow("punto") << "9.30" << "9.30" << "0930";
+        QTest::newRow("minuti 60") << "2060" << "2060" << "";
+        QTest::newRow("ore 24") << "2400" << "2400" << "";
+        QTest::newRow("cinque cifre") << "20300" << "20300" << "";
+        QTest::newRow("due punti senza minuti") << "20:" << "20:" << "";
+        QTest::newRow("vuoto") << "" << "" << "";
+        QTest::newRow("lettere") << "abc" << "abc" << "";
+    }
+    void orari()
+    {
+        QFETCH(QString, testo);
+        QFETCH(QString, mostrato);
+        QFETCH(QString, scritto);
+        QCOMPARE(orarioMostrato(testo), mostrato);
+        QCOMPARE(orarioDaScrivere(testo).value_or(QString()), scritto);
+    }
+
+    // The credit of an operator known only by its USSD code.
+    void importoInEuro_data()
+    {
+        QTest::addColumn<QString>("risposta");
+        QTest::addColumn<double>("importo"); // -1: none
+        QTest::newRow("cifra prima del simbolo") << "+CUSD: 0,\"Credito residuo: 12,50 €. Grazie\",15" << 12.5;
+        QTest::newRow("simbolo attaccato") << "Credito 3.20€" << 3.2;
+        QTest::newRow("simbolo prima") << "Il tuo credito: € 7,05 al 12/05" << 7.05;
+        QTest::newRow("Euro dopo") << "+CUSD: 0,\"Saldo 5.16 Euro\",15" << 5.16;
+        QTest::newRow("EURO prima con due punti") << "CREDITO EURO: 0,99" << 0.99;
+        QTest::newRow("intero") << "Hai 10 euro di credito" << 10.0;
+        QTest::newRow("la prima cifra col segno") << "Credito 4,00 euro, bonus 2 euro" << 4.0;
+        QTest::newRow("altre cifre ignorate") << "Il 12/05 hai 3 SMS, credito euro 1,5" << 1.5;
+        QTest::newRow("barre del terminale") << "Credito|residuo 2,30| Euro" << 2.3;
+        QTest::newRow("senza simbolo") << "Credito residuo 12,50" << -1.0;
+        QTest::newRow("europa non e euro") << "Chiamate in Europa 5 minuti" << -1.0;
+        QTest::newRow("vuoto") << "" << -1.0;
+    }
+    void importoInEuro()
+    {
+        QFETCH(QString, risposta);
+        QFETCH(double, importo);
+        QCOMPARE(::importoInEuro(risposta).value_or(-1.0), importo);
+    }
+
+    void codiceUSSD_data()
+    {
+        QTest::addColumn<QString>("codice");
+        QTest::addColumn<bool>("valido");
+        QTest::newRow("asterisco") << "*123#" << true;
+        QTest::newRow("cancelletto") << "#100#" << true;
+        QTest::newRow("con parametri") << "*121*2#" << true;
+        QTest::newRow("senza cancelletto finale") << "*123" << false;
+        QTest::newRow("numero") << "404" << false;
+        QTest::newRow("comando in coda") << "*123#;+CMGD=1" << false;
+        QTest::newRow("a capo") << "*123#\rATH" << false;
+        QTest::newRow("lettere") << "*12A#" << false;
+        QTest::newRow("vuoto") << "" << false;
+        QTest::newRow("troppo lungo") << "*" + QString(19, '1') + "#" << false;
+    }
+    void codiceUSSD()
+    {
+        QFETCH(QString, codice);
+        QFETCH(bool, valido);
+        QCOMPARE(eCodiceUSSD(codice), valido);
     }
 
     void filtraCarattere_data()

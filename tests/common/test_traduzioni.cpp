@@ -3,9 +3,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QtTest>
 #include <memory>
 
@@ -46,6 +51,62 @@ private slots:
                 voci << senzaAcceleratore(a->text());
         for (const char* voce : {"Annulla", "Taglia", "Copia", "Incolla"})
             QVERIFY2(voci.contains(QString::fromUtf8(voce)), qPrintable(voci.join(QLatin1String(", "))));
+    }
+
+    // The print dialog's texts that Qt's own translation misses.
+    void testiDellaStampa_data()
+    {
+        QTest::addColumn<QByteArray>("contesto");
+        QTest::addColumn<QByteArray>("testo");
+        QTest::addColumn<QString>("atteso");
+        QTest::newRow("intervallo Pages") << QByteArray("QPrintSettingsOutput") << QByteArray("Pages")
+                                          << QStringLiteral("Pagine");
+        QTest::newRow("fronte/retro") << QByteArray("QPrintSettingsOutput") << QByteArray("Double Sided Printing")
+                                      << QStringLiteral("Stampa fronte/retro");
+        QTest::newRow("lato lungo") << QByteArray("QPrintSettingsOutput") << QByteArray("Long side binding")
+                                    << QStringLiteral("Rilegatura sul lato lungo");
+        QTest::newRow("proprietà avanzate") << QByteArray("QPrintPropertiesWidget") << QByteArray("Advanced")
+                                            << QStringLiteral("Avanzate");
+        // Qt's own translation still answers the rest.
+        QTest::newRow("tradotto da Qt") << QByteArray("QPrintSettingsOutput") << QByteArray("Pages from")
+                                        << QStringLiteral("Pagine da");
+        QTest::newRow("sconosciuto resta com'è") << QByteArray("QPrintSettingsOutput")
+                                                 << QByteArray("Nessun testo del genere")
+                                                 << QStringLiteral("Nessun testo del genere");
+        QTest::newRow("stesso testo, altro contesto") << QByteArray("QFileDialog") << QByteArray("Pages")
+                                                      << QStringLiteral("Pages");
+    }
+
+    void testiDellaStampa()
+    {
+        QFETCH(QByteArray, contesto);
+        QFETCH(QByteArray, testo);
+        QFETCH(QString, atteso);
+        QCOMPARE(QCoreApplication::translate(contesto.constData(), testo.constData()), atteso);
+    }
+
+    // Nothing of the print dialog the staff open stays in English.
+    void dialogoDiStampa()
+    {
+        QPrinter stampante;
+        QPrintDialog dialogo(&stampante);
+        QStringList inglesi;
+        const QStringList parole{QStringLiteral("Pages"), QStringLiteral("Double Sided Printing"),
+                                 QStringLiteral("Long side binding"), QStringLiteral("Short side binding")};
+        for (const QComboBox* c : dialogo.findChildren<QComboBox*>())
+            for (int i = 0; i < c->count(); ++i)
+                if (parole.contains(c->itemText(i)))
+                    inglesi << c->itemText(i);
+        for (const QAbstractButton* b : dialogo.findChildren<QAbstractButton*>())
+            if (parole.contains(senzaAcceleratore(b->text())))
+                inglesi << b->text();
+        for (const QLabel* l : dialogo.findChildren<QLabel*>())
+            if (parole.contains(l->text()))
+                inglesi << l->text();
+        for (const QGroupBox* g : dialogo.findChildren<QGroupBox*>())
+            if (parole.contains(g->title()))
+                inglesi << g->title();
+        QVERIFY2(inglesi.isEmpty(), qPrintable(inglesi.join(QLatin1String(", "))));
     }
 };
 

@@ -40,7 +40,7 @@ private slots:
         frmAssTavolo d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Assegnazione del tavolo"));
         QCOMPARE(d.lEtichetta->text(),
-                 QStringLiteral("MARIO ROSSI per 4 persone\n alle ore 2030 di venerdì 18 dicembre 2026"));
+                 QStringLiteral("MARIO ROSSI per 4 persone\n alle ore 20:30 di venerdì 18 dicembre 2026"));
         QCOMPARE(d.tTavolo->text(), QString());
         QCOMPARE(d.ckFumatori->isChecked(), fumatoriAperto);
         QCOMPARE(d.ckNonFumatori->isChecked(), !fumatoriAperto);
@@ -87,6 +87,51 @@ private slots:
         QCOMPARE(d.result(), int(QDialog::Rejected));
         QCOMPARE(riga("select tavolo, stato from bookings where id_book = ?", {id}),
                  (QStringList{"<null>", "L"}));
+    }
+
+    // Saving accepts the booking: a table another booking of the meal has,
+    // a black-listed customer, a zone over its covers are each asked about
+    // with No as the default; No stores nothing, Yes to all stores.
+    void avvertenze_data()
+    {
+        QTest::addColumn<QList<bool>>("risposte");
+        QTest::addColumn<bool>("salvata");
+        QTest::newRow("no al tavolo") << QList<bool>{false} << false;
+        QTest::newRow("no alla lista nera") << QList<bool>{true, false} << false;
+        QTest::newRow("no ai coperti") << QList<bool>{true, true, false} << false;
+        QTest::newRow("si a tutto") << QList<bool>{true, true, true} << true;
+    }
+    void avvertenze()
+    {
+        QFETCH(QList<bool>, risposte);
+        QFETCH(bool, salvata);
+        BancoDialoghi b;
+        scriviParametro(QStringLiteral("OPZ_DISPCOPF"), QStringLiteral("10"));
+        leggiOpzioni();
+        const qint64 bianchi = nuovoCliente("+393330000001", "BIANCHI");
+        nuovaPrenotazione({.cliente = bianchi, .nome = "BIANCHI", .coperti = 8, .ora = "2000", .zona = "F",
+                           .stato = "A"});
+        eseguiSQL3(QStringLiteral("update bookings set tavolo = '5'"));
+        const qint64 neri = nuovoCliente("+393330000002", "NERI", "B");
+        const qint64 id = nuovaPrenotazione({.cliente = neri, .nome = "NERI", .coperti = 4, .zona = "N"});
+        idBookSel = int(id);
+        frmAssTavolo d;
+        d.tTavolo->setText("5");
+        d.ckFumatori->setChecked(true);
+        b.prompter.risposteDomanda = risposte;
+        d.cmdConferma->click();
+        const QStringList attese{
+            "Il tavolo 5 è già assegnato alla prenotazione di BIANCHI delle 20:00 per la stessa cena.\n"
+            "Vuoi assegnarlo comunque?",
+            "Il cliente NERI è nella lista nera.\nVuoi accettare comunque?",
+            "Accettando si superano i coperti disponibili:\n"
+            "- zona fumatori, cena di martedì 15 dicembre: 12 coperti su 10\nVuoi accettare comunque?"};
+        QCOMPARE(b.prompter.testi(), attese.mid(0, risposte.size()));
+        for (const auto& r : b.prompter.richieste)
+            QVERIFY(r.predefinitaNo);
+        QCOMPARE(d.result(), int(salvata ? QDialog::Accepted : QDialog::Rejected));
+        const QStringList attesa = salvata ? QStringList{"5", "F", "A"} : QStringList{"<null>", "N", "L"};
+        QCOMPARE(riga("select tavolo, zona, stato from bookings where id_book = ?", {id}), attesa);
     }
 };
 

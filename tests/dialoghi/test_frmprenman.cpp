@@ -1,5 +1,6 @@
 #include "banco_dialoghi.h"
 #include "frmprenman.h"
+#include "italiano.h"
 #include "tastiera.h"
 
 #include <QApplication>
@@ -31,8 +32,9 @@ private slots:
         frmPRENman d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Prenotazione manuale"));
         QCOMPARE(d.findChild<QLineEdit*>("tTelefono")->maxLength(), 17);
-        QCOMPARE(d.findChild<QLineEdit*>("tOrario")->maxLength(), 4);
-        QVERIFY(d.findChild<QRadioButton*>("ckFumatori")->isChecked());
+        QCOMPARE(d.findChild<QLineEdit*>("tOrario")->maxLength(), 5);
+        // A booking taken by phone starts in the non-smoking zone.
+        QVERIFY(d.findChild<QRadioButton*>("ckNonFumatori")->isChecked());
         QVERIFY(d.findChild<QRadioButton*>("oStato0")->isChecked());
         QVERIFY(!d.findChild<QRadioButton*>("oStato2")->icon().isNull());
         QVERIFY(d.findChild<QPushButton*>("cmdConferma")->isDefault());
@@ -56,7 +58,8 @@ private slots:
         QTest::newRow("note: apostrofo") << "tNote" << "all'aperto" << "all'aperto";
         QTest::newRow("coperti: solo cifre e meno") << "tCoperti" << "a1.2" << "12";
         QTest::newRow("coperti: meno") << "tCoperti" << "-3" << "-3";
-        QTest::newRow("orario") << "tOrario" << "20:3 0" << "2030";
+        QTest::newRow("orario con i due punti") << "tOrario" << "20:3 0" << "20:30";
+        QTest::newRow("orario senza lettere") << "tOrario" << "2a03b0" << "2030";
         QTest::newRow("telefono: più") << "tTelefono" << "+39 333-12a" << "+39333-12";
         QTest::newRow("coperti incollati") << "tCoperti" << "4a" << "4";
     }
@@ -92,12 +95,18 @@ private slots:
         d.tOrario->setFocus();
         digita(d.tOrario, "20");
         d.tCoperti->setFocus();
-        QTRY_COMPARE(d.tOrario->text(), QStringLiteral("2000"));
+        QTRY_COMPARE(d.tOrario->text(), QStringLiteral("20:00"));
         d.tOrario->setFocus();
-        d.tOrario->setText("203");
+        d.tOrario->setText("930");
         d.tNote->setFocus();
         QTRY_VERIFY(!d.tOrario->hasFocus());
-        QCOMPARE(d.tOrario->text(), QStringLiteral("203"));
+        QCOMPARE(d.tOrario->text(), QStringLiteral("09:30"));
+        // What is no time is left as typed, for "Ok" to refuse.
+        d.tOrario->setFocus();
+        d.tOrario->setText("2460");
+        d.tNote->setFocus();
+        QTRY_VERIFY(!d.tOrario->hasFocus());
+        QCOMPARE(d.tOrario->text(), QStringLiteral("2460"));
     }
 
     void controlliOk_data()
@@ -169,6 +178,7 @@ private slots:
         QTest::addColumn<QString>("pasto");
         QTest::newRow("attesa, pranzo") << 0 << true << "1300" << "L" << "0" << "P";
         QTest::newRow("accettata, cena, ora breve") << 1 << false << "20" << "A" << "0" << "C";
+        QTest::newRow("con i due punti") << 0 << false << "20:45" << "L" << "0" << "C";
         QTest::newRow("confermata senza SMS") << 2 << false << "2130" << "A" << "-1" << "C";
         QTest::newRow("limite del pranzo") << 0 << false << "1430" << "L" << "0" << "P";
     }
@@ -199,7 +209,7 @@ private slots:
                       " where id_mittente = ?",
                       {idCliente}),
                  (QStringList{"1", "4", "0", "0", "2026-12-18"}));
-        const QString oraAttesa = ora.size() == 2 ? ora + "00" : ora;
+        const QString oraAttesa = orarioDaScrivere(ora).value_or(QString());
         QCOMPARE(riga("select dt_ricezione, id_mittente, nominativo, coperti, giorno, ora, nota, zona, pasto,"
                       " stato, id_smsin_rif, id_smsout_rif, tipo, msg_scarto from bookings"),
                  (QStringList{"2026-12-15 10:00:00", idCliente, "Verdi", "4", "2026-12-18", oraAttesa,
@@ -359,7 +369,7 @@ private slots:
         QVERIFY(!d.lTelefono->isHidden());
         QCOMPARE(d.lTelefono->text(), QStringLiteral("+39333444555"));
         QCOMPARE(d.tCoperti->text(), QStringLiteral("4"));
-        QCOMPARE(d.tOrario->text(), QStringLiteral("1300"));
+        QCOMPARE(d.tOrario->text(), QStringLiteral("13:00"));
         QVERIFY(d.ckFumatori->isChecked());
         QVERIFY(d.oStato[2]->isChecked());
         d.tCoperti->setText("6");
@@ -478,6 +488,47 @@ private slots:
                  (QStringList{idCliente, "Gialli", QString::number(sms), "L", "C", testo}));
         QCOMPARE(riga("select tot_pren, tot_coperti from stat_mittenti where id_mittente = ?", {idCliente}),
                  (clienteNoto ? QStringList{"3", "10"} : QStringList{"1", "4"}));
+    }
+
+    // Accepting a black-listed customer's booking, or one over the zone's
+    // covers, asks first (No by default); No stores nothing.
+    void avvertenze_data()
+    {
+        QTest::addColumn<QList<bool>>("risposte");
+        QTest::addColumn<bool>("salvata");
+        QTest::newRow("no alla lista nera") << QList<bool>{false} << false;
+        QTest::newRow("no ai coperti") << QList<bool>{true, false} << false;
+        QTest::newRow("si") << QList<bool>{true, true} << true;
+    }
+    void avvertenze()
+    {
+        QFETCH(QList<bool>, risposte);
+        QFETCH(bool, salvata);
+        BancoDialoghi b;
+        scriviParametro(QStringLiteral("OPZ_DISPCOPN"), QStringLiteral("5"));
+        leggiOpzioni();
+        nuovoCliente("+393331112222", "NERI", "B");
+        frmPRENman d;
+        d.mvGiorno->setSelectedDate(QDate(2026, 12, 18));
+        compila(d, "Neri", "6", "20:30", "+393331112222");
+        d.oStato[1]->setChecked(true);
+        b.prompter.risposteDomanda = risposte;
+        d.registraPrenotazione();
+        const QStringList attese{
+            "Il cliente NERI (+393331112222) è nella lista nera.\nVuoi accettare comunque?",
+            "Accettando si superano i coperti disponibili:\n"
+            "- zona non fumatori, cena di venerdì 18 dicembre: 6 coperti su 5\nVuoi accettare comunque?"};
+        QCOMPARE(b.prompter.testi(), attese.mid(0, risposte.size()));
+        QCOMPARE(d.result(), int(salvata ? QDialog::Accepted : QDialog::Rejected));
+        QCOMPARE(val("select count(*) from bookings"), salvata ? QStringLiteral("1") : QStringLiteral("0"));
+        // In the waiting list nothing is asked.
+        if (!salvata) {
+            b.prompter.svuota();
+            d.oStato[0]->setChecked(true);
+            d.registraPrenotazione();
+            QVERIFY(b.prompter.richieste.isEmpty());
+            QCOMPARE(val("select ora from bookings"), QStringLiteral("2030"));
+        }
     }
 
     void annulla()

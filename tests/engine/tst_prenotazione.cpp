@@ -56,7 +56,7 @@ void TestPrenotazione::regolaDeiCoperti()
     const auto sms = righe("select dest, messaggio, id_book_rif, giorno, pasto from smsout");
     QCOMPARE(sms.size(), 1);
     QCOMPARE(sms[0][0], QString(kTel));
-    QCOMPARE(sms[0][1], QString("Conferma prenotazione a nome di NERI per 8 persone alle h. 20 di "
+    QCOMPARE(sms[0][1], QString("Conferma prenotazione a nome di NERI per 8 persone alle h. 20:00 di "
                                 "venerdì 18 dicembre"));
     QCOMPARE(sms[0][2], val("select max(id_book) from bookings"));
     QCOMPARE(sms[0].mid(3), (QStringList{"2026-12-18", "C"}));
@@ -120,8 +120,8 @@ void TestPrenotazione::automaticoSpentoEListaDiAttesa()
     QCOMPARE(ultima()[0], QString("L"));
     const auto sms = righe("select messaggio, id_book_rif from smsout");
     QCOMPARE(sms.size(), 1);
-    QCOMPARE(sms[0][0], QString("Da Gino. La sua richiesta per ven 18 dicembre è stata inserita "
-                                "nella nostra lista di attesa."));
+    QCOMPARE(sms[0][0], QString("La sua richiesta per ven 18 dicembre è stata inserita "
+                                "nella nostra lista di attesa. - Da Gino"));
     QCOMPARE(sms[0][1], val("select max(id_book) from bookings"));
     // A waiting-list notice is no confirmation.
     QCOMPARE(ultima()[2], QString("0"));
@@ -288,7 +288,7 @@ void TestPrenotazione::turnoDiChiusura()
     // No threshold alert on the closing day, whatever the meal.
     QCOMPARE(sms.size(), 1);
     QCOMPARE(sms[0][0], QString("Siamo spiacenti, ma nel giorno da lei indicato (lunedì) osserviamo "
-                                "un turno di riposo."));
+                                "un turno di riposo. - Da Gino"));
     QCOMPARE(sms[0][1], val("select max(id_book) from bookings"));
     // The closing notice confirms nothing.
     QCOMPARE(ultima()[2], QString("0"));

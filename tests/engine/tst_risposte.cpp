@@ -36,11 +36,11 @@ void TestRisposte::confermaStandard_data()
     QTest::addColumn<QString>("denominazione");
     QTest::addColumn<QString>("atteso");
     QTest::newRow("with name") << "  Trattoria Bella Vista "
-                               << "Trattoria Bella Vista. Conferma prenotazione a nome di "
-                                  "ABCDEFGHIJ per 4 persone alle h. 2030 di venerdì 03 maggio";
+                               << "Conferma prenotazione a nome di ABCDEFGHIJ per 4 persone alle h. "
+                                  "20:30 di venerdì 03 maggio - Trattoria Bella Vista";
     QTest::newRow("no name") << "   "
                              << "Conferma prenotazione a nome di ABCDEFGHIJ per 4 persone alle h. "
-                                "2030 di venerdì 03 maggio";
+                                "20:30 di venerdì 03 maggio";
 }
 
 void TestRisposte::confermaStandard()
@@ -66,8 +66,10 @@ void TestRisposte::testoDatoVaDaSoloETagliatoA160()
     accodaConferma(id, lungo);
     accodaConferma(id, "Tavolo pronto");
     const auto r = righe("select messaggio, pasto from smsout order by id_smsout");
-    QCOMPARE(r[0][0], lungo.left(160));
-    QCOMPARE(r[1], (QStringList{"Tavolo pronto", "P"}));
+    // The text gives way to the signature, which is never cut.
+    QCOMPARE(r[0][0], lungo.left(150) + " - Da Gino");
+    QCOMPARE(r[0][0].size(), 160);
+    QCOMPARE(r[1], (QStringList{"Tavolo pronto - Da Gino", "P"}));
 }
 
 // An emoji is one character in two UTF-16 units: the 10-character name and the
@@ -78,7 +80,7 @@ void TestRisposte::tagliNonSpezzanoICaratteri_data()
     QTest::addColumn<QString>("testo");
     QTest::addColumn<QString>("atteso");
     const QString e = QString::fromUtf8("\xF0\x9F\x98\x80");
-    const QString coda = QStringLiteral(" per 2 persone alle h. 2030 di venerdì 03 maggio");
+    const QString coda = QStringLiteral(" per 2 persone alle h. 20:30 di venerdì 03 maggio");
     QTest::newRow("seven-character name")
         << "A" + e + e + e + e + e + "B" << QString() << "A" + e + e + e + e + e + "B" + coda;
     QTest::newRow("emoji as tenth character") << "ABCDEFGHI" + e + "Z" << QString() << "ABCDEFGHI" + e + coda;

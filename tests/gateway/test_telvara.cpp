@@ -391,6 +391,8 @@ void TestTelvara::invio()
     QVERIFY(e.log.contains(QStringLiteral("SMS n° %1 inviato").arg(a)));
     QVERIFY(!e.log.contains(QStringLiteral("SMS n° %1 inviato").arg(p)));
     QVERIFY(e.log.contains(QStringLiteral("Errore nell'invio dell'SMS n° %1").arg(f)));
+    // The staff read in the log how many went.
+    QVERIFY2(e.log.contains(QStringLiteral("SMS inviati: 2, non inviati: 2")), qPrintable(e.log.join('\n')));
 }
 
 // A text of `n` characters made of words, with `segno` somewhere in it.
@@ -886,10 +888,11 @@ void TestTelvara::terminaleScomparso()
     verificaFineRegolare(b, e);
     QCOMPARE(b.param(QStringLiteral("SEM_NOLINE")), QStringLiteral("True"));
     QCOMPARE(e.log.count(motivo), 1);
-    // Nothing more is done after it, save the reception's own count.
+    // Nothing more is done after it, save the counts of what was received
+    // and sent.
     QSet<QString> dopo;
     for (const QString& r : e.log.mid(e.log.indexOf(motivo) + 1)) {
-        if (!r.startsWith(QLatin1String("Recuperati ")))
+        if (!r.startsWith(QLatin1String("Recuperati ")) && !r.startsWith(QLatin1String("SMS inviati: ")))
             dopo.insert(r);
     }
     QCOMPARE(dopo, (QSet<QString>{"Chiusura 'invia / ricevi' ...", "Fine."}));

@@ -1,10 +1,14 @@
 #include "ciclo.h"
 #include "database.h"
 #include "frmprenman.h"
+#include "elenco.h"
 #include "frmprenotazioni.h"
+#include "avvisoimpostazione.h"
+#include "menuoperatore.h"
 #include "frmstatclienti.h"
 #include "frmstatsms.h"
 #include "globali.h"
+#include "impostazioneiniziale.h"
 #include "icone.h"
 #include "italiano.h"
 #include "opzioni.h"
@@ -22,7 +26,10 @@
 #include <QSqlQuery>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -176,7 +183,7 @@ private slots:
         for (const char* z : {"F", "N"}) {
             for (int i = 0; i < 4; ++i) {
                 QCOMPARE(testo(QStringLiteral("lStatCoperti%1%2").arg(z).arg(i)),
-                         QStringLiteral("0 cop. (0%) ") + QString::fromLatin1(parole[i]));
+                         QStringLiteral("0 cop. ") + QString::fromLatin1(parole[i]));
                 QCOMPARE(trova<QProgressBar>(QStringLiteral("progTotCoperti%1%2").arg(z).arg(i))->maximum(), 10);
             }
             auto* g = trova<QGroupBox>(QStringLiteral("FrameProgress%1").arg(z));
@@ -186,7 +193,7 @@ private slots:
         QCOMPARE(w->pannello(3)->text(), QStringLiteral("Credito: - - euro"));
         QCOMPARE(w->pannello(1)->text(), QStringLiteral("Prossimo 'Invia / Ricevi' automatico tra 20 minuti"));
         QCOMPARE(testo("lNodoSel"), QStringLiteral("Prenotazioni in attesa"));
-        QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026 · cena"));
         QVERIFY(trova<QToolButton>("ckPasto1")->isChecked());
         QCOMPARE(w->windowTitle(), QStringLiteral("Ristavo"));
     }
@@ -221,13 +228,14 @@ private slots:
         carica();
         QCOMPARE(trova<QProgressBar>("progTotCopertiN0")->maximum(), 20);
         QCOMPARE(trova<QProgressBar>("progTotCopertiN0")->value(), 20); // drawn full
-        QCOMPARE(testo("lStatCopertiN0"), QStringLiteral("30 cop. (150%) in attesa"));
-        QCOMPARE(testo("lStatCopertiN1"), QStringLiteral("8 cop. (40%) accettati"));
-        QCOMPARE(testo("lStatCopertiN2"), QStringLiteral("12 cop. (60%) confermati"));
+        // No zone's covers set: no percentage of them ("150%" of nothing chosen).
+        QCOMPARE(testo("lStatCopertiN0"), QStringLiteral("30 cop. in attesa"));
+        QCOMPARE(testo("lStatCopertiN1"), QStringLiteral("8 cop. accettati"));
+        QCOMPARE(testo("lStatCopertiN2"), QStringLiteral("12 cop. confermati"));
         QCOMPARE(testo("labCont0"), QStringLiteral("1"));
         trova<QToolButton>("ckPasto0")->click();
         QCOMPARE(testo("labCont0"), QStringLiteral("1"));
-        QCOMPARE(testo("lStatCopertiN0"), QStringLiteral("4 cop. (40%) in attesa"));
+        QCOMPARE(testo("lStatCopertiN0"), QStringLiteral("4 cop. in attesa"));
     }
 
     void contoRovesciaAccorciato()
@@ -269,8 +277,8 @@ private slots:
         QCOMPARE(r2->data(2, Qt::UserRole + 2).toInt(), 2);
         QVERIFY(!r1->icon(0).isNull() && !r1->icon(2).isNull());
         QCOMPARE(r1->text(3), QStringLiteral("03"));
-        QCOMPARE(r1->text(4), QStringLiteral("2000"));
-        QCOMPARE(r2->text(4), QStringLiteral("2030"));
+        QCOMPARE(r1->text(4), QStringLiteral("20:00"));
+        QCOMPARE(r2->text(4), QStringLiteral("20:30"));
         QCOMPARE(r2->text(2), QStringLiteral("Neri"));
         QCOMPARE(testo("lNodoSel"), QStringLiteral("Prenotazioni accettate"));
     }
@@ -469,18 +477,18 @@ private slots:
         giorni->setFocus();
         QTest::keyClick(giorni, Qt::Key_Right);
         QCOMPARE(w->giornoSelezionato(), kOggi.addDays(1));
-        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026 · cena"));
         QCOMPARE(lista->topLevelItemCount(), 1);
         QCOMPARE(QApplication::focusWidget(), giorni);
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Right); // wherever the keyboard is
-        QCOMPARE(testo("lGiorno"), QStringLiteral("venerdì 22 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("venerdì 22 maggio 2026 · cena"));
         QCOMPARE(lista->topLevelItemCount(), 0);
 
         const QModelIndex cella = cellaDelGiorno(giorni, 21);
         QVERIFY(cella.isValid());
         QTest::mouseClick(giorni->viewport(), Qt::LeftButton, {}, giorni->visualRect(cella).center());
         QCOMPARE(w->giornoSelezionato(), kOggi.addDays(1));
-        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026 · cena"));
         QCOMPARE(lista->topLevelItemCount(), 1);
     }
 
@@ -571,9 +579,26 @@ private slots:
         QVERIFY(riquadro(trova<QWidget>("Calendario")).bottom() < riquadro(trova<QWidget>("corniceAree")).top());
         QVERIFY(riquadro(trova<QWidget>("corniceAree")).bottom() < riquadro(trova<QWidget>("corniceSettimana")).top());
         QVERIFY(riquadro(trova<QWidget>("lvListaCanc")).bottom() < riquadro(trova<QWidget>("FrameProgressF")).top());
-        // The week grid still shows two days; the rest scrolls.
+        // The week grid still shows a day, and its total stays in sight
+        // under the days that scroll.
         auto* g = trova<QTableWidget>("grSettimana");
-        QVERIFY(g->viewport()->height() >= 2 * g->rowHeight(0));
+        QVERIFY(g->viewport()->height() >= g->verticalHeader()->defaultSectionSize());
+        auto* totale = trova<QTableWidget>("grTotaleSettimana");
+        QVERIFY(totale->isVisible());
+        QCOMPARE(totale->item(0, 0)->text(), QStringLiteral("TOTALE"));
+        QCOMPARE(totale->item(0, 1)->text(), QStringLiteral("7"));
+        QVERIFY(centro->rect().contains(riquadro(totale)));
+        QVERIFY(riquadro(g).bottom() < riquadro(totale).top());
+        QVERIFY(g->isRowHidden(g->rowCount() - 1));
+        // Room again for the days left: the total goes back to being the
+        // grid's last row.
+        w->resize(1366, 900);
+        eseguiSQL3(QStringLiteral("delete from bookings where giorno > ?"), {dataISO(kOggi.addDays(1))});
+        w->CreaVista();
+        QCoreApplication::processEvents();
+        QVERIFY(!totale->isVisible());
+        QVERIFY(!g->isRowHidden(g->rowCount() - 1));
+        QCOMPARE(g->verticalScrollBar()->maximum(), 0);
     }
 
     // ---- Week grid -----------------------------------------------------------
@@ -604,7 +629,7 @@ private slots:
         QCOMPARE(w->giornoSelezionato(), kOggi.addDays(3));
         QCOMPARE(w->areaSelezionata(), 1);
         QCOMPARE(testo("lNodoSel"), QStringLiteral("Prenotazioni accettate"));
-        QCOMPARE(testo("lGiorno"), QStringLiteral("sabato 23 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("sabato 23 maggio 2026 · cena"));
         QCOMPARE(trova<QTreeWidget>("lvAccConf")->topLevelItemCount(), 1);
         w->scegliGiornoSettimana(0);
         QCOMPARE(w->areaSelezionata(), 0);
@@ -704,9 +729,9 @@ private slots:
             {8, "Clienti", "Statistiche clienti", {}},
             {10, "Pubblicità", "Pubblicità / Avvisi", {}},
             {12, "Coda SMS", "Gli SMS in uscita: vedere, annullare, inviare di nuovo", {}},
-            {14, "Statistiche", "Statistiche", {"giornaliere", "mensili"}},
+            {14, "Statistiche", "Statistiche", {"per giorno della settimana", "per mese"}},
             {16, "Opzioni", "Opzioni", {}},
-            {18, "Auto", "", {}},
+            {18, "Auto", "Accettazione automatica delle prenotazioni (attiva / disattiva)", {}},
             {20, "Uscita", "", {}},
         };
         for (const Atteso& a : attesi) {
@@ -1026,7 +1051,7 @@ private slots:
         carica();
         w->comandi()->scegli(Voce::RichiestaCredito);
         QCOMPARE(domande.testi(), QStringList{"Per verificare il credito residuo della scheda ricaricabile"
-                                              " e' necessario specificare il gestore telefonico nelle Opzioni"});
+                                              " è necessario specificare il gestore telefonico nelle Opzioni"});
         QCOMPARE(domande.richieste.first().titolo, QStringLiteral("Ristavo"));
         QVERIFY(lanci.isEmpty());
         // With an operator and the terminal unreachable, Yes runs only ON.
@@ -1100,8 +1125,8 @@ private slots:
         });
         w->comandi()->pulsante(Comando::Statistiche)->click();
         const QList<QAction*> voci = w->comandi()->pulsante(Comando::Statistiche)->menu()->actions();
-        voci[1]->trigger(); // "mensili"
-        voci[0]->trigger(); // "giornaliere"
+        voci[1]->trigger(); // "per mese"
+        voci[0]->trigger(); // "per giorno della settimana"
         QCOMPARE(aperti, (QStringList{"1:3", "2:3", "1:3"}));
     }
 
@@ -1114,7 +1139,7 @@ private slots:
         QVERIFY(w->comandi()->pulsante(Comando::Automatico)->isChecked());
         QCOMPARE(w->comandi()->pulsante(Comando::Automatico)->property("tag").toInt(), 1);
         QCOMPARE(domande.testi(), QStringList{"Indicare il numero massimo di coperti accettabili "
-                                              "in automatico nelle pannello di controllo delle Opzioni!"});
+                                              "in automatico nel pannello di controllo delle Opzioni!"});
         QCOMPARE(dialoghiAperti, QStringList{"frmOpzioni"});
         w->comandi()->esegui(Comando::Automatico);
         QVERIFY(!w->comandi()->pulsante(Comando::Automatico)->isChecked());
@@ -1392,7 +1417,160 @@ private slots:
         trova<QCalendarWidget>("Calendario")->setSelectedDate(kOggi.addDays(5));
         trova<QPushButton>("cmdOggi")->click();
         QCOMPARE(w->giornoSelezionato(), kOggi);
-        QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026"));
+        QCOMPARE(testo("lGiorno"), QStringLiteral("mercoledì 20 maggio 2026 · cena"));
+    }
+
+    // ---- First start ------------------------------------------------------
+
+    // A new data folder shows the notice, not a dialog: the window and its
+    // exchange go on; the notice's form saves the set-up and the notice goes.
+    void primoAvvioChiedeLImpostazione()
+    {
+        chiudiDatabase();
+        QFile::remove(QStringLiteral("primavolta.txt"));
+        QFile::remove(QStringLiteral("Ristavo.db"));
+        QStringList moduli;
+        frmPrenotazioni::impostaEsecuzioneImpostazione([&moduli](QDialog& d) {
+            moduli << d.metaObject()->className();
+            // It starts from what the new folder already holds.
+            QCOMPARE(d.findChild<QSpinBox*>(QStringLiteral("tCopertiFumatori"))->value(),
+                     int(comeIntero(opzioni().OPZ_DISPCOPF)));
+            auto* nome = d.findChild<QLineEdit*>(QStringLiteral("tNome"));
+            nome->setText(QStringLiteral("Da Mario"));
+            d.findChild<QPushButton*>(QStringLiteral("cmdSalva"))->click();
+        });
+        carica();
+        auto* avviso = w->avvisoImpostazione();
+        QVERIFY(!avviso->isHidden());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(moduli.isEmpty());
+        QVERIFY(ristoranteDaImpostare());
+        w->avvisoImpostazione()->findChild<QPushButton*>(QStringLiteral("cmdImpostaRistorante"))->click();
+        QCOMPARE(moduli, QStringList{"frmImpostazione"});
+        QVERIFY(w->avvisoImpostazione()->isHidden());
+        QCOMPARE(opzioni().OPZ_DENOM, QStringLiteral("Da Mario"));
+        QVERIFY(!ristoranteDaImpostare());
+        frmPrenotazioni::impostaEsecuzioneImpostazione({});
+    }
+
+    void archivioEsistenteNonChiede()
+    {
+        carica();
+        QVERIFY(w->avvisoImpostazione()->isHidden());
+    }
+
+    // ---- Keyboard and mouse in the lists ----------------------------------
+
+    void tastieraNelleListe()
+    {
+        const int m = mittente("3330000001", "Rossi");
+        const int attesa = prenota(m, kOggi.addDays(1), "L", 2);
+        const int accettata = prenota(m, kOggi.addDays(1), "A", 4);
+        carica();
+        QStringList aperti;
+        w->menuOperatore()->eseguiDialogo = [&aperti](QDialog& d) {
+            aperti << d.metaObject()->className() + QStringLiteral(":") + QString::number(idBookSel);
+            return int(QDialog::Rejected);
+        };
+        auto* calendario = trova<QCalendarWidget>("Calendario");
+        calendario->setSelectedDate(kOggi.addDays(1));
+        auto* l = trova<QTreeWidget>("lvListaCanc");
+        QCOMPARE(testo("lGiorno"), QStringLiteral("giovedì 21 maggio 2026 · cena"));
+        l->setCurrentItem(l->topLevelItem(0));
+        l->topLevelItem(0)->setSelected(true);
+        QTest::keyClick(l, Qt::Key_Return);
+        QCOMPARE(aperti, QStringList{QStringLiteral("frmPRENman:%1").arg(attesa)});
+        // Double-click does the same.
+        const QRect r = l->visualRect(l->model()->index(0, 2));
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(aperti.size(), 2);
+
+        // Delete: a waiting booking is rejected, with its question. (The
+        // refresh after the dialog rebuilt the rows: choose it again.)
+        const auto scegliPrima = [](QTreeWidget* lista) {
+            QVERIFY(lista->topLevelItemCount() > 0);
+            lista->setCurrentItem(lista->topLevelItem(0));
+            lista->topLevelItem(0)->setSelected(true);
+        };
+        scegliPrima(l);
+        domande.risposteDomanda = {false};
+        QTest::keyClick(l, Qt::Key_Delete);
+        QCOMPARE(domande.testi().last(), QStringLiteral("Vuoi rifiutare le richieste di prenotazione selezionate?"));
+        QCOMPARE(domande.richieste.last().titolo, QStringLiteral("Rifiuto"));
+        QCOMPARE(valoreSQL(QStringLiteral("select stato from bookings where id_book = ?"), {attesa}), QStringLiteral("L"));
+        scegliPrima(l);
+        domande.risposteDomanda = {true};
+        QTest::keyClick(l, Qt::Key_Delete);
+        QCOMPARE(valoreSQL(QStringLiteral("select stato from bookings where id_book = ?"), {attesa}), QStringLiteral("C"));
+
+        // An accepted booking is cancelled.
+        w->scegliArea(1);
+        auto* a = trova<QTreeWidget>("lvAccConf");
+        a->setCurrentItem(a->topLevelItem(0));
+        a->topLevelItem(0)->setSelected(true);
+        domande.risposteDomanda = {true};
+        QTest::keyClick(a, Qt::Key_Delete);
+        QCOMPARE(domande.testi().last(), QStringLiteral("Vuoi cancellare le prenotazioni selezionate?"));
+        QCOMPARE(valoreSQL(QStringLiteral("select stato from bookings where id_book = ?"), {accettata}),
+                 QStringLiteral("C"));
+
+        // A past day's booking is not opened for editing, as its menu says.
+        const int passata = prenota(m, kOggi.addDays(-1), "A", 2);
+        calendario->setSelectedDate(kOggi.addDays(-1));
+        QCOMPARE(a->topLevelItemCount(), 1);
+        a->setCurrentItem(a->topLevelItem(0));
+        QTest::keyClick(a, Qt::Key_Return);
+        QCOMPARE(aperti.size(), 2);
+        Q_UNUSED(passata);
+    }
+
+    void f5Aggiorna()
+    {
+        const int m = mittente("3330000001", "Rossi");
+        carica();
+        auto* l = trova<QTreeWidget>("lvListaCanc");
+        QCOMPARE(l->topLevelItemCount(), 0);
+        prenota(m, kOggi, "L", 2);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        QTest::keyClick(w, Qt::Key_F5);
+        QCOMPARE(l->topLevelItemCount(), 1);
+        QCOMPARE(testo("labCont0"), QStringLiteral("1"));
+    }
+
+    void testoTagliatoNelSuggerimento()
+    {
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi, "L", 2, "F", "C", 0, "2030", QString(400, QLatin1Char('x')));
+        carica();
+        auto* l = static_cast<Elenco*>(trova<QTreeWidget>("lvListaCanc"));
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        auto* r = l->topLevelItem(0);
+        // The columns grow to their content; one the staff narrowed cuts it.
+        QCOMPARE(l->suggerimento(l->model()->index(0, 6)), QString());
+        l->setColumnWidth(1, 40);
+        QCOMPARE(l->suggerimento(l->model()->index(0, 1)), r->text(1));
+        QCOMPARE(l->suggerimento(l->model()->index(0, 2)), QString());
+    }
+
+    void calendarioSegnaIGiorniPrenotati()
+    {
+        const int m = mittente("3330000001", "Rossi");
+        prenota(m, kOggi.addDays(3), "L", 2);
+        prenota(m, kOggi.addDays(4), "C", 2);
+        prenota(m, kOggi.addMonths(1), "A", 2, "F", "P");
+        carica();
+        auto* c = trova<QCalendarWidget>("Calendario");
+        QVERIFY(c->dateTextFormat(kOggi.addDays(3)).fontUnderline());
+        QVERIFY(!c->dateTextFormat(kOggi.addDays(4)).fontUnderline()); // cancelled only
+        QVERIFY(!c->dateTextFormat(kOggi.addDays(5)).fontUnderline());
+        // Today keeps its own mark.
+        QVERIFY(c->dateTextFormat(kOggi).background().color() != QColor());
+        c->setCurrentPage(kOggi.addMonths(1).year(), kOggi.addMonths(1).month());
+        QVERIFY(c->dateTextFormat(kOggi.addMonths(1)).fontUnderline());
     }
 };
 

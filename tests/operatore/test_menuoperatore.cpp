@@ -234,8 +234,8 @@ private slots:
             testi << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(testi, (QStringList{"Accetta", "Rifiuta", "Cancella prenotazione", "Invia SMS personalizzato",
                                      "Rimetti in lista di attesa", "Assegna il tavolo", "Invia SMS di conferma",
-                                     "Non presentato", "-", "V.I.P. list", "Togli dalla V.I.P. list", "Black list",
-                                     "Togli dalla black list", "-", "Scheda cliente", "Modifica prenotazione"}));
+                                     "Non presentato", "-", "Lista V.I.P.", "Togli dalla lista V.I.P.", "Lista nera",
+                                     "Togli dalla lista nera", "-", "Scheda cliente", "Modifica prenotazione"}));
         QCOMPARE(m.menuPrenotazioni->objectName(), QStringLiteral("menuPrenotazioni"));
         QVERIFY(f.findChild<QAction*>("trattoScheda"));
         QCOMPARE(f.findChild<QAction*>("voceEliminaDefinitivamente")->text(),
@@ -325,7 +325,7 @@ private slots:
         const QString acc = QStringLiteral("Accettazione");
         const QString att = QStringLiteral("Attenzione!");
         QTest::newRow("rifiuta") << 0 << "L" << "" << "voceRifiuta"
-                                 << "Vuoi rifiutare le richiesta di prenotazione selezionate?" << acc
+                                 << "Vuoi rifiutare le richieste di prenotazione selezionate?" << "Rifiuto"
                                  << QStringList{"C", "<null>", ""};
         QTest::newRow("cancella") << 1 << "A" << "" << "voceCancellaPrenotazione"
                                   << "Vuoi cancellare le prenotazioni selezionate?" << acc
@@ -337,10 +337,10 @@ private slots:
                                             << "Vuoi accettare le prenotazioni selezionate?" << acc
                                             << QStringList{"A", "<null>", ""};
         QTest::newRow("V.I.P.") << 0 << "L" << "" << "voceAggiungiVIP"
-                                << "Sicuro di voler inserire i clienti selezionati nella V.I.P. list?" << att
+                                << "Sicuro di voler inserire i clienti selezionati nella lista V.I.P.?" << att
                                 << QStringList{"L", "<null>", "V"};
         QTest::newRow("V.I.P. diventa black list") << 0 << "L" << "V" << "voceAggiungiListaNera"
-                                                   << "Sicuro di voler inserire il cliente nella black list?"
+                                                   << "Sicuro di voler inserire il cliente nella lista nera?"
                                                    << att << QStringList{"L", "<null>", "B"};
         QTest::newRow("togli V.I.P.") << 0 << "L" << "V" << "voceTogliVIP" << "" << ""
                                       << QStringList{"L", "<null>", "0"};

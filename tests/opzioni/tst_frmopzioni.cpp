@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(tab->tabText(4), QStringLiteral("Messaggi ai clienti"));
         QCOMPARE(tab->tabText(0), QStringLiteral("Configurazione"));
         QCOMPARE(tab->tabText(1), QStringLiteral("Clienti V.I.P."));
-        QCOMPARE(tab->tabText(2), QStringLiteral("Black list"));
+        QCOMPARE(tab->tabText(2), QStringLiteral("Lista nera"));
         QCOMPARE(tab->tabText(3), QStringLiteral("Amministrazione"));
         QCOMPARE(tab->currentIndex(), 0);
 
@@ -257,7 +257,10 @@ private slots:
         QCOMPARE(controllo<QComboBox>(dlg, "limitCenaA")->currentText(), QStringLiteral("19:30"));
         QCOMPARE(controllo<QComboBox>(dlg, "limitCenaB")->currentText(), QStringLiteral("21:30"));
         QCOMPARE(controllo<QComboBox>(dlg, "GestoreTel")->currentIndex(), 0);
-        QCOMPARE(controllo<QComboBox>(dlg, "GestoreTel")->count(), 4);
+        QCOMPARE(controllo<QComboBox>(dlg, "GestoreTel")->count(), 5);
+        QCOMPARE(controllo<QComboBox>(dlg, "GestoreTel")->itemText(4), QStringLiteral("Altro"));
+        QVERIFY(!controllo<QLineEdit>(dlg, "tUSSD")->isEnabled());
+        QCOMPARE(controllo<QLineEdit>(dlg, "tPIN")->echoMode(), QLineEdit::Password);
         QVERIFY(!controllo<QCheckBox>(dlg, "ckStop")->isEnabled());
 
         auto* giorno = controllo<QComboBox>(dlg, "cGiornoChiusura");
@@ -511,7 +514,7 @@ private slots:
             {"OPZ_VIP", "1"},          {"OPZ_VIPSMS", "1"},      {"OPZ_BLACK", "1"},
             {"OPZ_ALERT", "1"},        {"OPZ_STOP", "1"},        {"OPZ_START", "1"},
             {"OPZ_LIMIT", "1"},        {"OPZ_PIN", "4321"},      {"OPZ_OPER", "VODAFONE"},
-            {"OPZ_ASCOLTO", "0"},
+            {"OPZ_USSD", ""},          {"OPZ_ASCOLTO", "0"},
             // The customer's side: an empty text stands for the one shipped.
             {"OPZ_PROMEMORIA", "1"},   {"OPZ_ORAPROMEMORIA", "18:00"}, {"OPZ_AVVISODISDETTA", "1"},
             {"OPZ_DICIACCETTA", "1"},  {"OPZ_DICIRIFIUTA", "0"},     {"OPZ_DICICANCELLA", "1"},
@@ -982,8 +985,7 @@ private slots:
         QTest::newRow("10 cifre: +39") << "3331234567" << "+393331234567";
         QTest::newRow("12 cifre: +") << "393331234567" << "+393331234567";
         QTest::newRow("13 caratteri con +39") << "+393331234567" << "+393331234567";
-        QTest::newRow("altra lunghezza") << "12345" << "12345";
-        QTest::newRow("vuoto") << "" << "";
+        QTest::newRow("con 00") << "00393331234567" << "00393331234567";
     }
 
     void inserimentoAdmin()
@@ -1009,6 +1011,79 @@ private slots:
 
         QVERIFY(dlg.applicaMod());
         QCOMPARE(adminInTabella(), (QStringList{QStringLiteral("Socio|+390000000001"), "D'Amico|" + atteso}));
+    }
+
+    // An empty row or a number that cannot send an SMS is refused, with
+    // the reason, and the grid stays as it was.
+    void inserimentoAdminRifiutato_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("cellulare");
+        QTest::addColumn<QString>("messaggio");
+        QTest::addColumn<QString>("fuoco");
+        const QString numero = QStringLiteral("Il numero di cellulare dell'amministratore non è valido: indicare solo "
+                                              "cifre, con il prefisso internazionale (es. +393331234567)!");
+        QTest::newRow("riga vuota") << "" << "" << "Indicare il nome dell'amministratore!" << "tNomeAdmin";
+        QTest::newRow("senza nome") << "  " << "3331234567" << "Indicare il nome dell'amministratore!"
+                                    << "tNomeAdmin";
+        QTest::newRow("senza numero") << "Mario" << "" << numero << "tCelAdmin";
+        QTest::newRow("trattino") << "Mario" << "+39333-12" << numero << "tCelAdmin";
+        QTest::newRow("troppo corto") << "Mario" << "12345" << numero << "tCelAdmin";
+    }
+    void inserimentoAdminRifiutato()
+    {
+        QFETCH(QString, nome);
+        QFETCH(QString, cellulare);
+        QFETCH(QString, messaggio);
+        QFETCH(QString, fuoco);
+        frmOpzioni dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.findChild<QTabWidget*>()->setCurrentIndex(3);
+        controllo<QLineEdit>(dlg, "tNomeAdmin")->setText(nome);
+        controllo<QLineEdit>(dlg, "tCelAdmin")->setText(cellulare);
+        controllo<QPushButton>(dlg, "cInsAdmin")->click();
+        QCOMPARE(p.testi(), QStringList{messaggio});
+        QCOMPARE(controllo<QTableWidget>(dlg, "grAdmin")->rowCount(), 0);
+        QCOMPARE(dlg.flagModificato(), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), fuoco);
+    }
+
+    // "Altro": the staff's USSD code, checked before it is saved.
+    void gestoreAltro_data()
+    {
+        QTest::addColumn<QString>("codice");
+        QTest::addColumn<bool>("salvato");
+        QTest::newRow("codice") << "*121*2#" << true;
+        QTest::newRow("vuoto") << "" << false;
+        QTest::newRow("senza cancelletto") << "*121" << false;
+    }
+    void gestoreAltro()
+    {
+        QFETCH(QString, codice);
+        QFETCH(bool, salvato);
+        frmOpzioni dlg;
+        auto* gestore = controllo<QComboBox>(dlg, "GestoreTel");
+        auto* ussd = controllo<QLineEdit>(dlg, "tUSSD");
+        gestore->setCurrentText(QStringLiteral("Altro"));
+        QVERIFY(ussd->isEnabled());
+        // The box takes only digits, "*" and "#".
+        QTest::keyClicks(ussd, QStringLiteral("*1a2;#"));
+        QCOMPARE(ussd->text(), QStringLiteral("*12#"));
+        ussd->setText(codice);
+        QCOMPARE(dlg.applicaMod(), salvato);
+        if (salvato) {
+            QCOMPARE(parametro(QStringLiteral("OPZ_OPER")), QStringLiteral("Altro"));
+            QCOMPARE(parametro(QStringLiteral("OPZ_USSD")), codice);
+            leggiOpzioniGateway();
+            QCOMPARE(opzioniGateway().OPZ_USSD, codice);
+            frmOpzioni riaperto;
+            QCOMPARE(controllo<QLineEdit>(riaperto, "tUSSD")->text(), codice);
+            QVERIFY(controllo<QLineEdit>(riaperto, "tUSSD")->isEnabled());
+        } else {
+            QVERIFY(p.testi().last().startsWith(QStringLiteral("Indicare il codice USSD del credito residuo")));
+            QVERIFY(parametro(QStringLiteral("OPZ_OPER")).isNull());
+        }
     }
 
     void eliminazioneAdmin()

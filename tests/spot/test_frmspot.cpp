@@ -95,7 +95,7 @@ private slots:
             QVERIFY2(w, nome);
             testi << w->property("text").toString();
         }
-        QCOMPARE(testi, (QStringList{"Destinatari", "Clienti V.I.P.", "Clienti in black list",
+        QCOMPARE(testi, (QStringList{"Destinatari", "Clienti V.I.P.", "Clienti in lista nera",
                                      "Clienti assenti da più di", "Tutti i clienti", "Prepara SMS", "Annulla"}));
         // Top to bottom in the design's order.
         QList<int> alto;
@@ -222,7 +222,7 @@ private slots:
                                                   n + " SMS preparati per il prossimo invio.\n\nVuoi inviarli adesso?"}));
         QCOMPARE(b.prompter.richieste[0].titolo, QStringLiteral("Attenzione!"));
         QCOMPARE(b.prompter.richieste[0].icona, Icona::Domanda);
-        QCOMPARE(b.prompter.richieste[1].titolo, QStringLiteral("Spot"));
+        QCOMPARE(b.prompter.richieste[1].titolo, QStringLiteral("Pubblicità"));
         QCOMPARE(b.prompter.richieste[1].icona, Icona::Informazione);
         QStringList attese;
         for (const QString& t : telefoni)

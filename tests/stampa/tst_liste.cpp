@@ -47,8 +47,8 @@ class TestListe : public QObject {
 
     static QString cella(int numero, const QString& dettagli)
     {
-        return QStringLiteral("<td align=center valign=middle><font face=verdana size=4 color=#000077><b>%1"
-                              "</b></font></td><td align=left valign=top><font face=verdana size=2 color=#000077>")
+        return QStringLiteral("<td width=6% align=center valign=middle><font face=verdana size=4 color=#000077><b>%1"
+                              "</b></font></td><td width=44% align=left valign=top><font face=verdana size=2 color=#000077>")
                    .arg(numero)
             + dettagli;
     }
@@ -103,13 +103,13 @@ private slots:
                          QStringLiteral("Prenotazioni in lista d'attesa")),
             apertura,
             QStringLiteral("<tr>")
-                + cella(1, QStringLiteral("<b>ROSSI MARIO</b> per <b>4</b> persone<br>alle ore <b>2030</b> "
+                + cella(1, QStringLiteral("<b>ROSSI MARIO</b> per <b>4</b> persone<br>alle ore <b>20:30</b> "
                                           "<i>- zona fumatori -</i><br>Note: <i>seggiolone </i></td>"))
                 + cella(2, QStringLiteral("<b>BIANCHI &lt;b&gt; &amp; CO</b> per <b>2</b> persone<br>alle ore "
-                                          "<b>20</b> <i>- zona non fumatori -</i></td>"))
+                                          "<b>20:00</b> <i>- zona non fumatori -</i></td>"))
                 + riga,
             QStringLiteral("<tr>")
-                + cella(3, QStringLiteral("<b>VERDI</b> per <b>3</b> persone<br>alle ore <b>2100</b> "
+                + cella(3, QStringLiteral("<b>VERDI</b> per <b>3</b> persone<br>alle ore <b>21:00</b> "
                                           "<i>- zona fumatori -</i></td>"))
                 + riga,
             chiusura,
@@ -124,10 +124,10 @@ private slots:
             intestazione(QStringLiteral("Prenotazioni accettate "), QStringLiteral("Prenotazioni accettate")),
             apertura,
             QStringLiteral("<tr>")
-                + cella(1, QStringLiteral("<b>NERI</b> per <b>2</b> persone<br>alle ore <b>2000</b><br> "
+                + cella(1, QStringLiteral("<b>NERI</b> per <b>2</b> persone<br>alle ore <b>20:00</b><br> "
                                           "Tavolo <b>12</b> <i>- zona non fumatori -</i><br>Note: "
                                           "<i>anniversario</i></td>"))
-                + cella(2, QStringLiteral("<b>GIALLI</b> per <b>5</b> persone<br>alle ore <b>2045</b><br> "
+                + cella(2, QStringLiteral("<b>GIALLI</b> per <b>5</b> persone<br>alle ore <b>20:45</b><br> "
                                           "<i>- zona fumatori -</i></td>"))
                 + riga,
             chiusura,

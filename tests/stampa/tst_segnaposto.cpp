@@ -34,10 +34,10 @@ class TestSegnaposto : public QObject {
     {
         QList<RigaSegnaposto> r;
         for (int i = 0; i < n; ++i)
-            r << RigaSegnaposto{{QStringLiteral("ROSSI"), QStringLiteral("4"), QStringLiteral("mercoledì 20 maggio, ore 2030"),
+            r << RigaSegnaposto{{QStringLiteral("ROSSI"), QStringLiteral("4"), QStringLiteral("mercoledì 20 maggio, ore 20:30"),
                                  QStringLiteral("7"), QStringLiteral("(fumatori)")},
                                 Segnaposto{QStringLiteral("BIANCHI"), QStringLiteral("2"),
-                                           QStringLiteral("mercoledì 20 maggio, ore 2100"), QString(),
+                                           QStringLiteral("mercoledì 20 maggio, ore 21:00"), QString(),
                                            QStringLiteral("(non fumatori)")}};
         return r;
     }
@@ -104,9 +104,9 @@ private slots:
 
         QCOMPARE(riempiSegnaposto(kGiorno, QStringLiteral("C")), 3);
         const QList<QStringList> attese = {
-            {"D'ANGELO", "4", "mercoledì 20 maggio, ore 2030", "7", "(non fumatori)",
-             "Bianchi", "12", "mercoledì 20 maggio, ore 20", "", "(fumatori)"},
-            {"VERDI", "3", "mercoledì 20 maggio, ore 2030", "", "(fumatori)",
+            {"D'ANGELO", "4", "mercoledì 20 maggio, ore 20:30", "7", "(non fumatori)",
+             "Bianchi", "12", "mercoledì 20 maggio, ore 20:00", "", "(fumatori)"},
+            {"VERDI", "3", "mercoledì 20 maggio, ore 20:30", "", "(fumatori)",
              "<null>", "<null>", "<null>", "<null>", "<null>"},
         };
         QCOMPARE(tabella(), attese);
@@ -129,7 +129,7 @@ private slots:
         // Printing the other meal empties the table first.
         QCOMPARE(riempiSegnaposto(domenica, QStringLiteral("P")), 1);
         const QList<QStringList> attese = {
-            {"Pranzo", "2", "domenica 03 maggio, ore 1300", "", "(fumatori)",
+            {"Pranzo", "2", "domenica 03 maggio, ore 13:00", "", "(fumatori)",
              "<null>", "<null>", "<null>", "<null>", "<null>"},
         };
         QCOMPARE(tabella(), attese);
@@ -183,6 +183,42 @@ private slots:
         img = disegnata(righe(1).at(0));
         QVERIFY(pixelBlu(img, QRect(476, 69, 421, 14)) > 100); // right name
         QVERIFY(pixelNonBianchi(img, QRect(476, 0, 422, 300)) > 1000); // with its picture
+    }
+
+    // The right card is the left one moved to its column, to the pixel:
+    // the same booking drawn on both sides gives the same picture.
+    void schedeUguali()
+    {
+        RigaSegnaposto r = righe(1).at(0);
+        r.destro = r.sinistro;
+        // At 15 twips to a pixel both cards start on a whole pixel: 0 and
+        // 317, each 281 wide.
+        QImage img(kLarghezzaReport / 15, kAltezzaRiga / 15, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            p.scale(1.0 / 15, 1.0 / 15);
+            disegnaRigaSegnaposto(p, r);
+        }
+        QCOMPARE(img.copy(0, 0, 281, 200), img.copy(317, 0, 281, 200));
+        // The longest date line fits its card: drawn smaller, never cut.
+        r.sinistro.dataora = QStringLiteral("mercoledì 30 settembre, ore 20:30");
+        const QImage lunga = disegnata(r);
+        QCOMPARE(pixelBlu(lunga, QRect(0, 177, 2, 34)), 0);
+        QCOMPARE(pixelBlu(lunga, QRect(419, 177, 2, 34)), 0);
+        QVERIFY(pixelBlu(lunga, QRect(2, 177, 417, 34)) > 100);
+    }
+
+    // Nothing to print: the command says so and opens no preview.
+    void nienteDaStampare()
+    {
+        prenota({.nome = QStringLiteral("In attesa"), .stato = QStringLiteral("L")});
+        int aperte = 0;
+        impostaAnteprima([&](QPrintPreviewDialog&) { ++aperte; });
+        stampaSegnaposto(kGiorno, QStringLiteral("C"), nullptr);
+        QCOMPARE(aperte, 0);
+        QCOMPARE(banco->domande.testi(),
+                 QStringList{"Nessuna prenotazione accettata: non ci sono segnaposto da stampare"});
     }
 
     // A name wider than its card is printed to its last character: two names

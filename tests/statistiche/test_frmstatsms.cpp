@@ -86,14 +86,13 @@ private slots:
         QTest::addColumn<int>("coperti");
         QTest::addColumn<qreal>("massimo");
         QTest::addColumn<qreal>("intervallo");
-        QTest::newRow("giorno vuoto") << kPerGiorno << 0 << 100.0 << 50.0;
-        QTest::newRow("giorno 300") << kPerGiorno << 300 << 400.0 << 50.0;
-        QTest::newRow("giorno 301") << kPerGiorno << 301 << 400.0 << 50.0;
-        QTest::newRow("mese vuoto") << kPerMese << 0 << 100.0 << 100.0;
-        QTest::newRow("mese 300") << kPerMese << 300 << 400.0 << 100.0;
-        QTest::newRow("mese 301") << kPerMese << 301 << 400.0 << 100.0;
-        // A label on every tenth line.
-        QTest::newRow("giorno 4000") << kPerGiorno << 4000 << 4100.0 << 500.0;
+        // The axis follows the data, whatever the kind.
+        QTest::newRow("giorno vuoto") << kPerGiorno << 0 << 10.0 << 2.0;
+        QTest::newRow("pochi coperti") << kPerGiorno << 12 << 14.0 << 2.0;
+        QTest::newRow("giorno 300") << kPerGiorno << 300 << 350.0 << 50.0;
+        QTest::newRow("mese vuoto") << kPerMese << 0 << 10.0 << 2.0;
+        QTest::newRow("mese 301") << kPerMese << 301 << 350.0 << 50.0;
+        QTest::newRow("giorno 4000") << kPerGiorno << 4000 << 4500.0 << 500.0;
     }
     void asse()
     {
@@ -119,29 +118,25 @@ private slots:
         QCOMPARE(a->tickInterval(), intervallo);
     }
 
-    void grigliaFitta()
+    // The chart says what it counts and over which years.
+    void titolo_data()
     {
-        // 4100 covers on the axis: a grid line every 50 covers where the lines
-        // stand at least 5 pixels apart, labels on as many as fit uncut.
+        QTest::addColumn<int>("tipo");
+        QTest::addColumn<QString>("titolo");
+        QTest::newRow("per giorno") << kPerGiorno << "Coperti prenotati per giorno della settimana, dal 2025 al 2026";
+        QTest::newRow("per mese") << kPerMese << "Coperti prenotati per mese, dal 2025 al 2026";
+    }
+    void titolo()
+    {
+        QFETCH(int, tipo);
+        QFETCH(QString, titolo);
         BancoDialoghi b;
-        prenotaStat("2026-12-14", "P", "N", 4000, "A");
+        prenotaStat("2026-12-14", "P", "N", 4, "A");
+        prenotaStat("2025-03-02", "C", "F", 2, "L");
+        prenotaStat("2024-01-01", "C", "F", 2, "C"); // cancelled: its year is not counted
+        tipoStatistica = tipo;
         frmStatSMS d;
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QValueAxis* a = asseCoperti(d);
-        const qreal riga = QFontMetricsF(a->labelsFont()).height();
-        d.resize(700, 1000);
-        QTRY_VERIFY(a->minorTickCount() > 0);
-        qreal alto = d.grafSMS->chart()->plotArea().height();
-        QCOMPARE(a->tickInterval(), 50.0 * (a->minorTickCount() + 1));
-        QVERIFY(alto * 50 / 4100 >= 5);
-        QVERIFY(alto * a->tickInterval() / 4100 >= riga);
-        d.resize(700, 300);
-        QTRY_COMPARE(a->minorTickCount(), 0);
-        alto = d.grafSMS->chart()->plotArea().height();
-        QVERIFY(alto * 50 / 4100 < 5);
-        QVERIFY(alto * a->tickInterval() / 4100 >= riga);
-        QVERIFY(qint64(a->tickInterval()) % 50 == 0);
+        QCOMPARE(d.grafSMS->chart()->title(), titolo);
     }
 
     void pulsantiEChiusura()

@@ -59,29 +59,34 @@ private slots:
         QCOMPARE(t.massimoSerie(), tipo == kPerGiorno ? 7 : 8);
     }
 
+    // The axis follows the data: the fewest lines of 1, 2, 5 x 10^n that
+    // cover the largest value in at most 8 steps, and the top one line
+    // above it.
     void asse_data()
     {
-        QTest::addColumn<int>("tipo");
         QTest::addColumn<qint64>("massimoSerie");
         QTest::addColumn<qint64>("massimo");
         QTest::addColumn<qint64>("passo");
-        QTest::newRow("giorno vuoto") << kPerGiorno << qint64(0) << qint64(100) << qint64(50);
-        QTest::newRow("giorno 300") << kPerGiorno << qint64(300) << qint64(400) << qint64(50);
-        QTest::newRow("giorno 301") << kPerGiorno << qint64(301) << qint64(400) << qint64(50);
-        QTest::newRow("giorno 399") << kPerGiorno << qint64(399) << qint64(400) << qint64(50);
-        QTest::newRow("mese vuoto") << kPerMese << qint64(0) << qint64(100) << qint64(100);
-        QTest::newRow("mese 300") << kPerMese << qint64(300) << qint64(400) << qint64(100);
-        QTest::newRow("mese 301") << kPerMese << qint64(301) << qint64(400) << qint64(100);
+        QTest::newRow("vuoto") << qint64(0) << qint64(10) << qint64(2);
+        QTest::newRow("uno") << qint64(1) << qint64(2) << qint64(1);
+        QTest::newRow("otto") << qint64(8) << qint64(9) << qint64(1);
+        QTest::newRow("nove") << qint64(9) << qint64(10) << qint64(2);
+        QTest::newRow("pochi coperti") << qint64(24) << qint64(25) << qint64(5);
+        QTest::newRow("97") << qint64(97) << qint64(100) << qint64(20);
+        QTest::newRow("esatto sulla linea") << qint64(300) << qint64(350) << qint64(50);
+        QTest::newRow("301") << qint64(301) << qint64(350) << qint64(50);
+        QTest::newRow("un milione") << qint64(1000000) << qint64(1200000) << qint64(200000);
     }
     void asse()
     {
-        QFETCH(int, tipo);
         QFETCH(qint64, massimoSerie);
         QFETCH(qint64, massimo);
         QFETCH(qint64, passo);
-        const AsseValori a = asseValori(massimoSerie, tipo);
+        const AsseValori a = asseValori(massimoSerie);
         QCOMPARE(a.massimo, massimo);
         QCOMPARE(a.passo, passo);
+        QVERIFY(a.massimo > massimoSerie);
+        QVERIFY(a.massimo / a.passo <= 9);
     }
 
     void etichette_data()

@@ -9,7 +9,36 @@
 
 namespace {
 const char* const kOggiSegnato = "oggiSegnato";
+const char* const kGiorniPrenotati = "giorniPrenotati";
+
+QTextCharFormat formatoOggi(const QCalendarWidget* calendario, const QDate& giorno)
+{
+    QTextCharFormat f;
+    f.setFontWeight(QFont::Bold);
+    f.setBackground(QColor(255, 224, 130));
+    f.setForeground(giorno.dayOfWeek() == Qt::Sunday ? QColor(Qt::red) : calendario->palette().color(QPalette::Text));
+    return f;
 }
+
+bool prenotato(const QCalendarWidget* calendario, const QDate& giorno)
+{
+    return calendario->property(kGiorniPrenotati).value<QList<QDate>>().contains(giorno);
+}
+
+// A day's own look: today's mark, the mark of its bookings, both or none.
+void formatoGiorno(QCalendarWidget* calendario, const QDate& giorno)
+{
+    QTextCharFormat f = giorno == calendario->property(kOggiSegnato).toDate() ? formatoOggi(calendario, giorno)
+                                                                               : QTextCharFormat();
+    if (prenotato(calendario, giorno)) {
+        f.setFontWeight(QFont::Bold);
+        f.setFontUnderline(true);
+        if (giorno.dayOfWeek() != Qt::Sunday)
+            f.setForeground(QColor(0, 0, 150));
+    }
+    calendario->setDateTextFormat(giorno, f);
+}
+} // namespace
 
 void impostaCalendario(QCalendarWidget* calendario)
 {
@@ -48,12 +77,20 @@ void segnaOggi(QCalendarWidget* calendario)
     const QDate prima = calendario->property(kOggiSegnato).toDate();
     if (prima == giorno)
         return;
-    if (prima.isValid())
-        calendario->setDateTextFormat(prima, QTextCharFormat());
-    QTextCharFormat f;
-    f.setFontWeight(QFont::Bold);
-    f.setBackground(QColor(255, 224, 130));
-    f.setForeground(giorno.dayOfWeek() == Qt::Sunday ? QColor(Qt::red) : calendario->palette().color(QPalette::Text));
-    calendario->setDateTextFormat(giorno, f);
     calendario->setProperty(kOggiSegnato, giorno);
+    if (prima.isValid())
+        formatoGiorno(calendario, prima);
+    formatoGiorno(calendario, giorno);
+}
+
+void segnaGiorniPrenotati(QCalendarWidget* calendario, const QList<QDate>& giorni)
+{
+    const QList<QDate> prima = calendario->property(kGiorniPrenotati).value<QList<QDate>>();
+    if (prima == giorni)
+        return;
+    calendario->setProperty(kGiorniPrenotati, QVariant::fromValue(giorni));
+    for (const QDate& g : prima)
+        formatoGiorno(calendario, g);
+    for (const QDate& g : giorni)
+        formatoGiorno(calendario, g);
 }

@@ -1,6 +1,8 @@
 #include "frmasstavolo.h"
 
+#include "avvertenze.h"
 #include "globali.h"
+#include "prompter.h"
 #include "italiano.h"
 #include "runner.h"
 
@@ -87,11 +89,15 @@ frmAssTavolo::frmAssTavolo(QWidget* parent) : QDialog(parent), idBook_(idBookSel
     if (s.conteggio() > 0) {
         s.primo();
         QString giorno = s.testoCampo(QStringLiteral("giorno"));
-        if (const auto d = leggiData(giorno))
+        if (const auto d = leggiData(giorno)) {
+            giorno_ = *d;
             giorno = dataLunga(*d);
+        }
+        pasto_ = s.testoCampo(QStringLiteral("pasto")).trimmed();
+        coperti_ = s.campo(QStringLiteral("coperti")).toLongLong();
         lEtichetta->setText(s.testoCampo(QStringLiteral("nominativo")) + QStringLiteral(" per ")
                             + s.testoCampo(QStringLiteral("coperti")) + QStringLiteral(" persone")
-                            + QStringLiteral("\n alle ore ") + s.testoCampo(QStringLiteral("ora"))
+                            + QStringLiteral("\n alle ore ") + orarioMostrato(s.testoCampo(QStringLiteral("ora")))
                             + QStringLiteral(" di ") + giorno);
         tTavolo->setText(s.testoCampo(QStringLiteral("tavolo")));
         if (s.testoCampo(QStringLiteral("zona")).trimmed() == QLatin1String("F"))
@@ -111,9 +117,23 @@ int frmAssTavolo::exec()
 
 void frmAssTavolo::assegnaTavolo()
 {
+    // Saving accepts the booking: the likely mistakes are asked about first
+    // (No by default), the table given twice first of all.
+    const QString zona = ckFumatori->isChecked() ? QStringLiteral("F") : QStringLiteral("N");
+    const QString avvertenze[] = {
+        domandaTavoloOccupato(idBook_, tTavolo->text(), giorno_, pasto_),
+        domandaListaNeraPrenotazioni({idBook_}),
+        domandaOltreMassimo({Accettazione{idBook_, giorno_, pasto_, zona, coperti_}}),
+    };
+    for (const QString& domanda : avvertenze) {
+        if (!domanda.isEmpty() && !prompter().domandaPredefinitaNo(domanda, QStringLiteral("Attenzione!"))) {
+            tTavolo->setFocus();
+            return;
+        }
+    }
     // The table goes in as typed: a bound value, so an apostrophe is harmless.
     eseguiSQL3(QStringLiteral("update bookings set tavolo = ?, zona = ?, stato = 'A' where id_book = ?"),
-               {tTavolo->text().isNull() ? QStringLiteral("") : tTavolo->text(), ckFumatori->isChecked() ? QStringLiteral("F") : QStringLiteral("N"),
+               {tTavolo->text().isNull() ? QStringLiteral("") : tTavolo->text(), zona,
                 idBook_});
     accept();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
 class QLabel;
@@ -31,4 +32,8 @@ public slots:
 
 private:
     int idBook_ = 0;
+    // The booking as loaded: the day and meal its table is for.
+    QDate giorno_;
+    QString pasto_;
+    qint64 coperti_ = 0;
 };

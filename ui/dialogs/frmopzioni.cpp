@@ -3,12 +3,15 @@
 #include "paginamessaggi.h"
 
 #include "archivioclienti.h"
+#include "credito.h"
 #include "filtri.h"
+#include "impostazioneiniziale.h"
 #include "italiano.h"
 #include "motore.h"
 #include "opzioni.h"
 #include "prompter.h"
 #include "runner.h"
+#include "telefono.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -284,7 +287,7 @@ frmOpzioni::frmOpzioni(QWidget* parent)
     auto* pAmministrazione = new QWidget;
     tabOpzioni->addTab(pConfigurazione, QStringLiteral("Configurazione"));
     tabOpzioni->addTab(pVip, QStringLiteral("Clienti V.I.P."));
-    tabOpzioni->addTab(pBlack, QStringLiteral("Black list"));
+    tabOpzioni->addTab(pBlack, QStringLiteral("Lista nera"));
     tabOpzioni->addTab(pAmministrazione, QStringLiteral("Amministrazione"));
     paginaMessaggi = new PaginaMessaggiClienti;
     tabOpzioni->addTab(paginaMessaggi, QStringLiteral("Messaggi ai clienti"));
@@ -408,7 +411,7 @@ void frmOpzioni::costruisciConfigurazione(QWidget* pagina)
     tRistorante->setMaxLength(20);
     filtra(tRistorante, QStringLiteral("C"));
     auto* rigaRistorante = new QHBoxLayout;
-    rigaRistorante->addWidget(new QLabel(QStringLiteral("Testo iniziale negli SMS di conferma")));
+    rigaRistorante->addWidget(new QLabel(QStringLiteral("Nome del ristorante (firma degli SMS ai clienti)")));
     rigaRistorante->addWidget(tRistorante);
     l->addLayout(rigaRistorante);
     l->addWidget(separatore());
@@ -526,7 +529,7 @@ void frmOpzioni::costruisciBlackList(QWidget* pagina)
 {
     auto* l = new QVBoxLayout(pagina);
     ckBlackList = nuovaCasella(QStringLiteral("ckBlackList"),
-                               QStringLiteral("Scarta in automatico le prenotazioni dai numeri in black list"));
+                               QStringLiteral("Scarta in automatico le prenotazioni dai numeri in lista nera"));
     ckBlackList->setChecked(true);
     l->addWidget(ckBlackList);
 
@@ -535,7 +538,7 @@ void frmOpzioni::costruisciBlackList(QWidget* pagina)
     listBlackList = new QListWidget;
     listBlackList->setObjectName(QStringLiteral("listBlackList"));
     gruppoIntervalliListaNera = pannelloCategoria(
-        l, pagina, listRegistratiPerListaNera, listBlackList, QStringLiteral("Clienti in black list"),
+        l, pagina, listRegistratiPerListaNera, listBlackList, QStringLiteral("Clienti in lista nera"),
         {nuovoPulsante(QStringLiteral("cmdAggiungiListaNera"), QStringLiteral("--->")),
          nuovoPulsante(QStringLiteral("cmdTogliListaNera"), QStringLiteral("<---")),
          nuovoPulsante(QStringLiteral("cmdTogliTuttiListaNera"), QStringLiteral("<<=")),
@@ -591,13 +594,23 @@ void frmOpzioni::costruisciAmministrazione(QWidget* pagina)
     tPIN->setAlignment(Qt::AlignCenter);
     tPIN->setMaxLength(4);
     tPIN->setFixedWidth(70);
+    // Not to be read over the staff's shoulder.
+    tPIN->setEchoMode(QLineEdit::Password);
     filtra(tPIN, QStringLiteral("I"));
     GestoreTel = nuovaLista(QStringLiteral("GestoreTel"));
+    tUSSD = nuovoCampo(QStringLiteral("tUSSD"));
+    tUSSD->setMaxLength(20);
+    tUSSD->setPlaceholderText(QStringLiteral("es. *123#"));
+    tUSSD->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[*#0-9]*")), tUSSD));
+    connect(GestoreTel, &QComboBox::currentIndexChanged, this, &frmOpzioni::applicaGestore);
+    connect(tUSSD, &QLineEdit::textChanged, this, &frmOpzioni::segnaModificato);
     auto* griglia = new QGridLayout;
     griglia->addWidget(new QLabel(QStringLiteral("Codice PIN della scheda GSM")), 0, 0);
     griglia->addWidget(tPIN, 0, 1);
     griglia->addWidget(new QLabel(QStringLiteral("Gestore radiomobile utilizzato")), 1, 0);
     griglia->addWidget(GestoreTel, 1, 1);
+    griglia->addWidget(new QLabel(QStringLiteral("Codice USSD per il credito residuo")), 2, 0);
+    griglia->addWidget(tUSSD, 2, 1);
     griglia->setColumnStretch(2, 1);
     l->addLayout(griglia);
 }
@@ -608,14 +621,10 @@ void frmOpzioni::riempiListeFisse()
                             QStringLiteral("60"), QStringLiteral("75"), QStringLiteral("90")});
     selezionaTesto(GGcancSMSold, QStringLiteral("45"));
 
-    limitPranzoA->addItems({QStringLiteral("11:00"), QStringLiteral("11:30"), QStringLiteral("12:00"),
-                            QStringLiteral("12:30"), QStringLiteral("13:00")});
-    limitPranzoB->addItems({QStringLiteral("14:00"), QStringLiteral("14:30"), QStringLiteral("15:00"),
-                            QStringLiteral("15:30")});
-    limitCenaA->addItems({QStringLiteral("18:30"), QStringLiteral("19:00"), QStringLiteral("19:30"),
-                          QStringLiteral("20:00")});
-    limitCenaB->addItems({QStringLiteral("20:30"), QStringLiteral("21:00"), QStringLiteral("21:30"),
-                          QStringLiteral("22:00"), QStringLiteral("22:30"), QStringLiteral("23:00")});
+    limitPranzoA->addItems(orariPranzoDalle());
+    limitPranzoB->addItems(orariPranzoAlle());
+    limitCenaA->addItems(orariCenaDalle());
+    limitCenaB->addItems(orariCenaAlle());
     // A stored limit that is not an item leaves the usual one selected.
     const Opzioni predefinite;
     const Opzioni& o = opzioni();
@@ -634,7 +643,8 @@ void frmOpzioni::riempiListeFisse()
         minInOut->addItem(QString::number(m));
     selezionaTesto(minInOut, QStringLiteral("5"));
 
-    GestoreTel->addItems({QString(), QStringLiteral("TIM"), QStringLiteral("VODAFONE"), QStringLiteral("WIND")});
+    GestoreTel->addItems(
+        {QString(), QStringLiteral("TIM"), QStringLiteral("VODAFONE"), QStringLiteral("WIND"), kGestoreAltro});
     GestoreTel->setCurrentIndex(0);
 
     // Weekday names as the Italian locale gives them (lower case), Monday first.
@@ -689,6 +699,8 @@ void frmOpzioni::recuperaOpzioni()
     selezionaTesto(minInOut, o.OPZ_INOUT);
     if (!o.OPZ_OPER.trimmed().isEmpty())
         selezionaTesto(GestoreTel, o.OPZ_OPER);
+    tUSSD->setText(o.OPZ_USSD);
+    applicaGestore();
     applicaDipendenti();
     paginaMessaggi->recupera(o);
 }
@@ -716,6 +728,11 @@ void frmOpzioni::applicaDipendenti()
     ckStop->setEnabled(avvisi);
     ckRestart->setEnabled(avvisi);
     ckSupLimit->setEnabled(avvisi);
+}
+
+void frmOpzioni::applicaGestore()
+{
+    tUSSD->setEnabled(GestoreTel->currentText() == kGestoreAltro);
 }
 
 void frmOpzioni::applicaChiusura()
@@ -754,6 +771,14 @@ bool frmOpzioni::applicaMod()
     if (cGiornoChiusura->currentIndex() > 0 && cPastoChiusura->currentIndex() == 0)
         return rifiuta(QStringLiteral("Per la chiusura settimanale è necessario indicare anche pranzo e/o cena!"),
                        cPastoChiusura);
+    if (GestoreTel->currentText() == kGestoreAltro && !eCodiceUSSD(tUSSD->text().trimmed())) {
+        rifiuta(QStringLiteral("Indicare il codice USSD del credito residuo: solo cifre, * e #, "
+                               "dall'asterisco o dal cancelletto iniziale al cancelletto finale (es. *123#)!"),
+                tUSSD);
+        tabOpzioni->setCurrentWidget(tUSSD->parentWidget());
+        tUSSD->setFocus();
+        return false;
+    }
     if (const QString testoLungo = paginaMessaggi->controlla(); !testoLungo.isEmpty()) {
         prompter().messaggio(testoLungo, QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
         // The tab shows the text that does not fit.
@@ -841,6 +866,7 @@ void frmOpzioni::SalvaOpzioni()
                {QStringLiteral("OPZ_PIN"), segreto(tPIN->text())});
     nuove.OPZ_PIN = tPIN->text();
     scrivi("OPZ_OPER", GestoreTel->currentText(), nuove.OPZ_OPER);
+    scrivi("OPZ_USSD", tUSSD->text().trimmed(), nuove.OPZ_USSD);
     paginaMessaggi->salva(nuove);
 
     // Categories: only the customers of the shown range lose theirs; the
@@ -1082,12 +1108,24 @@ void frmOpzioni::togliTuttiListaNera() { versoRegistrati(listBlackList, false); 
 
 void frmOpzioni::inserisciAmministratore()
 {
-    segnaModificato();
-    QString cellulare = tCelAdmin->text();
+    QString cellulare = tCelAdmin->text().trimmed();
     if (cellulare.size() == 10)
         cellulare.prepend(QStringLiteral("+39"));
     else if (cellulare.size() == 12)
         cellulare.prepend(QLatin1Char('+'));
+    // An administrator commands the restaurant by SMS: a row without a name,
+    // or with a number that cannot send one, would be a hole in the list.
+    const auto rifiuta = [](const QString& testo, QLineEdit* campo) {
+        prompter().messaggio(testo, QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
+        campo->setFocus();
+    };
+    if (tNomeAdmin->text().trimmed().isEmpty())
+        return rifiuta(QStringLiteral("Indicare il nome dell'amministratore!"), tNomeAdmin);
+    if (!eNumeroTelefono(cellulare))
+        return rifiuta(QStringLiteral("Il numero di cellulare dell'amministratore non è valido: "
+                                      "indicare solo cifre, con il prefisso internazionale (es. +393331234567)!"),
+                       tCelAdmin);
+    segnaModificato();
     const int r = grAdmin->rowCount();
     grAdmin->insertRow(r);
     grAdmin->setItem(r, 0, new QTableWidgetItem(QString()));

@@ -77,6 +77,8 @@ private:
     void segnaModificato() { impostaModificato(true); }
     void applicaDipendenti();
     void applicaChiusura();
+    // The USSD code is typed only for the operator "Altro".
+    void applicaGestore();
 
     // Moves entries from a registered list (with its twin) to a category list.
     void versoCategoria(QListWidget* registrati, QListWidget* gemella, QListWidget* categoria,
@@ -138,6 +140,8 @@ private:
     QCheckBox* ckSupLimit = nullptr;
     QLineEdit* tPIN = nullptr;
     QComboBox* GestoreTel = nullptr;
+    // The USSD code of the credit request, for the operator "Altro".
+    QLineEdit* tUSSD = nullptr;
 
     int intervallo_ = 0;
 

@@ -1,5 +1,6 @@
 #include "frmprenman.h"
 
+#include "avvertenze.h"
 #include "decisioni.h"
 
 #include "calendario.h"
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,7 +108,8 @@ frmPRENman::frmPRENman(QWidget* parent) : QDialog(parent)
     tNominativo->setValidator(new ValidatoreFiltro(QStringLiteral("C"), false, tNominativo));
     tNote->setValidator(new ValidatoreFiltro(QStringLiteral("C"), false, tNote));
     tCoperti->setValidator(new ValidatoreFiltro(QStringLiteral("I"), false, tCoperti));
-    tOrario->setValidator(new ValidatoreFiltro(QStringLiteral("I"), false, tOrario));
+    tOrario->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9:.]*")), tOrario));
     tTelefono->setValidator(new ValidatoreFiltro(QStringLiteral("I"), true, tTelefono));
 
     auto mostraGiorno = [this] {
@@ -154,7 +157,8 @@ void frmPRENman::costruisci()
     lTelefono->setVisible(false);
     tCoperti = testo("tCoperti", int(QString::number(kMassimoCoperti).size()) + 1);
     tCoperti->setAlignment(Qt::AlignCenter);
-    tOrario = testo("tOrario", 4);
+    // "2030" or "20:30": the staff write a time either way.
+    tOrario = testo("tOrario", 5);
     tOrario->setAlignment(Qt::AlignCenter);
     tNote = testo("tNote", 32767);
 
@@ -166,7 +170,8 @@ void frmPRENman::costruisci()
     auto* gruppoZona = new QButtonGroup(this);
     gruppoZona->addButton(ckFumatori);
     gruppoZona->addButton(ckNonFumatori);
-    ckFumatori->setChecked(true);
+    // Most tables are for non-smokers: a booking taken by phone starts there.
+    ckNonFumatori->setChecked(true);
 
     const QString nomiStato[3] = {QStringLiteral("Lista d'attesa"), QStringLiteral("Accettata"),
                                   QStringLiteral("Confermata")};
@@ -255,7 +260,7 @@ void frmPRENman::caricaPrenotazione()
         copertiTag_ = s.campo(QStringLiteral("coperti")).toLongLong();
         mostraIntero(tCoperti, s.testoCampo(QStringLiteral("coperti")));
         oraTag_ = s.testoCampo(QStringLiteral("ora"));
-        mostraIntero(tOrario, oraTag_);
+        mostraIntero(tOrario, orarioMostrato(oraTag_));
         mostraIntero(tNote, s.testoCampo(QStringLiteral("nota")));
         if (const auto giorno = leggiData(s.testoCampo(QStringLiteral("giorno")))) {
             mvGiorno->setSelectedDate(*giorno);
@@ -304,7 +309,7 @@ QString frmPRENman::tipoFiltro(QObject* oggetto) const
 {
     if (oggetto == tNominativo || oggetto == tNote)
         return QStringLiteral("C");
-    if (oggetto == tCoperti || oggetto == tOrario)
+    if (oggetto == tCoperti)
         return QStringLiteral("I");
     if (oggetto == tTelefono)
         return QStringLiteral("T");
@@ -346,9 +351,9 @@ bool frmPRENman::eventFilter(QObject* oggetto, QEvent* evento)
 
 void frmPRENman::completaOrario()
 {
-    const QString t = tOrario->text().trimmed();
-    if (t.size() == 2)
-        tOrario->setText(t + QStringLiteral("00"));
+    // Shown as it will be read: "20" and "2000" become "20:00".
+    if (const auto ora = orarioDaScrivere(tOrario->text()))
+        tOrario->setText(orarioMostrato(*ora));
 }
 
 void frmPRENman::registraPrenotazione()
@@ -360,24 +365,23 @@ void frmPRENman::registraPrenotazione()
     };
 
     completaOrario();
-    const QString ora = tOrario->text().trimmed();
+    const QString scritto = tOrario->text().trimmed();
+    const QString ora = orarioDaScrivere(scritto).value_or(scritto);
     const QDate giorno = mvGiorno->selectedDate();
 
     if (giorno < oggi())
         return errore(QStringLiteral("Impossibile effettuare una prenotazione per i giorni già passati!"),
                       mvGiorno);
 
-    // A time is hhmm in digits; the "I" filter lets "-" through, which is no
-    // time at all. An empty time is left to the meal check.
-    if (!ora.isEmpty()
-        && (!soloCifre(ora) || ora.toInt() > 2359 || ora.left(2).toInt() > 23
-            || ora.right(2).toInt() > 59))
+    // An empty time is left to the meal check.
+    if (!ora.isEmpty() && !orarioDaScrivere(ora))
         return errore(QStringLiteral("L'orario indicato non è valido!"), tOrario);
 
     // Today at a time already gone is refused like a past day. A booking
     // being changed keeps its own day and time without this check: its
     // table may be seated already.
-    const bool stessoMomento = idBook_ != 0 && !correggi_ && giorno == giornoTag_ && ora == oraTag_.trimmed();
+    const bool stessoMomento = idBook_ != 0 && !correggi_ && giorno == giornoTag_
+        && ora == orarioDaScrivere(oraTag_).value_or(oraTag_.trimmed());
     if (!ora.isEmpty() && !stessoMomento && orarioGiaPassato(giorno, ora, adesso()))
         return errore(QStringLiteral("Impossibile effettuare una prenotazione per un orario già passato!"), tOrario);
 
@@ -421,6 +425,21 @@ void frmPRENman::registraPrenotazione()
     const qint64 rifRisposta = confermata ? (idSmsoutTag_ != 0 ? idSmsoutTag_ : -1) : 0;
     const QString iso = dataISO(giorno);
     const QString nota = nonNullo(tNote->text());
+
+    // An accepted booking of a black-listed customer, or one that takes its
+    // zone over the covers, is asked about (No by default), not refused.
+    if (stato == QLatin1String("A")) {
+        const QString avvertenze[] = {
+            cambio ? domandaListaNeraPrenotazioni({idBook_}) : domandaListaNeraNumero(numero),
+            domandaOltreMassimo({Accettazione{cambio ? idBook_ : 0, giorno, pasto, zona, *coperti}}),
+        };
+        for (const QString& domanda : avvertenze) {
+            if (!domanda.isEmpty() && !prompter().domandaPredefinitaNo(domanda, kTitolo)) {
+                oStato[0]->setFocus();
+                return;
+            }
+        }
+    }
 
     Transazione t;
     if (cambio) {

@@ -68,12 +68,15 @@ void frmSkCliente::costruisci()
 
     auto* riquadro = new QGroupBox(this);
     auto* g = new QGridLayout(riquadro);
-    g->addWidget(new QLabel(QStringLiteral("Cliente"), riquadro), 0, 0, 1, 2);
+    g->addWidget(new QLabel(QStringLiteral("Cliente"), riquadro), 0, 0);
     labCliente = new QLineEdit(riquadro);
     labCliente->setObjectName(QStringLiteral("labCliente"));
     // Every key passes and no length cuts the name: it is a bound value, so
     // "D'Amico" is kept as typed, and a long name is kept whole.
-    g->addWidget(labCliente, 1, 0, 1, 2);
+    g->addWidget(labCliente, 1, 0);
+    // The number, to call the customer back; selectable to copy it.
+    labTelefono = casella(g, 0, 1, QStringLiteral("Telefono"), "labTelefono");
+    labTelefono->setTextInteractionFlags(Qt::TextSelectableByMouse);
     labUltimaPren = casella(g, 2, 0, QStringLiteral("Ultima prenotazione"), "labUltimaPren");
     labTotPren = casella(g, 2, 1, QStringLiteral("Totale PREN"), "labTotPren");
     labTotCanc = casella(g, 4, 0, QStringLiteral("Totale CANC"), "labTotCanc");
@@ -93,7 +96,7 @@ void frmSkCliente::costruisci()
 
     optVip = new QRadioButton(QStringLiteral("V.I.P."), this);
     optVip->setObjectName(QStringLiteral("optVip"));
-    optBlack = new QRadioButton(QStringLiteral("Black list"), this);
+    optBlack = new QRadioButton(QStringLiteral("Lista nera"), this);
     optBlack->setObjectName(QStringLiteral("optBlack"));
     optNN = new QRadioButton(QStringLiteral("Nessuna"), this);
     optNN->setObjectName(QStringLiteral("optNN"));
@@ -150,6 +153,7 @@ void frmSkCliente::carica()
     if (s.trovata) {
         labCliente->setText(s.nominativo);
         labCliente->setProperty("tag", s.telefono);
+        labTelefono->setText(telefonoCliente(s.telefono));
         if (s.tipo == QLatin1String("V"))
             optVip->setChecked(true);
         else if (s.tipo == QLatin1String("B"))
@@ -193,7 +197,7 @@ int frmSkCliente::exec()
 void frmSkCliente::confermaScheda()
 {
     if (labCliente->text().trimmed().isEmpty()) {
-        prompter().messaggio(QStringLiteral("Indicare un nominativo per la prenotazione!"),
+        prompter().messaggio(QStringLiteral("Indicare un nominativo per il cliente!"),
                              QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
         labCliente->setFocus();
         return;

@@ -20,6 +20,7 @@ public:
     int exec() override;
 
     QLineEdit* labCliente;
+    QLabel* labTelefono;
     QLabel* labUltimaPren;
     QLabel* labTotPren;
     QLabel* labTotCanc;

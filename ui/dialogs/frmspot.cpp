@@ -71,7 +71,7 @@ frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
         return o;
     };
     optVip = opzione("optVip", QStringLiteral("Clienti V.I.P."));
-    optNeraLista = opzione("optNeraLista", QStringLiteral("Clienti in black list"));
+    optNeraLista = opzione("optNeraLista", QStringLiteral("Clienti in lista nera"));
     optAssenti = opzione("optAssenti", QStringLiteral("Clienti assenti da più di"));
     optTutti = opzione("optTutti", QStringLiteral("Tutti i clienti"));
     auto* gruppo = new QButtonGroup(this);
@@ -81,7 +81,7 @@ frmSpot::frmSpot(QWidget* parent) : QDialog(parent)
     // Promotions never go to the black list: the choice stays in sight,
     // saying why it cannot be made.
     optNeraLista->setEnabled(false);
-    optNeraLista->setToolTip(QStringLiteral("I clienti in black list non ricevono pubblicità né avvisi"));
+    optNeraLista->setToolTip(QStringLiteral("I clienti in lista nera non ricevono pubblicità né avvisi"));
 
     // The list shows the period; each item keeps the design's text (period,
     // 30 blanks, days) from which the days are read back.
@@ -198,7 +198,7 @@ void frmSpot::preparaSMS()
 
     if (prompter().domandaConIcona(quanti + QStringLiteral(" SMS preparati per il prossimo invio.")
                                        + QStringLiteral("\n\nVuoi inviarli adesso?"),
-                                   QStringLiteral("Spot"), Prompter::Icona::Informazione))
+                                   QStringLiteral("Pubblicità"), Prompter::Icona::Informazione))
         inviaRicevi(QStringLiteral("OUT"));
     accept();
 }

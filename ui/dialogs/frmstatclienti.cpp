@@ -78,7 +78,7 @@ public:
     QVariant headerData(int sezione, Qt::Orientation o, int ruolo) const override
     {
         static const char* const titoli[kColonneClienti] = {"Cliente", "PREN",        "Coperti", "CANC",
-                                                            "MODI",    "Ultima PREN", "Assenze"};
+                                                            "MODI",    "Ultima PREN", "Assenze", "Telefono"};
         if (o != Qt::Horizontal || sezione < 0 || sezione >= kColonneClienti)
             return {};
         if (ruolo == Qt::DisplayRole)
@@ -119,7 +119,7 @@ public:
         QList<QString> chiavi;
         chiavi.reserve(righe_.size());
         for (const RigaCliente& r : righe_)
-            chiavi.append(r.testi[colonna].toCaseFolded());
+            chiavi.append(colonna == kColonnaUltimaPren ? r.ultimaPrenISO : r.testi[colonna].toCaseFolded());
         QList<int> ordineNuovo(righe_.size());
         std::iota(ordineNuovo.begin(), ordineNuovo.end(), 0);
         std::stable_sort(ordineNuovo.begin(), ordineNuovo.end(), [&](int a, int b) {
@@ -206,7 +206,7 @@ frmStatClienti::frmStatClienti(QWidget* parent) : QDialog(parent)
     intestazione->setStretchLastSection(false);
     intestazione->setSectionsClickable(true);
     intestazione->setSectionsMovable(false);
-    const int larghezze[kColonneClienti] = {3000, 1000, 1000, 1000, 1000, 1750, 1000};
+    const int larghezze[kColonneClienti] = {3000, 1000, 1000, 1000, 1000, 1750, 1000, 2000};
     for (int c = 0; c < kColonneClienti; ++c)
         intestazione->resizeSection(c, px(larghezze[c]));
     connect(intestazione, &QHeaderView::sectionClicked, this, &frmStatClienti::ordinaColonna);
@@ -245,17 +245,21 @@ frmStatClienti::frmStatClienti(QWidget* parent) : QDialog(parent)
         connect(a, &QAction::triggered, this, azione);
         return a;
     };
-    mnuVIPlist = voce("mnuVIPlist", QStringLiteral("V.I.P. list"), &frmStatClienti::commutaVIP);
+    mnuVIPlist = voce("mnuVIPlist", QStringLiteral("Lista V.I.P."), &frmStatClienti::commutaVIP);
     mnuVIPlist->setCheckable(true);
-    mnuBlackList = voce("mnuBlackList", QStringLiteral("Black list"), &frmStatClienti::commutaListaNera);
+    mnuBlackList = voce("mnuBlackList", QStringLiteral("Lista nera"), &frmStatClienti::commutaListaNera);
     mnuBlackList->setCheckable(true);
     mnuSkCliente = voce("mnuSkCliente", QStringLiteral("Scheda del cliente"), &frmStatClienti::apriScheda);
     mnuStatClienti->addSeparator();
     mnuDelCliente = voce("mnuDelCliente", QStringLiteral("Elimina dall'archivio"),
                          &frmStatClienti::eliminaSelezionati);
 
-    const QSize progetto(px(9495), px(6015));
+    // The design's width and the phone's column.
+    const QSize progetto(px(9495 + 2000), px(6015));
     setFixedSize(progetto.expandedTo(sizeHint()));
+
+    // Opens in the order staff look a customer up: by name.
+    ordinaColonna(0);
 }
 
 frmStatClienti::~frmStatClienti() = default;
@@ -438,8 +442,8 @@ void frmStatClienti::commutaVIP()
 void frmStatClienti::commutaListaNera()
 {
     categoria(segnoNera_, QStringLiteral("B"),
-              QStringLiteral("Sicuro di voler togliere i clienti selezionati dalla lista black?"),
-              QStringLiteral("Sicuro di voler inserire i clienti selezionati nella lista black?"));
+              QStringLiteral("Sicuro di voler togliere i clienti selezionati dalla lista nera?"),
+              QStringLiteral("Sicuro di voler inserire i clienti selezionati nella lista nera?"));
 }
 
 void frmStatClienti::apriScheda()
@@ -461,11 +465,12 @@ void frmStatClienti::eliminaSelezionati()
     const QList<qint64> ids = idSelezionati();
     if (ids.isEmpty())
         return;
-    if (!prompter().domandaConIcona(
+    // Nothing comes back from here: a stray Enter answers No.
+    if (!prompter().domandaConIconaPredefinitaNo(
             QStringLiteral("Sicuro di voler eliminare tutti i dati dall'archivio dei clienti selezionati?"), kTitolo,
             Prompter::Icona::Errore))
         return;
-    if (!prompter().domandaConIcona(
+    if (!prompter().domandaConIconaPredefinitaNo(
             QStringLiteral("Verranno eliminate anche tutte le prenotazioni passate e future! Vuoi continuare?"),
             kTitolo, Prompter::Icona::Errore))
         return;

@@ -69,8 +69,7 @@ private:
 
     ModelloClienti* modello_;
     int intervallo_ = 0;
-    // No sort column until the first header click: rows keep the query's
-    // order, and a first click sorts ascending.
+    // By name from the opening; a click on another header keeps the order.
     int colonnaOrdine_ = -1;
     Qt::SortOrder ordine_ = Qt::AscendingOrder;
     bool riempiendo_ = false;

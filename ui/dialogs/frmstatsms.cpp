@@ -64,6 +64,7 @@ frmStatSMS::frmStatSMS(QWidget* parent) : QDialog(parent), totali_(calcolaTotali
     grafico->setAnimationOptions(QChart::NoAnimation);
     grafico->legend()->setAlignment(Qt::AlignBottom);
     grafico->setMargins(QMargins(4, 4, 4, 4));
+    grafico->setTitle(QStringLiteral("Coperti prenotati ") + periodoStatistica(totali_));
 
     auto* periodi = new QBarCategoryAxis;
     periodi->setObjectName(QStringLiteral("assePeriodi"));
@@ -71,11 +72,12 @@ frmStatSMS::frmStatSMS(QWidget* parent) : QDialog(parent), totali_(calcolaTotali
     grafico->addAxis(periodi, Qt::AlignBottom);
     serie->attachAxis(periodi);
 
-    const AsseValori a = asseValori(totali_.massimoSerie(), totali_.tipo);
+    const AsseValori a = asseValori(totali_.massimoSerie());
     auto* coperti = new QValueAxis;
     coperti->setObjectName(QStringLiteral("asseCoperti"));
     coperti->setRange(0, qreal(a.massimo));
     coperti->setLabelFormat(QStringLiteral("%d"));
+    coperti->setTitleText(QStringLiteral("Coperti"));
     coperti->setTickType(QValueAxis::TicksDynamic);
     coperti->setTickAnchor(0);
     coperti->setTickInterval(qreal(a.passo * lineePerEtichetta(a, 10)));

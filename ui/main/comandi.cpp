@@ -90,9 +90,10 @@ void BarraComandi::creaPulsanti()
         {Comando::CodaSMS, "CodaSMS", "Coda SMS", "Gli SMS in uscita: vedere, annullare, inviare di nuovo", "coda",
          {}},
         {Comando::Statistiche, "Statistiche", "Statistiche", "Statistiche", "statistiche",
-         {{Voce::StatisticheGiornaliere, "giornaliere"}, {Voce::StatisticheMensili, "mensili"}}},
+         {{Voce::StatisticheGiornaliere, "per giorno della settimana"}, {Voce::StatisticheMensili, "per mese"}}},
         {Comando::Opzioni, "Opzioni", "Opzioni", "Opzioni", "opzioni", {}},
-        {Comando::Automatico, "Automatico", "Auto", nullptr, nullptr, {}},
+        {Comando::Automatico, "Automatico", "Auto", "Accettazione automatica delle prenotazioni (attiva / disattiva)",
+         nullptr, {}},
         {Comando::Uscita, "Uscita", "Uscita", nullptr, "uscita", {}},
     };
     for (const Pulsante& p : elenco) {
@@ -230,7 +231,7 @@ void BarraComandi::cambiaAutomatico()
     impostaAutomatico(1);
     if (comeIntero(opzioni().OPZ_MAXCOPF) == 0 || comeIntero(opzioni().OPZ_MAXCOPN) == 0) {
         prompter().messaggio(QStringLiteral("Indicare il numero massimo di coperti accettabili "
-                                            "in automatico nelle pannello di controllo delle Opzioni!"),
+                                            "in automatico nel pannello di controllo delle Opzioni!"),
                              QStringLiteral("Attenzione!"), Prompter::Icona::Informazione);
         mostraModale<frmOpzioni>();
     }
@@ -264,7 +265,7 @@ void BarraComandi::scegli(Voce voce)
     case Voce::RichiestaCredito: {
         if (voce == Voce::RichiestaCredito && opzioni().OPZ_OPER.trimmed().isEmpty()) {
             prompter().messaggio(QStringLiteral("Per verificare il credito residuo della scheda ricaricabile"
-                                                " e' necessario specificare il gestore telefonico nelle Opzioni"),
+                                                " è necessario specificare il gestore telefonico nelle Opzioni"),
                                  QStringLiteral("Ristavo"), Prompter::Icona::Nessuna);
             return;
         }

@@ -43,10 +43,6 @@ QString coperti(const QVariant& v)
     return v.isNull() ? QString() : QStringLiteral("%1").arg(v.toLongLong(), 2, 10, QLatin1Char('0'));
 }
 
-QString orario(const QString& ora)
-{
-    return ora.trimmed().size() == 2 ? ora + QStringLiteral("00") : ora;
-}
 
 int iconaCliente(const QString& tipo)
 {
@@ -80,7 +76,7 @@ RigaLista* rigaPrenotazione(QTreeWidget* lista, const ComandoSQL& rs, int icona)
     r->setIcon(0, iconaLista(icona));
     r->setText(2, rs.testoCampo(QStringLiteral("nominativo")));
     r->setText(3, coperti(rs.campo(QStringLiteral("coperti"))));
-    r->setText(4, orario(rs.testoCampo(QStringLiteral("ora"))));
+    r->setText(4, orarioMostrato(rs.testoCampo(QStringLiteral("ora"))));
     r->setText(5, rs.testoCampo(QStringLiteral("zona")));
     // A customer without a phone (a manual booking taken without one) gets
     // no SMS: the menu offers none.
@@ -141,7 +137,8 @@ ElenchiGiorno::ElenchiGiorno(QWidget* superficie)
     lGiorno_->setFont(carattere("Tahoma", 9.75, true));
     lGiorno_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     coloreTesto(lGiorno_, Qt::white);
-    mettiSottoToolbar(lGiorno_, 8760, 1080, 3540, 240);
+    // Wide enough for the longest day with its meal.
+    mettiSottoToolbar(lGiorno_, 7260, 1080, 5040, 240);
 
     const auto C = Qt::AlignHCenter;
     const auto L = Qt::AlignLeft;
@@ -166,7 +163,10 @@ ElenchiGiorno::ElenchiGiorno(QWidget* superficie)
         mettiSottoToolbar(l, 3360, 1320, 9015, 4605);
         l->hide();
     }
-    LvSMSko_->installEventFilter(this);
+    for (QTreeWidget* l : tutte()) {
+        l->installEventFilter(this);
+        connect(l, &QTreeWidget::itemDoubleClicked, this, [this, l] { emit apriChiesto(l); });
+    }
 }
 
 QList<QTreeWidget*> ElenchiGiorno::tutte() const
@@ -235,6 +235,11 @@ void ElenchiGiorno::scriviGiorno(const QDate& giorno)
     lGiorno_->setText(dataLunga(giorno));
 }
 
+QString ElenchiGiorno::giornoMostrato() const
+{
+    return lGiorno_->text();
+}
+
 void ElenchiGiorno::disponi(int larghezza, int fondo)
 {
     for (QWidget* l : {static_cast<QWidget*>(lvAccConf_), static_cast<QWidget*>(lvListaCanc_),
@@ -249,10 +254,25 @@ void ElenchiGiorno::disponi(int larghezza, int fondo)
 
 bool ElenchiGiorno::eventFilter(QObject* oggetto, QEvent* evento)
 {
-    if (oggetto == LvSMSko_ && evento->type() == QEvent::KeyRelease
-        && static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Delete) {
-        if (LvSMSko_->isEnabled() && !LvSMSko_->selectedItems().isEmpty())
-            emit eliminaScartatiChiesto(LvSMSko_);
+    auto* lista = qobject_cast<QTreeWidget*>(oggetto);
+    if (!lista || !tutte().contains(lista))
+        return QObject::eventFilter(oggetto, evento);
+    const QEvent::Type tipo = evento->type();
+    const int tasto = (tipo == QEvent::KeyPress || tipo == QEvent::KeyRelease)
+        ? static_cast<QKeyEvent*>(evento)->key()
+        : 0;
+    if (tipo == QEvent::KeyRelease && tasto == Qt::Key_Delete) {
+        if (lista->isEnabled() && !lista->selectedItems().isEmpty()) {
+            if (lista == LvSMSko_)
+                emit eliminaScartatiChiesto(LvSMSko_);
+            else
+                emit eliminaChiesto(lista);
+        }
+        return true;
+    }
+    if (tipo == QEvent::KeyPress && (tasto == Qt::Key_Return || tasto == Qt::Key_Enter)) {
+        if (lista->isEnabled() && lista->currentItem())
+            emit apriChiesto(lista);
         return true;
     }
     return QObject::eventFilter(oggetto, evento);
@@ -262,6 +282,10 @@ bool ElenchiGiorno::eventFilter(QObject* oggetto, QEvent* evento)
 
 void ElenchiGiorno::mostraArea(int area, const QDate& giorno, const QString& pasto)
 {
+    // The band says what the list holds.
+    lGiorno_->setText(area == 4 ? QStringLiteral("tutti i giorni")
+                                : dataLunga(giorno) + (pasto == QLatin1String("P") ? QStringLiteral(" · pranzo")
+                                                                                   : QStringLiteral(" · cena")));
     // The same list filled again (a refresh after an SMS came in) keeps the
     // rows the staff selected, the current one and where it was scrolled.
     QTreeWidget* prima = corrente_;

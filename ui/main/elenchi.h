@@ -34,6 +34,9 @@ public:
 
     void scriviTitolo(const QString& titolo);
     void scriviGiorno(const QDate& giorno);
+    // The title band's day as the list shows it: the day and the meal, or
+    // every day for the discarded SMS.
+    QString giornoMostrato() const;
 
     // Widths to `larghezza`, the lists' bottom just above `fondo` (pixels
     // of the surface).
@@ -43,6 +46,10 @@ signals:
     void menuChiesto(QTreeWidget* lista, const QPoint& posizione);
     // The Delete key on a selection of discarded SMS.
     void eliminaScartatiChiesto(QTreeWidget* lista);
+    // The Delete key on a selection of another list.
+    void eliminaChiesto(QTreeWidget* lista);
+    // A double-click or Enter on a row.
+    void apriChiesto(QTreeWidget* lista);
 
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;

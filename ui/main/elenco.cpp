@@ -1,7 +1,9 @@
 #include "elenco.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -66,6 +68,34 @@ void Elenco::paintEvent(QPaintEvent* evento)
     QPainter p(viewport());
     p.setPen(palette().color(QPalette::Active, QPalette::PlaceholderText));
     p.drawText(viewport()->rect(), Qt::AlignCenter, testoVuoto_);
+}
+
+QString Elenco::suggerimento(const QModelIndex& cella) const
+{
+    if (!cella.isValid())
+        return {};
+    const QString proprio = cella.data(Qt::ToolTipRole).toString();
+    if (!proprio.isEmpty())
+        return proprio;
+    // The width the cell's text needs with its icon and margins.
+    QStyleOptionViewItem opzione;
+    initViewItemOption(&opzione);
+    const int serve = itemDelegateForIndex(cella)->sizeHint(opzione, cella).width();
+    return serve > visualRect(cella).width() ? cella.data(Qt::DisplayRole).toString() : QString();
+}
+
+bool Elenco::viewportEvent(QEvent* evento)
+{
+    if (evento->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(evento);
+    auto* aiuto = static_cast<QHelpEvent*>(evento);
+    const QModelIndex i = indexAt(aiuto->pos());
+    const QString testo = suggerimento(i);
+    if (testo.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(aiuto->globalPos(), testo, viewport(), visualRect(i));
+    return true;
 }
 
 bool RigaLista::operator<(const QTreeWidgetItem& altra) const

@@ -27,9 +27,14 @@ public:
     // Widens the columns to their content; never narrower than the design,
     // nor than a width the operator gave a column by dragging.
     void adattaColonne();
+    // The tooltip of a cell: its whole text when the column cuts it short,
+    // else nothing (or the tooltip the row set itself).
+    QString suggerimento(const QModelIndex& cella) const;
 
 protected:
     void paintEvent(QPaintEvent* evento) override;
+    // A cell cut short shows its whole text as a tooltip.
+    bool viewportEvent(QEvent* evento) override;
 
 private:
     QString testoVuoto_;

@@ -88,8 +88,11 @@ void ZonaCoperti::mostra(const int (&coperti)[4], const QString& disponibili)
         // Over its maximum a bar is drawn full.
         barre_[i]->setValue(int(std::min(c, massimo)));
         barre_[i]->setProperty("coperti", c);
-        const qint64 p = c * 100 / massimo;
-        etichette_[i]->setText(QString::number(c) + QStringLiteral(" cop. (") + QString::number(p)
-                               + QStringLiteral("%)") + QString::fromLatin1(kNomiStati[i]));
+        // Without the zone's covers set, a percentage would be of nothing
+        // the staff chose ("24 cop. (240%)"): the covers alone.
+        const QString percentuale = a > 0 ? QStringLiteral(" (") + QString::number(c * 100 / massimo) + QStringLiteral("%)")
+                                          : QString();
+        etichette_[i]->setText(QString::number(c) + QStringLiteral(" cop.") + percentuale
+                               + QString::fromLatin1(kNomiStati[i]));
     }
 }

@@ -1,6 +1,9 @@
 #include "frmprenotazioni.h"
 
 #include "avvio.h"
+#include "avvisoimpostazione.h"
+#include "frmimpostazione.h"
+#include "impostazioneiniziale.h"
 #include "calendario.h"
 #include "ciclo.h"
 #include "conversazione.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -35,6 +39,12 @@ std::function<void()>& uscitaProgramma()
         chiudiDatabase();
         std::_Exit(0);
     };
+    return f;
+}
+
+std::function<void(QDialog&)>& esecuzioneImpostazione()
+{
+    static std::function<void(QDialog&)> f = [](QDialog& d) { d.exec(); };
     return f;
 }
 
@@ -64,6 +74,11 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
     comandi_->pastoScelto = [this] { return aree_->pasto(); };
     comandi_->scriviRicevuti = [this](const QString& t) { stato_->scriviRicevuti(t); };
     addToolBar(Qt::TopToolBarArea, comandi_);
+    addToolBarBreak(Qt::TopToolBarArea);
+    avvisoImpostazione_ = new AvvisoImpostazione(this);
+    addToolBar(Qt::TopToolBarArea, avvisoImpostazione_);
+    avvisoImpostazione_->hide();
+    connect(avvisoImpostazione_, &AvvisoImpostazione::impostaChiesto, this, &frmPrenotazioni::impostaRistorante);
 
     auto* superficie = new QWidget(this);
     superficie->setObjectName(QStringLiteral("superficie"));
@@ -134,6 +149,21 @@ frmPrenotazioni::frmPrenotazioni(QWidget* parent)
 
     menuOperatore_ = new MenuOperatore(this);
     connect(elenchi_, &ElenchiGiorno::eliminaScartatiChiesto, menuOperatore_, &MenuOperatore::eliminaScartati);
+    // The keyboard and the double-click do what the rows' menus do, with
+    // the automatic exchange held as while a menu is open.
+    connect(elenchi_, &ElenchiGiorno::apriChiesto, this, [this](QTreeWidget* lista) {
+        fermaTimerInviaRicevi();
+        menuOperatore_->apriRiga(lista, areaSelezionata());
+        avviaTimerInviaRicevi();
+    });
+    connect(elenchi_, &ElenchiGiorno::eliminaChiesto, this, [this](QTreeWidget* lista) {
+        fermaTimerInviaRicevi();
+        menuOperatore_->eliminaRighe(lista, areaSelezionata());
+        avviaTimerInviaRicevi();
+    });
+    auto* aggiorna = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    aggiorna->setObjectName(QStringLiteral("scorciatoiaAggiorna"));
+    connect(aggiorna, &QShortcut::activated, this, [this] { CreaVista(); });
 }
 
 frmPrenotazioni::~frmPrenotazioni()
@@ -171,6 +201,14 @@ void frmPrenotazioni::creaCalendario(QWidget* superficie)
     });
     if (auto* giorni = giorniDelCalendario(calendario_))
         giorni->viewport()->installEventFilter(this);
+    connect(calendario_, &QCalendarWidget::currentPageChanged, this, [this] { segnaGiorniDelMese(); });
+}
+
+void frmPrenotazioni::segnaGiorniDelMese()
+{
+    // The page shows some days of the months around it too.
+    const QDate primo(calendario_->yearShown(), calendario_->monthShown(), 1);
+    segnaGiorniPrenotati(calendario_, giorniConPrenotazioni(primo.addDays(-7), primo.addMonths(1).addDays(14)));
 }
 
 // ---- Start and end ------------------------------------------------------------
@@ -188,6 +226,9 @@ bool frmPrenotazioni::avviaProgramma()
     impostaMisuraMinima();
     leggiOpzioni(QString());
     avvisaCreditoBasso();
+    // A new data folder asks for the restaurant's set-up until it is done.
+    if (cartellaDatiNuova())
+        richiediImpostazione();
 
     const bool automatico = comeBooleano(opzioni().OPZ_COPAUTO);
     comandi_->mostraAutomatico(automatico);
@@ -205,11 +246,9 @@ bool frmPrenotazioni::avviaProgramma()
     elenchi_->scriviGiorno(calendario_->selectedDate());
     elenchi_->scriviTitolo(aree_->titolo(0));
 
-    if (!QFileInfo::exists(QString::fromLatin1(kPrimaVolta))) {
+    if (cartellaDatiNuova()) {
         comandi_->caricaEsempi();
-        QFile f(QString::fromLatin1(kPrimaVolta));
-        if (f.open(QIODevice::WriteOnly))
-            f.write("ok\r\n");
+        segnaPrimoAvvio();
     }
     // After the samples: their made-up senders get no answer.
     if (archivioNuovo()) {
@@ -218,6 +257,7 @@ bool frmPrenotazioni::avviaProgramma()
         comandi_->mostraAutomatico(comeBooleano(opzioni().OPZ_COPAUTO));
         impostaTagAutomatico(comeBooleano(opzioni().OPZ_COPAUTO) ? 1 : 0);
     }
+    avvisoImpostazione_->setVisible(ristoranteDaImpostare());
 
     // The list of the selected area is shown at once, not only after the
     // first exchange.
@@ -238,6 +278,23 @@ void frmPrenotazioni::accodaPromemoriaDovuti()
     leggiOpzioni(QString());
     if (accodaPromemoria(adesso()) > 0)
         stato_->mostraCoda();
+}
+
+void frmPrenotazioni::impostaRistorante()
+{
+    fermaTimerInviaRicevi();
+    {
+        frmImpostazione modulo(this);
+        esecuzioneImpostazione()(modulo);
+    }
+    avvisoImpostazione_->setVisible(ristoranteDaImpostare());
+    CreaVista();
+    avviaTimerInviaRicevi();
+}
+
+void frmPrenotazioni::impostaEsecuzioneImpostazione(std::function<void(QDialog&)> esegui)
+{
+    esecuzioneImpostazione() = esegui ? std::move(esegui) : [](QDialog& d) { d.exec(); };
 }
 
 void frmPrenotazioni::impostaUscita(std::function<void()> uscita)
@@ -322,6 +379,7 @@ void frmPrenotazioni::CreaVista()
             elenchi_->mostraArea(area, giornoSelezionato(), aree_->pasto());
             mostraFigureGiorno(giornoSelezionato());
             segnaOggi(calendario_);
+            segnaGiorniDelMese();
             // Pending events, a timer tick among them, may run here.
             QCoreApplication::processEvents();
         } while (daRifare_);

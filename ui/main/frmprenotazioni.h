@@ -14,6 +14,8 @@
 #include "menuoperatore.h"
 #include "settimana.h"
 
+class AvvisoImpostazione;
+class QDialog;
 class CicloScambio;
 class QCalendarWidget;
 class QLabel;
@@ -60,6 +62,15 @@ public:
     GrigliaSettimana* settimana() const { return settimana_; }
     CicloScambio* ciclo() const { return ciclo_; }
     QLabel* pannello(int n) const { return stato_->pannello(n); } // 1..3
+    ElenchiGiorno* elenchi() const { return elenchi_; }
+    // The notice of a restaurant not set up yet; hidden once it is.
+    AvvisoImpostazione* avvisoImpostazione() const { return avvisoImpostazione_; }
+    // Opens the set-up form (the notice's button); the notice goes when saved.
+    void impostaRistorante();
+    MenuOperatore* menuOperatore() const { return menuOperatore_; }
+
+    // How the set-up form runs (default: exec()); tests replace it.
+    static void impostaEsecuzioneImpostazione(std::function<void(QDialog&)> esegui);
 
     // How the program ends after the closing question (default: at once).
     static void impostaUscita(std::function<void()> uscita);
@@ -79,6 +90,8 @@ protected:
 
 private:
     void creaCalendario(QWidget* superficie);
+    // Marks on the calendar's page the days that have bookings.
+    void segnaGiorniDelMese();
     void mostraFigureGiorno(const QDate& giorno);
     void apriMenuLista(QTreeWidget* lista, const QPoint& posizione);
     // The parts follow the window's size.
@@ -96,6 +109,7 @@ private:
     ElenchiGiorno* elenchi_ = nullptr;
     std::array<ZonaCoperti*, 2> zone_{};
     BarraStato* stato_ = nullptr;
+    AvvisoImpostazione* avvisoImpostazione_ = nullptr;
 
     bool aggiornando_ = false;
     bool daRifare_ = false;

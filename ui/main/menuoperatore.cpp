@@ -1,5 +1,6 @@
 #include "menuoperatore.h"
 
+#include "avvertenze.h"
 #include "decisioni.h"
 #include "frmasstavolo.h"
 #include "frmprenman.h"
@@ -84,13 +85,13 @@ MenuOperatore::MenuOperatore(FinestraPrenotazioni* finestra, QObject* parent)
     voceInviaConferma = voce(menuPrenotazioni, "voceInviaConferma", QStringLiteral("Invia SMS di conferma"),
                              &MenuOperatore::inviaConferma);
     trattoCliente = tratto(menuPrenotazioni, "trattoCliente");
-    voceAggiungiVIP = voce(menuPrenotazioni, "voceAggiungiVIP", QStringLiteral("V.I.P. list"),
+    voceAggiungiVIP = voce(menuPrenotazioni, "voceAggiungiVIP", QStringLiteral("Lista V.I.P."),
                            &MenuOperatore::aggiungiVIP);
-    voceTogliVIP = voce(menuPrenotazioni, "voceTogliVIP", QStringLiteral("Togli dalla V.I.P. list"),
+    voceTogliVIP = voce(menuPrenotazioni, "voceTogliVIP", QStringLiteral("Togli dalla lista V.I.P."),
                         &MenuOperatore::togliVIP);
-    voceAggiungiListaNera = voce(menuPrenotazioni, "voceAggiungiListaNera", QStringLiteral("Black list"),
+    voceAggiungiListaNera = voce(menuPrenotazioni, "voceAggiungiListaNera", QStringLiteral("Lista nera"),
                                  &MenuOperatore::aggiungiListaNera);
-    voceTogliListaNera = voce(menuPrenotazioni, "voceTogliListaNera", QStringLiteral("Togli dalla black list"),
+    voceTogliListaNera = voce(menuPrenotazioni, "voceTogliListaNera", QStringLiteral("Togli dalla lista nera"),
                               &MenuOperatore::togliListaNera);
     trattoScheda = tratto(menuPrenotazioni, "trattoScheda");
     voceSchedaCliente = voce(menuPrenotazioni, "voceSchedaCliente", QStringLiteral("Scheda cliente"),
@@ -207,6 +208,35 @@ void MenuOperatore::eliminaScartati(QTreeWidget* lista)
     eliminaDefinitivamente();
 }
 
+void MenuOperatore::apriRiga(QTreeWidget* lista, int area)
+{
+    if (area == 4) {
+        if (preparaMenuScartati(lista))
+            correggiScartato();
+    } else if (preparaMenuPrenotazioni(lista, area) && voceModificaPrenotazione->isVisible()) {
+        modificaPrenotazione();
+    }
+}
+
+void MenuOperatore::eliminaRighe(QTreeWidget* lista, int area)
+{
+    if (area == 2) {
+        if (preparaMenuSMSok(lista))
+            annullaInvio();
+        return;
+    }
+    if (area == 4) {
+        eliminaScartati(lista);
+        return;
+    }
+    if (!preparaMenuPrenotazioni(lista, area))
+        return;
+    if (voceRifiuta->isVisible())
+        rifiutaPrenotazione();
+    else if (voceCancellaPrenotazione->isVisible())
+        cancellaPrenotazione();
+}
+
 void MenuOperatore::esegui(QAction* voce)
 {
     if (voce && voce->isEnabled())
@@ -268,17 +298,20 @@ int MenuOperatore::apriDialogo(QDialog& d)
 
 void MenuOperatore::accettaPrenotazione()
 {
-    decidi(int(Decisione::Accetta), QStringLiteral("Vuoi accettare le prenotazioni selezionate?"));
+    decidi(int(Decisione::Accetta), QStringLiteral("Vuoi accettare le prenotazioni selezionate?"),
+           QStringLiteral("Accettazione"));
 }
 
 void MenuOperatore::rifiutaPrenotazione()
 {
-    decidi(int(Decisione::Rifiuta), QStringLiteral("Vuoi rifiutare le richiesta di prenotazione selezionate?"));
+    decidi(int(Decisione::Rifiuta), QStringLiteral("Vuoi rifiutare le richieste di prenotazione selezionate?"),
+           QStringLiteral("Rifiuto"));
 }
 
 void MenuOperatore::cancellaPrenotazione()
 {
-    decidi(int(Decisione::Cancella), QStringLiteral("Vuoi cancellare le prenotazioni selezionate?"));
+    decidi(int(Decisione::Cancella), QStringLiteral("Vuoi cancellare le prenotazioni selezionate?"),
+           QStringLiteral("Accettazione"));
 }
 
 void MenuOperatore::rimettiInAttesa()
@@ -290,7 +323,7 @@ void MenuOperatore::rimettiInAttesa()
 
 void MenuOperatore::aggiungiVIP()
 {
-    perOgniRiga(QStringLiteral("Sicuro di voler inserire i clienti selezionati nella V.I.P. list?"),
+    perOgniRiga(QStringLiteral("Sicuro di voler inserire i clienti selezionati nella lista V.I.P.?"),
                 QStringLiteral("Attenzione!"),
                 QStringLiteral("update mittenti set tipo = 'V' where id_mittente = ?"), true, 3);
 }
@@ -305,7 +338,7 @@ void MenuOperatore::togliVIP()
 
 void MenuOperatore::aggiungiListaNera()
 {
-    perOgniRiga(QStringLiteral("Sicuro di voler inserire il cliente nella black list?"),
+    perOgniRiga(QStringLiteral("Sicuro di voler inserire il cliente nella lista nera?"),
                 QStringLiteral("Attenzione!"),
                 QStringLiteral("update mittenti set tipo = 'B' where id_mittente = ?"), true, 3);
 }
@@ -412,7 +445,7 @@ void MenuOperatore::inviaSMSPersonalizzato()
     }
     if (!prompter().domanda(
             QStringLiteral("Confermi l'invio del messaggio personalizzato alle prenotazioni selezionate?"),
-            QStringLiteral("Accettazione")))
+            QStringLiteral("SMS")))
         return;
     {
         Transazione t;
@@ -485,14 +518,23 @@ void MenuOperatore::apriManuale(bool correggi)
 
 // ---- Decisions told to the customers, no-shows ----------------------------
 
-void MenuOperatore::decidi(int decisione, const QString& domanda)
+void MenuOperatore::decidi(int decisione, const QString& domanda, const QString& titolo)
 {
     // Ids before the question: a refresh while the box is open rebuilds the list.
     QList<int> ids;
     for (QTreeWidgetItem* r : righeSelezionate())
         ids << idRiga(r);
-    if (ids.isEmpty() || !prompter().domanda(domanda, QStringLiteral("Accettazione")))
+    if (ids.isEmpty() || !prompter().domanda(domanda, titolo))
         return;
+    if (Decisione(decisione) == Decisione::Accetta) {
+        // Nothing is refused, but a likely mistake is asked about (No by default).
+        const QList<qint64> idBook(ids.cbegin(), ids.cend());
+        for (const QString& avvertenza :
+             {domandaListaNeraPrenotazioni(idBook), domandaOltreMassimo(accettazioniDi(idBook))}) {
+            if (!avvertenza.isEmpty() && !prompter().domandaPredefinitaNo(avvertenza, QStringLiteral("Attenzione!")))
+                return;
+        }
+    }
     applicaDecisione(Decisione(decisione), ids);
     finestra_->CreaVista();
 }

@@ -49,6 +49,14 @@ public:
     void apriMenuSMSok(QTreeWidget* lista, const QPoint& posGlobale);
     // Delete key in the discarded SMS.
     void eliminaScartati(QTreeWidget* lista);
+    // Double-click or Enter on a row of the list of an area: a booking opens
+    // for editing, a discarded SMS for correcting, when the row's menu
+    // offers it.
+    void apriRiga(QTreeWidget* lista, int area);
+    // Delete on the selected rows of the list of an area: what the row's
+    // menu would remove, with its question: a waiting booking is rejected,
+    // an accepted one cancelled, a confirmation SMS not sent.
+    void eliminaRighe(QTreeWidget* lista, int area);
 
     // Building only: sets the entries for the list's current row and makes
     // the list the one the actions work on. False when no menu opens.
@@ -129,7 +137,7 @@ private:
     void apriManuale(bool correggi);
     // Asks, then applies the staff's decision to the selected bookings and
     // tells the customers (manager/decisioni.h).
-    void decidi(int decisione, const QString& domanda);
+    void decidi(int decisione, const QString& domanda, const QString& titolo);
 
     FinestraPrenotazioni* finestra_;
     QTreeWidget* lista_ = nullptr;

@@ -27,6 +27,22 @@ GrigliaSettimana::GrigliaSettimana(QWidget* genitore)
     griglia_->verticalHeader()->setDefaultSectionSize(QFontMetrics(griglia_->font()).height() + 4);
     griglia_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(griglia_, &QTableWidget::cellClicked, this, [this](int riga, int) { emit rigaScelta(riga); });
+    altezzaGriglia_ = griglia_->height();
+
+    totale_ = new QTableWidget(1, 3, this);
+    totale_->setObjectName(QStringLiteral("grTotaleSettimana"));
+    totale_->setFont(griglia_->font());
+    totale_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    totale_->setSelectionMode(QAbstractItemView::NoSelection);
+    totale_->setFocusPolicy(Qt::NoFocus);
+    // Right under the grid's own border: one line more of the same table.
+    totale_->setFrameShape(QFrame::NoFrame);
+    totale_->horizontalHeader()->hide();
+    totale_->verticalHeader()->hide();
+    totale_->verticalHeader()->setDefaultSectionSize(griglia_->verticalHeader()->defaultSectionSize());
+    totale_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totale_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    totale_->hide();
 }
 
 void GrigliaSettimana::prepara()
@@ -42,6 +58,9 @@ void GrigliaSettimana::prepara()
     // The day of each row, read back by the click.
     griglia_->setColumnHidden(3, true);
     griglia_->setRowCount(0);
+    for (int c = 0; c < 3; ++c)
+        totale_->setColumnWidth(c, griglia_->columnWidth(c));
+    sistemaTotale();
 }
 
 void GrigliaSettimana::aggiungiRiga(const QString& giorno, const QString& attesa, const QString& ok,
@@ -102,6 +121,33 @@ void GrigliaSettimana::aggiorna(const QString& pasto)
         aggiungiRiga(QStringLiteral("TOTALE"), QString::number(totAttesa), QString::number(totOk), QString());
     else
         aggiungiRiga(QString(), QString(), QString(), QString());
+    sistemaTotale();
+}
+
+void GrigliaSettimana::sistemaTotale()
+{
+    const int righe = griglia_->rowCount();
+    const int altezzaRiga = griglia_->verticalHeader()->defaultSectionSize();
+    const int cornice = 2 * griglia_->frameWidth();
+    const int serve = griglia_->horizontalHeader()->sizeHint().height() + righe * altezzaRiga + cornice;
+    const bool stretta = righe > 1 && altezzaGriglia_ < serve;
+    for (int r = 0; r < righe; ++r)
+        griglia_->setRowHidden(r, stretta && r == righe - 1);
+    totale_->setVisible(stretta);
+    if (!stretta) {
+        griglia_->resize(griglia_->width(), altezzaGriglia_);
+        return;
+    }
+    for (int c = 0; c < 3; ++c) {
+        const QTableWidgetItem* cella = griglia_->item(righe - 1, c);
+        auto* copia = new QTableWidgetItem(cella ? cella->text() : QString());
+        copia->setTextAlignment(cella ? Qt::Alignment(cella->textAlignment()) : Qt::AlignLeft);
+        totale_->setItem(0, c, copia);
+        totale_->setColumnWidth(c, griglia_->columnWidth(c));
+    }
+    const int altezzaTotale = altezzaRiga;
+    griglia_->resize(griglia_->width(), altezzaGriglia_ - altezzaTotale);
+    totale_->setGeometry(griglia_->x(), griglia_->y() + griglia_->height(), griglia_->width(), altezzaTotale);
 }
 
 std::optional<GrigliaSettimana::GiornoDellaRiga> GrigliaSettimana::giornoDellaRiga(int riga) const
@@ -123,7 +169,8 @@ int GrigliaSettimana::altezzaDisegno()
 
 int GrigliaSettimana::altezzaMinima() const
 {
-    // The frame's caption, the grid's header and two days; the rest scrolls.
+    // The frame's caption, the grid's header, a day and the total under it;
+    // the other days scroll.
     const int griglia = griglia_->horizontalHeader()->sizeHint().height()
         + 2 * griglia_->verticalHeader()->defaultSectionSize() + 2 * griglia_->frameWidth();
     return px(360) + griglia + px(60);
@@ -133,5 +180,6 @@ void GrigliaSettimana::disponi(int cima, int altezza)
 {
     setGeometry(x(), cima, width(), altezza);
     const int margineSotto = altezza < altezzaDisegno() ? px(60) : px(240);
-    griglia_->resize(griglia_->width(), height() - px(360) - margineSotto);
+    altezzaGriglia_ = height() - px(360) - margineSotto;
+    sistemaTotale();
 }

@@ -27,7 +27,7 @@ public:
     std::optional<GiornoDellaRiga> giornoDellaRiga(int riga) const;
 
     // The height of the design, and the least at which it still shows the
-    // header and two days (the rest scrolls).
+    // header, a day and the total (the other days scroll).
     static int altezzaDisegno();
     int altezzaMinima() const;
     // Moves the frame to `cima` with `altezza`, the grid following inside it.
@@ -38,6 +38,11 @@ signals:
 
 private:
     void aggiungiRiga(const QString& giorno, const QString& attesa, const QString& ok, const QString& data);
+    // Where the days do not all fit, the total stays in sight under them
+    // instead of scrolling away with them.
+    void sistemaTotale();
 
     QTableWidget* griglia_ = nullptr;
+    QTableWidget* totale_ = nullptr; // the total row, kept under a grid too short
+    int altezzaGriglia_ = 0;
 };
