@@ -120,9 +120,10 @@ private slots:
         QCOMPARE(modello(d)->index(1, 0).data(Qt::UserRole + 2).toInt(), 2);
         QCOMPARE(modello(d)->index(0, 0).data(Qt::UserRole + 2).toInt(), 0);
 
-        const int larghezze[] = {3000, 1000, 1000, 1000, 1000, 1750, 2000};
-        const char* titoli[] = {"Cliente", "PREN", "Coperti", "CANC", "MODI", "Ultima PREN", "Telefono"};
-        for (int c = 0; c < 7; ++c) {
+        const int larghezze[] = {3000, 1000, 1000, 1000, 1000, 1750, 1000, 2000};
+        const char* titoli[] = {"Cliente", "PREN", "Coperti", "CANC", "MODI", "Ultima PREN", "Assenze", "Telefono"};
+        QCOMPARE(modello(d)->columnCount(), 8);
+        for (int c = 0; c < 8; ++c) {
             QCOMPARE(modello(d)->headerData(c, Qt::Horizontal).toString(), QString::fromLatin1(titoli[c]));
             QCOMPARE(d.lvStatClienti->header()->sectionSize(c), px(larghezze[c]));
             const int allineamento = modello(d)->index(0, c).data(Qt::TextAlignmentRole).toInt();
