@@ -40,32 +40,64 @@ inline DatabaseProva*& databaseDelProcesso()
 
 inline void eliminaDatabaseDelProcesso()
 {
+    QSqlDatabase::removeDatabase(QStringLiteral("prova_azzera"));
     delete databaseDelProcesso();
     databaseDelProcesso() = nullptr;
 }
 
+// What the schema of the database holds: tables, indexes, columns with their
+// kinds, triggers and functions. Equal to the one of the schema as made when
+// no test changed it.
+inline QString impronta(QSqlQuery& q)
+{
+    const char* testo =
+        "select md5(coalesce(string_agg(voce, ',' order by voce), '')) from ("
+        " select relname || ':' || relkind::text as voce from pg_class where relnamespace = 'public'::regnamespace"
+        " union all select c.relname || '.' || a.attname || ':' || format_type(a.atttypid, a.atttypmod)"
+        "  from pg_attribute a join pg_class c on c.oid = a.attrelid"
+        "  where c.relnamespace = 'public'::regnamespace and a.attnum > 0 and not a.attisdropped"
+        " union all select tgname from pg_trigger t join pg_class c on c.oid = t.tgrelid"
+        "  where c.relnamespace = 'public'::regnamespace"
+        " union all select proname from pg_proc where pronamespace = 'public'::regnamespace) voci";
+    return q.exec(QString::fromLatin1(testo)) && q.next() ? q.value(0).toString() : QString();
+}
+
+inline QString& improntaSchema()
+{
+    static QString i;
+    return i;
+}
+
+inline const QString kConnessioneAzzera = QStringLiteral("prova_azzera");
+
 // The schema in the process's database, as in a new one: whatever an earlier
-// test left (rows, tables dropped or added, connections of programs it
-// started) goes first.
+// test left (rows, tables changed, connections of programs it started) goes
+// first. Emptying the tables is enough where the schema is as made; else it
+// is made again. One connection for it all, kept open.
 inline bool azzera(const ServerDatabase& server, QString* errore)
 {
-    const QString nome = QStringLiteral("prova_azzera");
-    bool ok = false;
-    {
-        QSqlDatabase db = collegaServer(server, nome, errore);
-        if (db.isOpen()) {
-            QSqlQuery q(db);
-            ok = q.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity"
-                                       " where datname = current_database() and usename = current_user and pid <> pg_backend_pid()"))
-                && q.exec(QStringLiteral("drop schema if exists public cascade"))
-                && q.exec(QStringLiteral("create schema public"));
-            if (!ok)
-                *errore = q.lastError().text();
-            else if (!(ok = creaTabelle(db)))
-                *errore = QStringLiteral("creazione delle tabelle non riuscita");
-        }
+    QSqlDatabase db = QSqlDatabase::database(kConnessioneAzzera, false);
+    if (!db.isOpen())
+        db = collegaServer(server, kConnessioneAzzera, errore);
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    bool ok = q.exec(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where datname ="
+                                    " current_database() and usename = current_user and pid <> pg_backend_pid()"));
+    if (ok && !improntaSchema().isEmpty() && impronta(q) == improntaSchema()) {
+        ok = q.exec(QStringLiteral("begin"));
+        for (const QString& tabella : tabelleDi(db))
+            ok = ok && q.exec(QStringLiteral("delete from ") + tabella);
+        ok = ok && allineaChiavi(db, errore) && q.exec(QStringLiteral("commit"));
+    } else if (ok) {
+        ok = q.exec(QStringLiteral("drop schema if exists public cascade"))
+            && q.exec(QStringLiteral("create schema public")) && creaTabelle(db);
+        improntaSchema() = ok ? impronta(q) : QString();
     }
-    QSqlDatabase::removeDatabase(nome);
+    if (!ok) {
+        *errore = q.lastError().text() + QStringLiteral(" (creazione delle tabelle) ") + *errore;
+        q.exec(QStringLiteral("rollback"));
+    }
     return ok;
 }
 
