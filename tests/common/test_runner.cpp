@@ -50,6 +50,18 @@ struct AltraConnessione {
     }
 };
 
+// The server ends the programs' connection, as its administrator would;
+// false when it did not.
+bool chiudiConnessioneDeiProgrammi()
+{
+    const int processo = valoreSQL(QStringLiteral("select pg_backend_pid()")).toInt();
+    AltraConnessione altra;
+    QSqlQuery q(altra.db);
+    q.prepare(QStringLiteral("select pg_terminate_backend(?)"));
+    q.addBindValue(processo);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
+
 // Child modes, run by re-executing this test binary.
 int figlioArresto(const QStringList& a)
 {
@@ -399,13 +411,7 @@ private slots:
         const QString insert = QStringLiteral("insert into param (chiave, valore) values (?, ?)");
         eseguiSQL3(insert, {QStringLiteral("PRIMA"), QStringLiteral("1")});
         const QString processo = valoreSQL(QStringLiteral("select pg_backend_pid()"));
-        {
-            AltraConnessione altra;
-            QSqlQuery q(altra.db);
-            q.prepare(QStringLiteral("select pg_terminate_backend(?)"));
-            q.addBindValue(processo.toInt());
-            QVERIFY(q.exec() && q.next() && q.value(0).toBool());
-        }
+        QVERIFY(chiudiConnessioneDeiProgrammi());
         eseguiSQL3(insert, {QStringLiteral("DOPO"), QStringLiteral("1")});
         QVERIFY(valoreSQL(QStringLiteral("select pg_backend_pid()")) != processo);
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("2"));
@@ -428,12 +434,7 @@ private slots:
         try {
             Transazione t;
             eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('DENTRO', '1')"));
-            const QString processo = valoreSQL(QStringLiteral("select pg_backend_pid()"));
-            AltraConnessione altra;
-            QSqlQuery q(altra.db);
-            q.prepare(QStringLiteral("select pg_terminate_backend(?)"));
-            q.addBindValue(processo.toInt());
-            QVERIFY(q.exec() && q.next() && q.value(0).toBool());
+            QVERIFY(chiudiConnessioneDeiProgrammi());
             eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('ANCHE', '1')"));
             t.conferma();
         } catch (const Arresto&) {
