@@ -93,6 +93,21 @@ bool preparaSenzaValori(MotoreDatabase motore)
     return motore == MotoreDatabase::SQLite;
 }
 
+bool ripristinoPerIstruzione(MotoreDatabase motore)
+{
+    return motore == MotoreDatabase::PostgreSQL;
+}
+
+bool connessioneCaduta(const QSqlDatabase& db)
+{
+    if (motoreDi(db) != MotoreDatabase::PostgreSQL)
+        return false;
+    if (!db.isOpen())
+        return true;
+    QSqlQuery prova(db);
+    return !prova.exec(QStringLiteral("select 1"));
+}
+
 QString istruzioneSchema(MotoreDatabase motore, const QString& testoSQLite)
 {
     if (motore == MotoreDatabase::SQLite)

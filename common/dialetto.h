@@ -26,6 +26,20 @@ QString inizioTransazione(MotoreDatabase motore);
 // transaction control run as they are.
 bool preparaSenzaValori(MotoreDatabase motore);
 
+// PostgreSQL undoes a whole transaction at its first failed statement;
+// SQLite keeps it open, so that the failed statement alone can be tried
+// again. Where this is true, the runners mark a savepoint before each
+// statement of a transaction and go back to it when the statement fails.
+bool ripristinoPerIstruzione(MotoreDatabase motore);
+inline constexpr const char* kPuntoRipristino = "savepoint istruzione";
+inline constexpr const char* kTornaAlPunto = "rollback to savepoint istruzione";
+inline constexpr const char* kRilasciaPunto = "release savepoint istruzione";
+
+// True when the server dropped `db` (restarted, the connection ended by an
+// administrator, the network gone): Qt's PostgreSQL driver does not connect
+// again by itself. A file has no connection to lose: always false there.
+bool connessioneCaduta(const QSqlDatabase& db);
+
 // A statement of the schema, written for SQLite (create table, create
 // index, alter table ... add column), as `motore` takes it. On PostgreSQL:
 // - "integer primary key autoincrement" becomes an identity key

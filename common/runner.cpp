@@ -22,6 +22,9 @@ Programma programmaCorrente = Programma::Ristavo;
 std::function<void()> pausaPersonalizzata;
 std::function<void()> arrestoPersonalizzato;
 int profonditaTransazione = 0;
+// The server holds an open transaction of this program: from its begin to
+// its commit or rollback.
+bool transazioneIniziata = false;
 
 QString rendiValore(const QVariant& v)
 {
@@ -65,19 +68,49 @@ void pausaTraTentativi()
     std::_Exit(EXIT_FAILURE);
 }
 
+ComandoSQL& slotTransazione()
+{
+    static ComandoSQL s(QStringLiteral("transazione"), QString());
+    return s;
+}
+
+// A statement run as it is, outside the slots: the savepoints around a
+// statement of a transaction. Its failure shows in the statement itself.
+void eseguiControllo(const char* testo)
+{
+    QSqlQuery q(connessione());
+    q.exec(QString::fromLatin1(testo));
+}
+
+// The server dropped the programs' connection: a new one from the same
+// setting. Prepared statements go with the old one.
+void riapriConnessione()
+{
+    const ImpostazioneDatabase impostazione = impostazioneAperta();
+    if (impostazione.suServer())
+        apriDatabase(impostazione);
+}
+
 void esegui(ComandoSQL& slot, int limite)
 {
     // Work done during a pause may run other statements on this very slot;
     // the retry is of this statement, unchanged.
     const QString testo = slot.testo;
     const QVariantList valori = slot.valori;
+    const bool controllo = &slot == &slotTransazione();
     int fallimenti = 0;
     for (;;) {
         slot.testo = testo;
         slot.valori = valori;
         int numero = 0;
         QString descrizione;
-        if (slot.esegui(&numero, &descrizione)) {
+        const bool protetta = !controllo && transazioneIniziata && ripristinoPerIstruzione(motoreAperto());
+        if (protetta)
+            eseguiControllo(kPuntoRipristino);
+        const bool riuscita = slot.esegui(&numero, &descrizione);
+        if (protetta)
+            eseguiControllo(riuscita ? kRilasciaPunto : kTornaAlPunto);
+        if (riuscita) {
             if (fallimenti > 0)
                 registraRecupero(fallimenti);
             return;
@@ -94,6 +127,11 @@ void esegui(ComandoSQL& slot, int limite)
             registraRecuperoFallito();
             arresta();
         }
+        // Outside a transaction nothing is lost with a dropped connection:
+        // the next attempt goes through a new one. Inside one, the work done
+        // so far went with it, and the attempts fail up to the stop.
+        if (!transazioneIniziata && connessioneCaduta(connessione()))
+            riapriConnessione();
     }
 }
 
@@ -104,11 +142,6 @@ void imposta(ComandoSQL& slot, const QString& sql, const QVariantList& valori)
     slot.valori = valori;
 }
 
-ComandoSQL& slotTransazione()
-{
-    static ComandoSQL s(QStringLiteral("transazione"), QString());
-    return s;
-}
 } // namespace
 
 ComandoSQL::ComandoSQL(QString nome, QString testoIniziale)
@@ -434,6 +467,7 @@ Transazione::Transazione()
     if (profonditaTransazione++ == 0) {
         imposta(slotTransazione(), inizioTransazione(motoreAperto()), {});
         esegui(slotTransazione(), limiteTentativi(3));
+        transazioneIniziata = true;
     }
 }
 
@@ -445,6 +479,7 @@ void Transazione::conferma()
     if (--profonditaTransazione == 0) {
         imposta(slotTransazione(), QStringLiteral("commit"), {});
         esegui(slotTransazione(), limiteTentativi(3));
+        transazioneIniziata = false;
     }
 }
 
@@ -456,6 +491,7 @@ Transazione::~Transazione()
     if (--profonditaTransazione == 0) {
         QSqlQuery q(connessione());
         q.exec(QStringLiteral("rollback"));
+        transazioneIniziata = false;
     }
 }
 

@@ -31,7 +31,7 @@ QVariant invioISO(const QString& dataInvio)
 
 bool giaInSmsin(const QString& mittente, const QVariant& invio, const QString& testo)
 {
-    return valoreSQL(QStringLiteral("select count(*) from smsin where mitt = ? and data_invio is ? "
+    return valoreSQL(QStringLiteral("select count(*) from smsin where mitt = ? and data_invio is not distinct from ? "
                                     "and messaggio = ? and data_ricez >= ?"),
                      {mittente, invio, testo, limiteDoppi()})
                .toInt()
@@ -115,7 +115,7 @@ EsitoRicezione memorizzaParte(const VoceSMS& v)
     const QVariant invio = invioISO(v.dataInvio);
     // Kept already, waiting or joined: listed again after a failed delete.
     if (valoreSQL(QStringLiteral("select count(*) from smsin_parti where ") + kDoveInsieme
-                      + QStringLiteral(" and numero = ? and data_invio is ? and data_ricez >= ?"),
+                      + QStringLiteral(" and numero = ? and data_invio is not distinct from ? and data_ricez >= ?"),
                   valori(insieme) + QVariantList{p.numero, invio, limiteDoppi()})
             .toInt()
         > 0) {

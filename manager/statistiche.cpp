@@ -137,29 +137,34 @@ qint64 TotaliStatistica::massimoSerie() const
     return m;
 }
 
+namespace {
+// The period of a day stored as "yyyy-mm-dd": its weekday (1 = Monday) or
+// its month; 0 for a text that is not a day.
+int periodoDi(int tipo, const QString& giornoISO)
+{
+    const QDate giorno = QDate::fromString(giornoISO, Qt::ISODate);
+    if (!giorno.isValid())
+        return 0;
+    return perMese(tipo) ? giorno.month() : giorno.dayOfWeek();
+}
+} // namespace
+
 TotaliStatistica calcolaTotali(int tipo)
 {
     TotaliStatistica t;
     t.tipo = perMese(tipo) ? kPerMese : kPerGiorno;
-    // The inner grouping follows the index on (giorno, pasto, stato, zona,
-    // coperti), so a million bookings are summed without sorting; the outer
-    // one folds the few thousand days into periods.
+    // The grouping follows the index on (giorno, pasto, stato, zona,
+    // coperti), so a million bookings are summed without sorting; the few
+    // thousand days are folded into periods here, the same on every engine.
     ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral(
-                   "select case ? when 2 then cast(strftime('%m', giorno) as integer)"
-                   " else (cast(strftime('%w', giorno) as integer) + 6) % 7 + 1 end as periodo,"
-                   " case when pasto = 'P' then 1 else 0 end as pranzo,"
-                   " case when zona = 'N' then 1 else 0 end as nonfumatori,"
-                   " sum(n) as prenotazioni, sum(c) as coperti"
-                   " from (select giorno, pasto, zona, count(*) as n, coalesce(sum(coperti), 0) as c"
-                   " from bookings where stato <> 'C' group by giorno, pasto, stato, zona)"
-                   " group by periodo, pranzo, nonfumatori"),
-               {t.tipo});
+    eseguiSQL2(QStringLiteral("select giorno, case when pasto = 'P' then 1 else 0 end as pranzo,"
+                              " case when zona = 'N' then 1 else 0 end as nonfumatori,"
+                              " count(*) as prenotazioni, coalesce(sum(coperti), 0) as coperti"
+                              " from bookings where stato <> 'C' group by giorno, pasto, stato, zona"));
     const int n = t.periodi();
     for (s.primo(); !s.eof(); s.successivo()) {
         // A day that is not a date belongs to no period.
-        const QVariant periodo = s.campo(QStringLiteral("periodo"));
-        const int p = periodo.isNull() ? 0 : periodo.toInt();
+        const int p = periodoDi(t.tipo, s.testoCampo(QStringLiteral("giorno")));
         if (p < 1 || p > n)
             continue;
         const qint64 pren = s.campo(QStringLiteral("prenotazioni")).toLongLong();

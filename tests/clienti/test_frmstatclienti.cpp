@@ -332,8 +332,7 @@ private slots:
         const qint64 bruno = cliente("BRUNO", "", 1);
         ::nuovaPrenotazione({.cliente = anna});
         ::nuovaPrenotazione({.cliente = bruno});
-        eseguiSQL3("create trigger ferma before delete on bookings when old.id_mittente = " + QString::number(bruno)
-                   + " begin select raise(abort, 'bloccato'); end");
+        creaGuasto("bookings", "delete", "old.id_mittente = " + QString::number(bruno), "bloccato");
         impostaArresto([] { throw std::runtime_error("arresto"); });
         frmStatClienti d;
         d.popolaListaCliente();

@@ -1,5 +1,6 @@
-// Settings load of both programs and the key writer, on a real SQLite file.
+// Settings load of both programs and the key writer, on a real database.
 
+#include "../postgres/archivioprova.h"
 #include "database.h"
 #include "opzioni.h"
 #include "runner.h"
@@ -26,7 +27,7 @@ private slots:
         QDir().mkpath(sotto);
         QDir::setCurrent(sotto);
         QFile::remove(QString::fromLatin1(kNomeDatabase));
-        QVERIFY(creaDatabase(QString::fromLatin1(kNomeDatabase)));
+        QVERIFY(creaArchivioProva());
         QVERIFY(apriDatabase());
         opzioni() = Opzioni();
         opzioni().OPZ_INOUT = QStringLiteral("sporco");

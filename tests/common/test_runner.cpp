@@ -1,8 +1,11 @@
-// Command slots and runners on a real SQLite file: retries, the error log,
-// the stop after the slot's limit (in a child process), valoreSQL, bound
-// values, transactions, and two processes sharing the file.
+// Command slots and runners on a real database (the SQLite file, or a
+// database of the test server): retries, the error log, the stop after the
+// slot's limit (in a child process), valoreSQL, bound values, transactions,
+// two processes sharing the database, and a server connection dropped.
 
+#include "../postgres/archivioprova.h"
 #include "database.h"
+#include "dialetto.h"
 #include "errorlog.h"
 #include "italiano.h"
 #include "prompter.h"
@@ -31,9 +34,7 @@ struct AltraConnessione {
     QSqlDatabase db;
     explicit AltraConnessione(const QString& nome = QStringLiteral("altra"))
     {
-        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-        db.setDatabaseName(QDir::current().absoluteFilePath(QString::fromLatin1(kNomeDatabase)));
-        db.open();
+        db = altraConnessioneProva(nome);
     }
     ~AltraConnessione()
     {
@@ -48,6 +49,18 @@ struct AltraConnessione {
         return q.exec(sql);
     }
 };
+
+// The server ends the programs' connection, as its administrator would;
+// false when it did not.
+bool chiudiConnessioneDeiProgrammi()
+{
+    const int processo = valoreSQL(QStringLiteral("select pg_backend_pid()")).toInt();
+    AltraConnessione altra;
+    QSqlQuery q(altra.db);
+    q.prepare(QStringLiteral("select pg_terminate_backend(?)"));
+    q.addBindValue(processo);
+    return q.exec() && q.next() && q.value(0).toBool();
+}
 
 // Child modes, run by re-executing this test binary.
 int figlioArresto(const QStringList& a)
@@ -84,7 +97,10 @@ int figlioInserisce()
 int figlioBlocca(int ms)
 {
     AltraConnessione c(QStringLiteral("blocco"));
-    c.esegui(QStringLiteral("begin immediate"));
+    c.esegui(inizioTransazione(motoreDi(c.db)));
+    // A server lets others insert beside an open insert: the table is locked.
+    if (provaSuServer())
+        c.esegui(QStringLiteral("lock table param in exclusive mode"));
     c.esegui(QStringLiteral("insert into param (chiave, valore) values ('BLOCCO', 'x')"));
     std::printf("BLOCCATO\n");
     std::fflush(stdout);
@@ -120,7 +136,7 @@ private slots:
                                                 + QString::fromLatin1(QTest::currentDataTag()));
         QDir().mkpath(sotto);
         QDir::setCurrent(sotto);
-        QVERIFY(creaDatabase(QString::fromLatin1(kNomeDatabase)));
+        QVERIFY(creaArchivioProva());
         QVERIFY(apriDatabase());
         impostaProgramma(Programma::Ristavo);
         impostaPrompter(&prompt);
@@ -151,9 +167,11 @@ private slots:
         const QStringList righe = leggiLog().split(QStringLiteral("\r\n"));
         // two records of three lines, one recovery line, and the final CR LF
         QCOMPARE(righe.size(), 8);
+        // SQLite's error number; the server's code is a SQLSTATE, in the text.
+        const QString numero = provaSuServer() ? QStringLiteral(" - Errore SQL n° 0: ") : QStringLiteral(" - Errore SQL n° 1: ");
         for (int r : {0, 3}) {
             QCOMPARE(righe.at(r), QString());
-            QVERIFY2(righe.at(r + 1).contains(QStringLiteral(" - Errore SQL n° 1: ")), qPrintable(righe.at(r + 1)));
+            QVERIFY2(righe.at(r + 1).contains(numero), qPrintable(righe.at(r + 1)));
             QVERIFY(righe.at(r + 1).contains(QStringLiteral("tardiva")));
             QCOMPARE(righe.at(r + 2), QStringLiteral("insert into tardiva (x) values (7)"));
         }
@@ -350,12 +368,89 @@ private slots:
         QVERIFY(p->waitForFinished(20000));
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("2"));
         const QString log = leggiLog();
-        QVERIFY2(log.contains(QStringLiteral(" - Errore SQL n° 5: ")), qPrintable(log));
+        // SQLITE_BUSY; the server's lock time-out.
+        QVERIFY2(log.contains(provaSuServer() ? QStringLiteral("(55P03)") : QStringLiteral(" - Errore SQL n° 5: ")),
+                 qPrintable(log));
         QVERIFY(log.contains(QStringLiteral("recuperato dopo")));
+    }
+
+    // A statement of a transaction that fails is tried again alone: what the
+    // transaction did before it stays, and it all takes effect together.
+    void istruzioneRiprovataNellaTransazione()
+    {
+        int fallimenti = 0;
+        impostaPausaTentativi([&] {
+            if (++fallimenti == 2)
+                eseguiSQL2(QStringLiteral("create table tardiva (x integer)"));
+        });
+        {
+            Transazione t;
+            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
+                       {QStringLiteral("PRIMA"), QStringLiteral("1")});
+            eseguiSQL3(QStringLiteral("insert into tardiva (x) values (?)"), {7});
+            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
+                       {QStringLiteral("DOPO"), QStringLiteral("1")});
+            t.conferma();
+        }
+        QCOMPARE(fallimenti, 2);
+        AltraConnessione altra;
+        QSqlQuery q(altra.db);
+        QVERIFY(q.exec(QStringLiteral("select (select count(*) from param), (select x from tardiva)")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QCOMPARE(q.value(1).toInt(), 7);
+        QVERIFY(leggiLog().contains(QStringLiteral("recuperato dopo 2 tentativo/i")));
+    }
+
+    // The server ends the programs' connection (a restart, an administrator):
+    // the next statement gets through a new one, prepared statements too.
+    void connessioneCadutaRiaperta()
+    {
+        if (!provaSuServer())
+            QSKIP("a file has no connection to lose");
+        const QString insert = QStringLiteral("insert into param (chiave, valore) values (?, ?)");
+        eseguiSQL3(insert, {QStringLiteral("PRIMA"), QStringLiteral("1")});
+        const QString processo = valoreSQL(QStringLiteral("select pg_backend_pid()"));
+        QVERIFY(chiudiConnessioneDeiProgrammi());
+        eseguiSQL3(insert, {QStringLiteral("DOPO"), QStringLiteral("1")});
+        QVERIFY(valoreSQL(QStringLiteral("select pg_backend_pid()")) != processo);
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("2"));
+        const QString log = leggiLog();
+        QCOMPARE(log.count(QStringLiteral(" - Errore SQL n° ")), 1);
+        QVERIFY2(log.contains(QStringLiteral("recuperato dopo 1 tentativo/i")), qPrintable(log));
+        QVERIFY(prompt.richieste.isEmpty());
+    }
+
+    // Dropped inside a transaction, the connection took the work done so far
+    // with it: no new one finishes the rest as if it were whole. The attempts
+    // fail up to the stop, and nothing of the transaction is kept.
+    void connessioneCadutaNellaTransazione()
+    {
+        if (!provaSuServer())
+            QSKIP("a file has no connection to lose");
+        struct Arresto {};
+        impostaArresto([] { throw Arresto{}; });
+        bool arrestato = false;
+        try {
+            Transazione t;
+            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('DENTRO', '1')"));
+            QVERIFY(chiudiConnessioneDeiProgrammi());
+            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('ANCHE', '1')"));
+            t.conferma();
+        } catch (const Arresto&) {
+            arrestato = true;
+        }
+        impostaArresto({});
+        QVERIFY(arrestato);
+        QCOMPARE(leggiLog().count(QStringLiteral(" - Errore SQL n° ")), limiteTentativi(3));
+        // Outside the transaction the next statement connects again.
+        QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("0"));
     }
 
     void fileMancanteNonVieneCreato()
     {
+        if (provaSuServer())
+            QSKIP("a test of the file");
         chiudiDatabase();
         QVERIFY(!apriDatabase(QStringLiteral("Assente.db")));
         QVERIFY(!QFile::exists(QStringLiteral("Assente.db")));

@@ -3,6 +3,7 @@
 // A real database file in a temporary folder, the clock on a fixed morning,
 // a scripted prompter and the dialogs' globals back at rest.
 
+#include "../postgres/archivioprova.h"
 #include "database.h"
 #include "globali.h"
 #include "italiano.h"
@@ -29,7 +30,7 @@ public:
         impostaArresto([] { qFatal("statement failed: the program would stop"); });
         QVERIFY(dir_.isValid());
         QVERIFY(QDir::setCurrent(dir_.path()));
-        QVERIFY(creaDatabase(QStringLiteral("Ristavo.db")));
+        QVERIFY(creaArchivioProva());
         QVERIFY(apriDatabase());
         leggiOpzioni();
         impostaAdesso(QDateTime(oggiProva(), QTime(10, 0)));
@@ -92,6 +93,18 @@ inline qint64 nuovaPrenotazione(const Pren& p)
                {p.cliente, p.nome, p.coperti, dataISO(p.giorno), p.ora, p.zona, p.pasto, p.stato, p.smsinRif,
                 p.smsoutRif});
     return val(QStringLiteral("select max(id_book) from bookings")).toLongLong();
+}
+
+// The first field of every row of a query, joined by commas.
+inline QString elenco(const QString& sql, const QVariantList& valori = {})
+{
+    eseguiSQL2(sql, valori);
+    ComandoSQL& s = dbSMS().strSQL2;
+    QStringList out;
+    for (s.primo(); !s.eof(); s.successivo())
+        out << s.testoCampo(0);
+    s.chiudi();
+    return out.join(QLatin1Char(','));
 }
 
 // One row of a query as texts (Null as "<null>").

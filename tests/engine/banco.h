@@ -3,6 +3,7 @@
 // A real database file in a temporary folder, the clock on a Tuesday morning
 // and statements that fail fast instead of waiting and ending the program.
 
+#include "../postgres/archivioprova.h"
 #include "database.h"
 #include "italiano.h"
 #include "motore.h"
@@ -29,7 +30,7 @@ public:
         impostaArresto([] { qFatal("statement failed: the program would stop"); });
         QVERIFY(dir_.isValid());
         QVERIFY(QDir::setCurrent(dir_.path()));
-        QVERIFY(creaDatabase(QStringLiteral("Ristavo.db")));
+        QVERIFY(creaArchivioProva());
         QVERIFY(apriDatabase());
         leggiOpzioni();
         impostaAdesso(martedi());

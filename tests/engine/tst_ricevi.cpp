@@ -194,7 +194,7 @@ void TestRicevi::comandiDegliAmministratori()
     Ricevi();
     QCOMPARE(stato(stat), QString("1"));
     QCOMPARE(stato(estraneo), QString("9"));
-    QCOMPARE(val("select msg_scarto is null from smsin where id_smsin = ?", {estraneo}), QString("1"));
+    QCOMPARE(val("select count(*) from smsin where id_smsin = ? and msg_scarto is null", {estraneo}), QString("1"));
     QCOMPARE(stato(initEstraneo), QString("9"));
     QCOMPARE(opzioni().OPZ_COPAUTO, QString("0"));
     const auto risposta = righe("select dest, messaggio, stato, id_book_rif, giorno, pasto from smsout");
@@ -269,8 +269,7 @@ void TestRicevi::arrestoAMetaNonLasciaMezzoSMS()
     impostaArresto([] { throw std::runtime_error("arresto"); });
     const qint64 primo = inserisciSMS("+39333111222", "pren.Neri.2.gio.20");
     const qint64 secondo = inserisciSMS("+39333111223", "pren.Rossi.3.gio.20");
-    eseguiSQL3("create trigger guasto before insert on smsout when new.dest = '+39333111223'"
-               " begin select raise(abort, 'guasto'); end");
+    creaGuasto("smsout", "insert", "new.dest = '+39333111223'");
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, Ricevi());
     impostaPrompter(nullptr);
     impostaArresto([] { qFatal("statement failed: the program would stop"); });
@@ -281,7 +280,7 @@ void TestRicevi::arrestoAMetaNonLasciaMezzoSMS()
     QCOMPARE(val("select count(*) from mittenti"), QString("1"));
 
     // After the restart the SMS is processed once, whole.
-    eseguiSQL3("drop trigger guasto");
+    togliGuasto("smsout");
     QCOMPARE(Ricevi(), QString("Nuove prenotazioni in arrivo: 1"));
     QCOMPARE(stato(secondo), QString("1"));
     QCOMPARE(val("select count(*) from bookings where id_smsin_rif = ?", {secondo}), QString("1"));
@@ -296,11 +295,10 @@ void TestRicevi::riceviDentroUnaPausaNonRaddoppia()
     // Registering the new customer fails once; during the runner's pause a
     // timer starts another run, as the exchange cycle may.
     const qint64 sms = inserisciSMS("+39333111222", "pren.Neri.2.gio.20");
-    eseguiSQL3("create trigger guasto before insert on mittenti"
-               " begin select raise(abort, 'guasto'); end");
+    creaGuasto("mittenti", "insert", "true");
     QString annidato;
     impostaPausaTentativi([&] {
-        eseguiSQL3("drop trigger guasto");
+        togliGuasto("mittenti");
         annidato = Ricevi();
     });
     QCOMPARE(Ricevi(), QString("Nuove prenotazioni in arrivo: 1"));

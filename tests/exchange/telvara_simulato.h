@@ -3,6 +3,7 @@
 // The real gateway pointed at a running GSM simulator: only its pty is
 // tried, its steps run ten times faster, and the launcher waits briefly.
 
+#include "../postgres/archivioprova.h"
 #include "database.h"
 #include "prompter.h"
 #include "runner.h"
@@ -25,7 +26,7 @@ public:
         impostaProgramma(Programma::Ristavo);
         domande.svuota();
         impostaPrompter(&domande);
-        QVERIFY(creaDatabase(QStringLiteral("Ristavo.db")));
+        QVERIFY(creaArchivioProva());
         QVERIFY(apriDatabase());
     }
     void chiudi()

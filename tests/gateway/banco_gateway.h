@@ -3,6 +3,7 @@
 // A real database in a temporary folder, for the gateway's tests, with the
 // readers their checks use.
 
+#include "../postgres/archivioprova.h"
 #include "database.h"
 
 #include <QSqlQuery>
@@ -14,8 +15,8 @@ class BancoDatabase {
 public:
     BancoDatabase()
     {
-        creaDatabase(db());
-        apriDatabase(db());
+        creaArchivioProva(db());
+        apriArchivioProva(db());
     }
     ~BancoDatabase() { chiudiDatabase(); }
     BancoDatabase(const BancoDatabase&) = delete;

@@ -90,7 +90,7 @@ public:
         q.addBindValue(testo);
         q.addBindValue(rif);
         q.exec();
-        return q.lastInsertId().toLongLong();
+        return valore(QStringLiteral("select max(id_smsout) from smsout")).toLongLong();
     }
 };
 
@@ -563,7 +563,8 @@ void TestTelvara::schemaPrecedente()
     const Esito e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
     QCOMPARE(b.valore("select messaggio from smsin").toString(), testo);
-    QCOMPARE(b.valore("select count(*) from sqlite_master where name in ('smsin_parti', 'ix_smsin_doppi')").toInt(), 2);
+    QVERIFY(tabelleDi(connessione()).contains(QStringLiteral("smsin_parti")));
+    QVERIFY(indiciDi(connessione()).contains(QStringLiteral("ix_smsin_doppi")));
     QCOMPARE(sim.commands(QStringLiteral("AT+CMGD=")).size(), 3);
 }
 

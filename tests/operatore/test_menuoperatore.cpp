@@ -467,7 +467,7 @@ private slots:
             QCOMPARE((QStringList{stato(ids[0]), stato(ids[1]), stato(ids[2])}), (QStringList{"A", "L", "L"}));
             QCOMPARE(val("select count(*) from bookings where stato = 'A'"), QStringLiteral("1"));
         } else {
-            QCOMPARE(val("select group_concat(id_book_rif) from smsout"), QString::number(ids[0]));
+            QCOMPARE(elenco("select id_book_rif from smsout order by id_smsout"), QString::number(ids[0]));
         }
     }
 
@@ -641,7 +641,7 @@ private slots:
         m.eliminaScartati(f.LvSMSko);
         QCOMPARE(b.prompter.testi(), (QStringList{"Sicuro di voler eliminare gli SMS selezionati?",
                                                   "Sicuro di voler eliminare gli SMS selezionati?"}));
-        QCOMPARE(val("select group_concat(id_smsin) from smsin"), QStringLiteral("2"));
+        QCOMPARE(elenco("select id_smsin from smsin order by id_smsin"), QStringLiteral("2"));
         QCOMPARE(f.LvSMSko->topLevelItemCount(), 1);
     }
 

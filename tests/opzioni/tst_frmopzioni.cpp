@@ -1,3 +1,4 @@
+#include "../postgres/archivioprova.h"
 #include "database.h"
 #include "frmopzioni.h"
 #include "motore.h"
@@ -76,7 +77,9 @@ qint64 aggiungiCliente(const QString& nome, const QVariant& tipo, const QString&
     q.addBindValue(telefono);
     q.addBindValue(tipo);
     q.exec();
-    return q.lastInsertId().toLongLong();
+    q.exec(QStringLiteral("select max(id_mittente) from mittenti"));
+    q.next();
+    return q.value(0).toLongLong();
 }
 
 QVariant tipoDi(qint64 id)
@@ -166,7 +169,7 @@ class TestFrmOpzioni : public QObject {
         cartella = std::make_unique<QTemporaryDir>();
         QVERIFY(cartella->isValid());
         QDir::setCurrent(cartella->path());
-        QVERIFY(creaDatabase(QStringLiteral("Ristavo.db")));
+        QVERIFY(creaArchivioProva());
         QVERIFY(apriDatabase());
     }
 
@@ -1144,8 +1147,9 @@ private slots:
         // The administrators are written last: a failure there comes after
         // every setting and category statement.
         QSqlQuery q(connessione());
-        QVERIFY(q.exec(QStringLiteral("create trigger guasto before insert on mittenti when new.tipo='A' "
-                                      "begin select raise(abort, 'guasto simulato'); end")));
+        for (const QString& s : istruzioniGuasto(connessione(), QStringLiteral("mittenti"), QStringLiteral("insert"),
+                                                 QStringLiteral("new.tipo = 'A'"), QStringLiteral("guasto simulato")))
+            QVERIFY(q.exec(s));
         const QStringList paramPrima = istantanea(QStringLiteral("select chiave, valore from param order by chiave"));
         const QStringList mittentiPrima = istantanea(QStringLiteral("select * from mittenti order by id_mittente"));
 
@@ -1172,7 +1176,7 @@ private slots:
         leggiOpzioniGateway();
         QCOMPARE(opzioniGateway().OPZ_COMTEL, QStringLiteral("/dev/ttyUSB0"));
         // The connection is usable again afterwards.
-        QVERIFY(q.exec(QStringLiteral("drop trigger guasto")));
+        QVERIFY(q.exec(istruzioneTogliGuasto(connessione(), QStringLiteral("mittenti"))));
         QVERIFY(dlg.applicaMod());
         QCOMPARE(parametro(QStringLiteral("OPZ_DENOM")), QStringLiteral("Nuovo"));
     }

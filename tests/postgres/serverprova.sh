@@ -87,11 +87,13 @@ come_server "$BIN/initdb" -D "$dati/db" -U postgres --auth-local=trust --auth-ho
 }
 
 # A free port: the server itself is the only reliable judge, so try a few.
+# No autovacuum: its workers hold the tests' short-lived databases, and a
+# test's user may not end them to drop its database.
 porta=""
 for tentativo in $(seq 1 25); do
   candidata=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
   if come_server "$BIN/pg_ctl" -D "$dati/db" -l "$dati/server.log" -w -t 30 \
-      -o "-c listen_addresses=127.0.0.1 -c port=$candidata -c unix_socket_directories=$dati -c fsync=off -c max_connections=200" \
+      -o "-c listen_addresses=127.0.0.1 -c port=$candidata -c unix_socket_directories=$dati -c fsync=off -c autovacuum=off -c max_connections=200" \
       start >/dev/null 2>&1; then
     porta=$candidata
     break

@@ -334,8 +334,8 @@ private slots:
     {
         BancoDialoghi b;
         impostaArresto([] { throw std::runtime_error("stop"); });
-        eseguiSQL3(QStringLiteral("create trigger rifiuta before insert on smsout when new.dest = '+39333'"
-                                  " begin select raise(abort, 'disco pieno'); end"));
+        creaGuasto(QStringLiteral("smsout"), QStringLiteral("insert"), QStringLiteral("new.dest = '+39333'"),
+                   QStringLiteral("disco pieno"));
         const QStringList telefoni{"+39111", "+39222", "+39333", "+39444"};
         int fatti = 0;
         bool fermato = false;
@@ -348,10 +348,10 @@ private slots:
         QCOMPARE(fatti, 2);
         QCOMPARE(val("select count(*) from smsout"), QStringLiteral("0"));
 
-        eseguiSQL3(QStringLiteral("drop trigger rifiuta"));
+        togliGuasto(QStringLiteral("smsout"));
         accodaPromozione(QStringLiteral("Chiusi per ferie"), telefoni, oggiProva(), [&](int n) { fatti = n; });
         QCOMPARE(fatti, 4);
-        QCOMPARE(val("select group_concat(dest) from smsout"), telefoni.join(','));
+        QCOMPARE(elenco("select dest from smsout order by id_smsout"), telefoni.join(','));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "../postgres/archivioprova.h"
 #include "database.h"
 #include "frmspot.h"
 #include "promozioni.h"
@@ -26,7 +27,7 @@ private slots:
         impostaProgramma(Programma::Ristavo);
         PrompterScriptato domande;
         impostaPrompter(&domande);
-        QVERIFY(creaDatabase(QStringLiteral("Ristavo.db")));
+        QVERIFY(creaArchivioProva());
         QVERIFY(apriDatabase());
         leggiOpzioni();
         for (const char* tel : {"+393331110001", "+393331110002"})

@@ -4,6 +4,7 @@
 // statements that fail fast, and bookings written the way the engine and the
 // dialogs store them.
 
+#include "../postgres/archivioprova.h"
 #include "database.h"
 #include "orologio.h"
 #include "prompter.h"
@@ -28,7 +29,7 @@ public:
         impostaAdesso(QDateTime(kGiorno, QTime(12, 0)));
         QVERIFY(cartella.isValid());
         QVERIFY(QDir::setCurrent(cartella.path()));
-        QVERIFY(creaDatabase(QStringLiteral("Ristavo.db")));
+        QVERIFY(creaArchivioProva());
         QVERIFY(apriDatabase());
         QVERIFY(QDir().mkpath(QStringLiteral("liste")));
         QVERIFY(QDir().mkpath(QStringLiteral("img")));
