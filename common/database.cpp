@@ -150,6 +150,8 @@ bool creaTabelle(const QSqlDatabase& db)
         ok = ok && q.exec(istruzioneSchema(motore, QString::fromLatin1(s)));
     for (const char* s : kAggiunte)
         ok = ok && q.exec(istruzioneSchema(motore, QString::fromLatin1(s)));
+    for (const QString& s : istruzioniAnnuncio(motore))
+        ok = ok && q.exec(s);
     ok = ok && q.exec(QStringLiteral("commit"));
     if (!ok)
         q.exec(QStringLiteral("rollback"));
@@ -185,6 +187,9 @@ bool aggiornaSchema(const QSqlDatabase& db)
     for (const char* s : kAggiunte)
         if (!q.exec(istruzioneSchema(motore, QString::fromLatin1(s))))
             return false;
+    for (const QString& s : istruzioniAnnuncio(motore))
+        if (!q.exec(s))
+            return false;
     return true;
 }
 
@@ -199,6 +204,8 @@ void aggiornaSchema()
         eseguiSQL3(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kChiaveAggiornamento));
     for (const char* s : kAggiunte)
         eseguiSQL3(istruzioneSchema(motore, QString::fromLatin1(s)));
+    for (const QString& s : istruzioniAnnuncio(motore))
+        eseguiSQL3(s);
     t.conferma();
 }
 

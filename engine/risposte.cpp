@@ -62,19 +62,17 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo)
         t.conferma();
         return;
     }
-    eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno,"
-                              " pasto) values (?, ?, 0, ?, ?, ?)"),
-               {numero, primiCaratteri(messaggio, kLunghezzaSMS), *id,
-                giorno.isValid() ? QVariant(dataISO(giorno)) : QVariant(), pasto});
+    const qint64 nuovo = inserisciConChiave(
+        QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno,"
+                       " pasto) values (?, ?, 0, ?, ?, ?)"),
+        {numero, primiCaratteri(messaggio, kLunghezzaSMS), *id,
+         giorno.isValid() ? QVariant(dataISO(giorno)) : QVariant(), pasto},
+        QStringLiteral("id_smsout"));
     // Only the confirmation confirms: a waiting-list notice, a closing
     // notice or a text of the staff ("siamo al completo") leaves the booking
     // as it was.
-    if (tipo == Risposta::Conferma && testo.isEmpty()) {
-        // Inside the transaction the greatest key is the row just inserted.
-        const QString nuovo = valoreSQL(QStringLiteral("select max(id_smsout) from smsout"));
-        eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"),
-                   {nuovo.toLongLong(), *id});
-    }
+    if (tipo == Risposta::Conferma && testo.isEmpty())
+        eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"), {nuovo, *id});
     t.conferma();
 }
 

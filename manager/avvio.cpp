@@ -74,12 +74,25 @@ bool eliminaCopieVecchie(const QString& estensione)
 // start opens it (making the tables in a new, empty database), then writes
 // the daily copy with pg_dump. A copy that fails is written to "Ristavo.err"
 // and the program starts all the same.
+namespace {
+bool serverNuovo = false;
+} // namespace
+
+bool archivioServerNuovo()
+{
+    return serverNuovo;
+}
+
 bool salvaArchivioServer(const ImpostazioneDatabase& impostazione)
 {
+    serverNuovo = false;
     if (!apriDatabase(impostazione))
         return false;
     if (!schemaPresente(connessione())) {
-        if (!creaTabelle(connessione())) {
+        // Two workstations starting on a new database at once: the second's
+        // creation fails (the tables exist) and it goes on with the first's.
+        serverNuovo = creaTabelle(connessione());
+        if (!serverNuovo && !schemaPresente(connessione())) {
             registra(0, QStringLiteral("Impossibile creare le tabelle in ") + impostazione.descrizione());
             return false;
         }

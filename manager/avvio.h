@@ -25,6 +25,10 @@ void checkDIR();
 // "Ristavo.err" and the start goes on. A malformed setting: false, with the
 // reason in "Ristavo.err".
 bool salvaArchivio();
+// On a server: this start made the tables (a new database), so it is the
+// one that sets a new archive up (options, the sample SMS); the next
+// workstation that starts on it finds it made.
+bool archivioServerNuovo();
 // A new data folder answers every readable booking at once: automatic
 // acceptance up to the covers of each zone, the confirmation and the
 // waiting-list SMS, the listening gateway. Written once, when the archive is

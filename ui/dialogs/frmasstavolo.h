@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prenotazionevista.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -31,4 +33,5 @@ public slots:
 
 private:
     int idBook_ = 0;
+    PrenotazioneVista vista_; // the booking as the dialog opened on it
 };

@@ -172,12 +172,17 @@ bool frmPrenotazioni::avviaProgramma()
 {
     ciclo_->azzera();
     checkDIR();
-    const bool archivioNuovo = !QFileInfo::exists(QString::fromLatin1(kNomeDatabase));
+    bool archivioNuovo = !QFileInfo::exists(QString::fromLatin1(kNomeDatabase));
     if (!salvaArchivio()) {
         prompter().messaggio(messaggioArchivioNonAperto(leggiImpostazioneDatabase()),
                              QStringLiteral("Attenzione!"), Prompter::Icona::Errore);
         return false;
     }
+    // A server is new once, for the whole restaurant, not once per
+    // workstation folder.
+    const bool suServer = impostazioneAperta().suServer();
+    if (suServer)
+        archivioNuovo = archivioServerNuovo();
     settimana_->prepara();
     impostaMisuraMinima();
     leggiOpzioni(QString());
@@ -199,7 +204,7 @@ bool frmPrenotazioni::avviaProgramma()
     elenchi_->scriviGiorno(calendario_->selectedDate());
     elenchi_->scriviTitolo(aree_->titolo(0));
 
-    if (!QFileInfo::exists(QString::fromLatin1(kPrimaVolta))) {
+    if (suServer ? archivioNuovo : !QFileInfo::exists(QString::fromLatin1(kPrimaVolta))) {
         comandi_->caricaEsempi();
         QFile f(QString::fromLatin1(kPrimaVolta));
         if (f.open(QIODevice::WriteOnly))

@@ -6,6 +6,7 @@
 #include "globali.h"
 #include "motore.h"
 #include "orologio.h"
+#include "prenotazionevista.h"
 #include "prompter.h"
 #include "runner.h"
 #include "statosms.h"
@@ -119,6 +120,7 @@ bool MenuOperatore::preparaMenuPrenotazioni(QTreeWidget* lista, int area)
     if (area != 0 && area != 1 && area != 3)
         return false;
     lista_ = lista;
+    area_ = area;
     const QTreeWidgetItem* riga = lista->currentItem();
     idCorrente_ = idRiga(riga);
     clienteCorrente_ = riga->data(0, kRuoloCliente).toInt();
@@ -257,30 +259,46 @@ int MenuOperatore::apriDialogo(QDialog& d)
 
 void MenuOperatore::accettaPrenotazione()
 {
-    perOgniRiga(QStringLiteral("Vuoi accettare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
-                QStringLiteral("update bookings set stato = 'A' where id_book = ?"), false, 3);
+    cambiaStato(QStringLiteral("Vuoi accettare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
+                QStringLiteral("stato = 'A'"));
 }
 
 void MenuOperatore::rifiutaPrenotazione()
 {
-    perOgniRiga(QStringLiteral("Vuoi rifiutare le richiesta di prenotazione selezionate?"),
-                QStringLiteral("Accettazione"), QStringLiteral("update bookings set stato = 'C' where id_book = ?"),
-                false, 3);
+    cambiaStato(QStringLiteral("Vuoi rifiutare le richiesta di prenotazione selezionate?"),
+                QStringLiteral("Accettazione"), QStringLiteral("stato = 'C'"));
 }
 
 void MenuOperatore::cancellaPrenotazione()
 {
-    perOgniRiga(QStringLiteral("Vuoi cancellare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
-                QStringLiteral("update bookings set stato = 'C',"
-                               " msg_scarto = 'CANCELLATO MANUALMENTE DA OPERATORE' where id_book = ?"),
-                false, 1);
+    cambiaStato(QStringLiteral("Vuoi cancellare le prenotazioni selezionate?"), QStringLiteral("Accettazione"),
+                QStringLiteral("stato = 'C', msg_scarto = 'CANCELLATO MANUALMENTE DA OPERATORE'"));
 }
 
 void MenuOperatore::rimettiInAttesa()
 {
-    perOgniRiga(QStringLiteral("Vuoi rimettere di nuovo le prenotazioni selezionate in lista di attesa?"),
-                QStringLiteral("Accettazione"), QStringLiteral("update bookings set stato = 'L' where id_book = ?"),
-                false, 1);
+    cambiaStato(QStringLiteral("Vuoi rimettere di nuovo le prenotazioni selezionate in lista di attesa?"),
+                QStringLiteral("Accettazione"), QStringLiteral("stato = 'L'"));
+}
+
+// Each list holds the bookings of one state: a booking that another
+// operator moved meanwhile is left as that operator left it.
+void MenuOperatore::cambiaStato(const QString& domanda, const QString& titolo, const QString& assegnazioni)
+{
+    const QString statoVisto = statoDellArea(area_ >= 0 ? area_ : finestra_->areaSelezionata());
+    int cambiate = 0;
+    perOgniRiga(
+        domanda, titolo,
+        [&](int id) {
+            if (statoVisto.isEmpty())
+                eseguiSQL3(QStringLiteral("update bookings set ") + assegnazioni + QStringLiteral(" where id_book = ?"),
+                           {id});
+            else if (!aggiornaSeNelloStato(id, statoVisto, assegnazioni, {}))
+                ++cambiate;
+        },
+        false);
+    if (cambiate > 0)
+        prompter().messaggio(testoPrenotazioneCambiata(cambiate), QStringLiteral("Ristavo"), Prompter::Icona::Avviso);
 }
 
 void MenuOperatore::aggiungiVIP()
