@@ -264,8 +264,11 @@ void AscoltoTerminale::archivioCambiato()
         mostraAvvisiGateway();
         mostrandoAvvisi_ = false;
     }
-    // Another workstation's change: shown as the gateway's are.
-    if (!elabora() && osservatore_.altriCambiamenti() && CreaVista)
+    // Another workstation's change: shown as the gateway's are. During a
+    // refresh or grouped statements it waits (the flag stays) for the
+    // moment later that elabora() arranged.
+    if (!elabora() && !transazioneAperta() && !(occupato && occupato()) && osservatore_.altriCambiamenti()
+        && CreaVista)
         CreaVista();
 }
 

@@ -72,12 +72,13 @@ int gateway(int secondi, int perSecondo)
     qint64 inviati = 0;
     QTimer passo;
     QObject::connect(&passo, &QTimer::timeout, [&] {
-        if (t.elapsed() >= qint64(secondi) * 1000) {
+        // After the traffic, a few seconds more to send the last answers.
+        if (t.elapsed() >= qint64(secondi) * 1000 + 8000) {
             QCoreApplication::quit();
             return;
         }
         // Stored as the gateway stores: one transaction per listing.
-        {
+        if (t.elapsed() < qint64(secondi) * 1000) {
             Transazione tr;
             for (int i = 0; i < perSecondo; ++i) {
                 const int cliente = r.bounded(300);
@@ -154,38 +155,42 @@ int gestore(const QString& nome, int secondi)
     });
     osservatore.avvia();
 
-    // The operators: every second or two one of them acts on a booking.
+    // The operators: every second or two one of them acts on a booking seen
+    // at the previous tick (the moment spent reading the list), as the
+    // others may have done meanwhile.
     QTimer operatori;
+    qint64 visto = 0;
+    QString statoVisto;
     QObject::connect(&operatori, &QTimer::timeout, [&] {
         if (t.elapsed() >= qint64(secondi) * 1000) {
             operatori.stop();
             return;
         }
-        operatori.setInterval(800 + r.bounded(1200));
-        const QString stato = QString(QLatin1Char("LAC"[r.bounded(3)]));
-        const qint64 id = valoreSQL(QStringLiteral("select id_book from bookings where stato = ?"
-                                                   " order by id_book desc limit 1 offset ?"),
-                                    {stato, r.bounded(5)})
-                              .toLongLong();
-        if (id <= 0)
-            return;
-        ++azioni;
-        Transazione tr;
-        bool fatta;
-        if (stato == QLatin1String("A") && r.bounded(2)) {
-            fatta = aggiornaPrenotazioneVista(leggiPrenotazioneVista(id), QStringLiteral("tavolo = ?"),
-                                              {QString::number(r.bounded(40))});
-        } else {
-            const QString nuovo = stato == QLatin1String("L") ? QStringLiteral("stato = 'A'")
-                : stato == QLatin1String("A")                 ? QStringLiteral("stato = 'C'")
-                                                              : QStringLiteral("stato = 'L'");
-            fatta = aggiornaSeNelloStato(id, stato, nuovo, {});
+        operatori.setInterval(500 + r.bounded(1000));
+        if (visto > 0) {
+            ++azioni;
+            Transazione tr;
+            bool fatta;
+            if (statoVisto == QLatin1String("A") && r.bounded(2)) {
+                fatta = aggiornaPrenotazioneVista(leggiPrenotazioneVista(visto), QStringLiteral("tavolo = ?"),
+                                                  {QString::number(r.bounded(40))});
+            } else {
+                const QString nuovo = statoVisto == QLatin1String("L") ? QStringLiteral("stato = 'A'")
+                    : statoVisto == QLatin1String("A")                 ? QStringLiteral("stato = 'C'")
+                                                                       : QStringLiteral("stato = 'L'");
+                fatta = aggiornaSeNelloStato(visto, statoVisto, nuovo, {});
+            }
+            if (fatta)
+                segnaCambio(nome);
+            else
+                ++rifiutate;
+            tr.conferma();
         }
-        if (fatta)
-            segnaCambio(nome);
-        else
-            ++rifiutate;
-        tr.conferma();
+        statoVisto = QString(QLatin1Char("LAC"[r.bounded(3)]));
+        visto = valoreSQL(QStringLiteral("select id_book from bookings where stato = ?"
+                                         " order by id_book desc limit 1 offset ?"),
+                          {statoVisto, r.bounded(2)})
+                    .toLongLong();
     });
     operatori.start(1000);
 

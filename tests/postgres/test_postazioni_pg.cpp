@@ -99,6 +99,18 @@ private:
         impostaNomePostazione(QStringLiteral("cassa"));
     }
 
+    // Every gateway this process would start, instead of starting it.
+    QStringList lanci;
+    void registraLanci()
+    {
+        lanci.clear();
+        impostaLanciatore([this](const QString&, const QStringList& argomenti, const QString&) {
+            lanci << argomenti.join(QLatin1Char(' '));
+            return true;
+        });
+        impostaPercorsoTelvara(QCoreApplication::applicationFilePath());
+    }
+
     static void opzione(const QString& chiave, const QString& valore)
     {
         scriviParametro(chiave, valore);
@@ -305,12 +317,7 @@ private slots:
     void postazioneSenzaTelefono()
     {
         apri(false);
-        QStringList lanci;
-        impostaLanciatore([&](const QString&, const QStringList& argomenti, const QString&) {
-            lanci << argomenti.join(QLatin1Char(' '));
-            return true;
-        });
-        impostaPercorsoTelvara(QCoreApplication::applicationFilePath());
+        registraLanci();
         opzione(QStringLiteral("OPZ_ASCOLTO"), QStringLiteral("1"));
 
         AscoltoTerminale ascolto;
@@ -333,12 +340,7 @@ private slots:
     void telefonoGiaUsatoAltrove()
     {
         apri(true);
-        QStringList lanci;
-        impostaLanciatore([&](const QString&, const QStringList& argomenti, const QString&) {
-            lanci << argomenti.join(QLatin1Char(' '));
-            return true;
-        });
-        impostaPercorsoTelvara(QCoreApplication::applicationFilePath());
+        registraLanci();
         impostaAdesso(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
 
         QVERIFY(confermaTelefono());
