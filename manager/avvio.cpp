@@ -74,14 +74,7 @@ bool eliminaCopieVecchie(const QString& estensione)
 // start opens it (making the tables in a new, empty database), then writes
 // the daily copy with pg_dump. A copy that fails is written to "Ristavo.err"
 // and the program starts all the same.
-namespace {
 bool serverNuovo = false;
-} // namespace
-
-bool archivioServerNuovo()
-{
-    return serverNuovo;
-}
 
 bool salvaArchivioServer(const ImpostazioneDatabase& impostazione)
 {
@@ -147,6 +140,11 @@ void compattaESalva()
     }
 }
 } // namespace
+
+bool archivioServerNuovo()
+{
+    return serverNuovo;
+}
 
 QStringList copieGiornaliereVecchie(const QStringList& nomi, const QDate& oggi, const QString& estensione)
 {
