@@ -237,6 +237,8 @@ bool creaTabelle(const QSqlDatabase& db)
     aggiungiColonne(db, [&q](const QString& s) { return q.exec(s); }, &ok);
     for (const char* s : kAggiunte)
         ok = ok && q.exec(istruzioneSchema(motore, QString::fromLatin1(s)));
+    for (const QString& s : istruzioniAnnuncio(motore))
+        ok = ok && q.exec(s);
     ok = ok && q.exec(QStringLiteral("commit"));
     if (!ok)
         q.exec(QStringLiteral("rollback"));
@@ -280,6 +282,9 @@ bool aggiornaSchema(const QSqlDatabase& db)
     for (const char* s : kAggiunte)
         if (!q.exec(istruzioneSchema(motore, QString::fromLatin1(s))))
             return false;
+    for (const QString& s : istruzioniAnnuncio(motore))
+        if (!q.exec(s))
+            return false;
     return true;
 }
 
@@ -302,6 +307,8 @@ void aggiornaSchema()
             eseguiSQL3(QString::fromLatin1(s));
     for (const char* s : kAggiunte)
         eseguiSQL3(istruzioneSchema(motore, QString::fromLatin1(s)));
+    for (const QString& s : istruzioniAnnuncio(motore))
+        eseguiSQL3(s);
     t.conferma();
 }
 

@@ -163,6 +163,34 @@ QStringList impostazioniSessione(MotoreDatabase motore)
     };
 }
 
+QString prendiRigaLibera(MotoreDatabase motore)
+{
+    return motore == MotoreDatabase::PostgreSQL ? QStringLiteral(" for update skip locked") : QString();
+}
+
+QString bloccoFinoAllaFine(MotoreDatabase motore)
+{
+    return motore == MotoreDatabase::PostgreSQL ? QStringLiteral("select pg_advisory_xact_lock(cast(? as bigint))")
+                                                : QString();
+}
+
+QStringList istruzioniAnnuncio(MotoreDatabase motore)
+{
+    if (motore != MotoreDatabase::PostgreSQL)
+        return {};
+    // One announcement per statement, delivered at commit; the server folds
+    // equal ones of one transaction into one.
+    QStringList istruzioni{QStringLiteral(
+        "create or replace function ristavo_annuncia() returns trigger language plpgsql as "
+        "$$ begin perform pg_notify('%1', tg_table_name); return null; end $$")
+                               .arg(QLatin1String(kCanaleCambiamenti))};
+    for (const char* tabella : {"bookings", "mittenti", "stat_mittenti", "smsin", "smsout", "param", "segnaposto"})
+        istruzioni << QStringLiteral("create or replace trigger ristavo_annuncia after insert or update or "
+                                     "delete on %1 for each statement execute function ristavo_annuncia()")
+                          .arg(QLatin1String(tabella));
+    return istruzioni;
+}
+
 QString meseDi(MotoreDatabase, const QString& giornoISO)
 {
     return QStringLiteral("cast(substr(%1, 6, 2) as integer)").arg(giornoISO);

@@ -57,6 +57,26 @@ QString istruzioneSchema(MotoreDatabase motore, const QString& testoSQLite);
 // session settings (lock time-out, standard strings, no notices).
 QStringList impostazioniSessione(MotoreDatabase motore);
 
+// ---- Several workstations ------------------------------------------------------
+
+// Added to a "select ... where <key> = ?" inside a transaction: the row is
+// taken for this transaction, and a row another workstation has taken is
+// left out instead of waited for. Empty on SQLite, whose transactions
+// already run one at a time.
+QString prendiRigaLibera(MotoreDatabase motore);
+
+// A statement with one bigint value that holds a lock named by that value
+// until the transaction ends (two workstations deciding on the same thing
+// take turns). Empty on SQLite, for the same reason.
+QString bloccoFinoAllaFine(MotoreDatabase motore);
+
+// The channel on which every change of the tables is announced to the
+// other workstations, and the statements (run with the schema) that make
+// the server announce it after each committed change: the payload is the
+// table's name. Empty on SQLite, where the watch reads the file's version.
+inline constexpr const char* kCanaleCambiamenti = "ristavo_cambiamenti";
+QStringList istruzioniAnnuncio(MotoreDatabase motore);
+
 // ---- Expressions ---------------------------------------------------------------
 
 // The month (1..12) of a day stored as "yyyy-mm-dd" text.

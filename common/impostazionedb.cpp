@@ -338,55 +338,98 @@ QString stringaConnessione(const ServerDatabase& server, const QString& nomeProg
     return parti.join(' ');
 }
 
-ImpostazioneDatabase leggiImpostazioneDatabase(const QString& cartellaDati)
-{
-    const QString variabile = qEnvironmentVariable(kVariabileDatabase);
-    if (!variabile.trimmed().isEmpty())
-        return daValore(variabile, QString::fromLatin1(kVariabileDatabase), cartellaDati);
+namespace {
 
+const QString kChiaveTelefono = QStringLiteral("telefono");
+
+// The lines of "Ristavo.conf" that were found, or what is wrong with it.
+struct FileImpostazioni {
+    QString database;
+    int rigaDatabase = 0;
+    bool telefono = false;
+    int rigaTelefono = 0;
+    QString errore;
+};
+
+FileImpostazioni leggiFileImpostazioni(const QString& percorso)
+{
     const QString nomeFile = QString::fromLatin1(kFileImpostazioni);
-    const QString percorso = QDir(cartellaDati).absoluteFilePath(nomeFile);
-    ImpostazioneDatabase predefinita = daValore(QString(), QString(), cartellaDati);
-    if (!QFileInfo::exists(percorso))
-        return predefinita;
+    FileImpostazioni letto;
     QFile f(percorso);
     if (!f.open(QIODevice::ReadOnly)) {
-        predefinita.errore = QStringLiteral("Impossibile leggere il file delle impostazioni ") + percorso;
-        return predefinita;
+        letto.errore = QStringLiteral("Impossibile leggere il file delle impostazioni ") + percorso;
+        return letto;
     }
     const QStringList righe = QString::fromUtf8(f.readAll()).split('\n');
-    QString valore;
-    int rigaDatabase = 0;
     for (int i = 0; i < righe.size(); ++i) {
         const QString riga = righe.at(i).trimmed();
         if (riga.isEmpty() || riga.startsWith('#'))
             continue;
-        const QString dove = QStringLiteral("%1, riga %2: ").arg(nomeFile).arg(i + 1);
+        const QString dove = QStringLiteral("Impostazioni non valide: %1, riga %2: ").arg(nomeFile).arg(i + 1);
         const int uguale = riga.indexOf('=');
         if (uguale < 0) {
-            predefinita.errore = QStringLiteral("Impostazioni non valide: ") + dove
-                + QStringLiteral("serve chiave = valore");
-            return predefinita;
+            letto.errore = dove + QStringLiteral("serve chiave = valore");
+            return letto;
         }
         const QString chiave = riga.left(uguale).trimmed().toLower();
-        if (chiave != kChiaveDatabase) {
+        const QString valore = riga.mid(uguale + 1).trimmed();
+        int* giaVista = chiave == kChiaveDatabase ? &letto.rigaDatabase
+            : chiave == kChiaveTelefono           ? &letto.rigaTelefono
+                                                  : nullptr;
+        if (!giaVista) {
             // A mistyped key would quietly leave this workstation on a file
             // of its own while the others work on the server.
-            predefinita.errore = QStringLiteral("Impostazioni non valide: ") + dove
-                + QStringLiteral("chiave sconosciuta «%1» (è ammessa: %2)").arg(mascheraURL(chiave), kChiaveDatabase);
-            return predefinita;
+            letto.errore = dove
+                + QStringLiteral("chiave sconosciuta «%1» (sono ammesse: %2, %3)")
+                      .arg(mascheraURL(chiave), kChiaveDatabase, kChiaveTelefono);
+            return letto;
         }
-        if (rigaDatabase > 0) {
-            predefinita.errore = QStringLiteral("Impostazioni non valide: ") + dove
-                + QStringLiteral("«%1» c'è già alla riga %2").arg(kChiaveDatabase).arg(rigaDatabase);
-            return predefinita;
+        if (*giaVista > 0) {
+            letto.errore = dove + QStringLiteral("«%1» c'è già alla riga %2").arg(chiave).arg(*giaVista);
+            return letto;
         }
-        rigaDatabase = i + 1;
-        valore = riga.mid(uguale + 1).trimmed();
+        *giaVista = i + 1;
+        if (chiave == kChiaveDatabase) {
+            letto.database = valore;
+            continue;
+        }
+        const QString v = valore.toLower();
+        if (v == QStringLiteral("sì") || v == QLatin1String("si")) {
+            letto.telefono = true;
+        } else if (v == QLatin1String("no")) {
+            letto.telefono = false;
+        } else {
+            letto.errore = dove + QStringLiteral("«telefono» vale sì o no");
+            return letto;
+        }
     }
-    if (rigaDatabase == 0)
-        return predefinita;
-    return daValore(valore, nomeFile, cartellaDati);
+    return letto;
+}
+
+} // namespace
+
+ImpostazioneDatabase leggiImpostazioneDatabase(const QString& cartellaDati)
+{
+    const QString nomeFile = QString::fromLatin1(kFileImpostazioni);
+    const QString percorso = QDir(cartellaDati).absoluteFilePath(nomeFile);
+    FileImpostazioni file;
+    if (QFileInfo::exists(percorso))
+        file = leggiFileImpostazioni(percorso);
+
+    const QString variabile = qEnvironmentVariable(kVariabileDatabase);
+    ImpostazioneDatabase imp;
+    if (!variabile.trimmed().isEmpty()) {
+        imp = daValore(variabile, QString::fromLatin1(kVariabileDatabase), cartellaDati);
+    } else {
+        imp = daValore(file.errore.isEmpty() ? file.database : QString(),
+                       file.rigaDatabase > 0 && file.errore.isEmpty() ? nomeFile : QString(), cartellaDati);
+        if (!file.errore.isEmpty())
+            imp.errore = file.errore;
+    }
+    // One computer has the terminal by itself; on a server only the
+    // workstation whose file says so.
+    imp.telefono = !imp.suServer() || (file.errore.isEmpty() && file.telefono);
+    return imp;
 }
 
 ImpostazioneDatabase leggiImpostazioneDatabase()

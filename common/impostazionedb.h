@@ -50,6 +50,10 @@ struct ImpostazioneDatabase {
     // the password. The program must not open any database then.
     QString errore;
 
+    // This workstation drives the GSM terminal ("telefono = sì" in
+    // Ristavo.conf). Always on SQLite: one computer has the terminal.
+    bool telefono = true;
+
     bool valida() const { return errore.isEmpty(); }
     bool suServer() const { return motore == MotoreDatabase::PostgreSQL; }
     // For people and logs: the file's path or the URL with the password
@@ -59,7 +63,8 @@ struct ImpostazioneDatabase {
 
 // The setting of this workstation: RISTAVO_DB when set and not empty, else
 // "Ristavo.conf" in `cartellaDati` when it has a "database" line, else the
-// file "Ristavo.db" there.
+// file "Ristavo.db" there. "Ristavo.conf" also says, with "telefono = sì",
+// which workstation of a server drives the terminal (none unless one says).
 ImpostazioneDatabase leggiImpostazioneDatabase(const QString& cartellaDati);
 // The same for the working directory, which is the data folder of both
 // programs.

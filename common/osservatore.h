@@ -1,15 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QSqlDriver>
 #include <QTimer>
 
 // Tells when another program changed the shared database: the gateway
 // stored an SMS, the booking manager queued an answer or asked for
-// something. On SQLite it reads "pragma data_version" on a timer, which
-// changes only when another connection commits and costs a few
-// microseconds: nothing spins and nothing is read while nothing changes.
-// On a PostgreSQL server every tick counts as a change for now; the server's
-// notifications (LISTEN/NOTIFY) belong here, emitting the same signal.
+// something, another workstation changed a booking. On SQLite it reads
+// "pragma data_version" on a timer, which changes only when another
+// connection commits and costs a few microseconds: nothing spins and
+// nothing is read while nothing changes. On a PostgreSQL server the server
+// itself announces every committed change (LISTEN/NOTIFY, see
+// istruzioniAnnuncio): nothing is read at all until one comes.
 class OsservatoreArchivio : public QObject {
     Q_OBJECT
 public:
@@ -19,18 +21,29 @@ public:
     // Starts watching from the database as it is now.
     void avvia();
     void ferma();
-    bool attivo() const { return timer_.isActive(); }
+    bool attivo() const { return attivo_; }
     void impostaIntervallo(int ms) { timer_.setInterval(ms); }
     // Reads the version now; emits cambiato() when another program wrote.
     bool controlla();
+    // Another program changed the data shown (not only the gateway's state
+    // in param) since the last call. Only a server says which tables
+    // changed: on SQLite it stays false.
+    bool altriCambiamenti();
 
 signals:
     void cambiato();
 
 private:
     qint64 leggiVersione();
+    void annuncio(const QString& nome, QSqlDriver::NotificationSource origine, const QVariant& tabella);
+    // The server's announcements come in bursts (one per statement of a
+    // transaction of another program): told once.
+    void raccogliAnnunci();
 
     QTimer timer_;
+    QTimer raccolta_;
     qint64 ultima_ = -1;
-    qint64 tickServer_ = 0;
+    bool attivo_ = false;
+    bool inAscolto_ = false;
+    bool altri_ = false;
 };

@@ -436,6 +436,16 @@ QString valoreSQL(const QString& sql, const QVariantList& valori)
     return valoreSQL();
 }
 
+qint64 inserisciConChiave(const QString& sql, const QVariantList& valori, const QString& chiave)
+{
+    ComandoSQL& s = dbSMS().strSQL3;
+    eseguiSQL3(sql + QStringLiteral(" returning ") + chiave, valori);
+    s.primo();
+    const qint64 id = s.campo(0).toLongLong();
+    s.chiudi();
+    return id;
+}
+
 void lasciaLavorare(int millisecondi)
 {
     if (!QCoreApplication::instance())

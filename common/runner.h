@@ -125,6 +125,11 @@ void eseguiSQL4(const QString& sql, const QVariantList& valori = {});
 QString valoreSQL();
 QString valoreSQL(const QString& sql, const QVariantList& valori = {});
 
+// Runs an insert on slot strSQL3 and returns the key the database gave the
+// new row (the column `chiave`, through "returning"): another workstation's
+// row inserted meanwhile may well have a greater key.
+qint64 inserisciConChiave(const QString& sql, const QVariantList& valori, const QString& chiave);
+
 // Waits `n` whole seconds of the clock while the window keeps handling its
 // events.
 void attendiSecondi(int n);

@@ -1,6 +1,7 @@
 #include "interni.h"
 #include "motore.h"
 
+#include "concorrenza.h"
 #include "italiano.h"
 #include "opzioni.h"
 #include "orologio.h"
@@ -57,6 +58,9 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
     } else if (categoria == QLatin1String("V") && eUno(o.OPZ_VIP)) {
         stato = 'A';
     } else if (automatico) {
+        // Two workstations accepting for the same day and meal at once would
+        // both see the covers as they were before either: they take turns.
+        bloccaFinoAllaConferma(QStringLiteral("coperti ") + giornoISO + QLatin1Char(' ') + pasto);
         // The booking this request replaces makes room for it: it is left
         // out of the covers already taken.
         const QString sql = fumatori
@@ -114,11 +118,13 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
     }
 
     const QDateTime ricevuto = sms.data_ricez.isValid() ? sms.data_ricez : adesso();
-    eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo,"
-                              " coperti, giorno, ora, zona, pasto, nota, msg_scarto, stato,"
-                              " id_smsin_rif, tipo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {dataOraISO(ricevuto), idCliente, nome, coperti, giornoISO, ora, zona, pasto, nota,
-                motivoScarto, QString(stato), sms.id_smsin, categoria});
+    const qint64 idNuova = inserisciConChiave(
+        QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo,"
+                       " coperti, giorno, ora, zona, pasto, nota, msg_scarto, stato,"
+                       " id_smsin_rif, tipo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {dataOraISO(ricevuto), idCliente, nome, coperti, giornoISO, ora, zona, pasto, nota, motivoScarto,
+         QString(stato), sms.id_smsin, categoria},
+        QStringLiteral("id_book"));
 
     // The counters count the bookings made: a duplicate, a rejection and a
     // closing day add nothing.
@@ -128,9 +134,8 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
                                   " where id_mittente = ?"),
                    {coperti, giornoISO, idCliente});
 
-    // Answers. The booking was inserted in this very transaction, so the
-    // greatest key is ours.
-    auto nuovoId = [] { return valoreSQL(QStringLiteral("select max(id_book) from bookings")); };
+    // Answers.
+    auto nuovoId = [idNuova] { return QString::number(idNuova); };
     if ((categoria == QLatin1String("V") && stato == 'A' && eUno(o.OPZ_VIPSMS))
         || (stato == 'A' && automatico && comeBooleano(o.OPZ_COPSMS)))
         accodaConferma(nuovoId(), QString());

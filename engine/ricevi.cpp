@@ -2,6 +2,8 @@
 #include "interni.h"
 #include "motore.h"
 
+#include "concorrenza.h"
+#include "dialetto.h"
 #include "filtri.h"
 #include "italiano.h"
 #include "runner.h"
@@ -54,13 +56,9 @@ qint64 trovaORegistraCliente(const QString& mitt, const QString& nome, QString* 
 {
     if (const qint64 id = trovaCliente(mitt, categoria))
         return id;
-    eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
-               {mitt, nome});
-    const qint64 id =
-        valoreSQL(QStringLiteral("select max(id_mittente) from mittenti where telefono = ?"
-                                 " and tipo <> 'A'"),
-                  {mitt})
-            .toLongLong();
+    const qint64 id = inserisciConChiave(
+        QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"), {mitt, nome},
+        QStringLiteral("id_mittente"));
     eseguiSQL4(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
                               " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
                {id});
@@ -127,6 +125,10 @@ void elabora(const SMSRicevuto& sms)
 
     const QString comando = campiSMS[0];
     if (comando == QLatin1String("PREN") || comando == QLatin1String("CANC")) {
+        // Two workstations with an SMS each from one customer (or one new
+        // number) take turns: one registers it, one booking replaces the
+        // other.
+        bloccaFinoAllaConferma(QStringLiteral("mittente ") + sms.mitt);
         QString categoria;
         if (comando == QLatin1String("PREN")) {
             prenotaDaSMS(sms, trovaORegistraCliente(sms.mitt, campiSMS[1], &categoria), categoria);
@@ -219,8 +221,11 @@ QString Ricevi()
     for (const SMSRicevuto& sms : daElaborare) {
         // Each SMS with its booking and its mark, together or not at all.
         Transazione t;
-        // Still waiting? A run that met it in the meantime has acted on it.
-        if (valoreSQL(QStringLiteral("select stato from smsin where id_smsin = ?"), {sms.id_smsin})
+        // Still waiting? A run that met it in the meantime has acted on it,
+        // and one at work on it now (another workstation) holds it.
+        if (valoreSQL(QStringLiteral("select stato from smsin where id_smsin = ? and stato = 0")
+                          + prendiRigaLibera(motoreAperto()),
+                      {sms.id_smsin})
             == QLatin1String("0"))
             elabora(sms);
         t.conferma();

@@ -3,6 +3,7 @@
 #include "italiano.h"
 #include "motore.h"
 #include "opzioni.h"
+#include "postazione.h"
 #include "orologio.h"
 #include "runner.h"
 #include "scambio.h"
@@ -146,7 +147,7 @@ void AscoltoTerminale::impostaIntervalli(int osservazioneMs, int controlloMs, in
 
 bool AscoltoTerminale::attivo() const
 {
-    return comeBooleano(opzioni().OPZ_ASCOLTO) && !spento_;
+    return comeBooleano(opzioni().OPZ_ASCOLTO) && !spento_ && telefonoQui();
 }
 
 bool AscoltoTerminale::gatewayInAscolto()
@@ -160,6 +161,7 @@ void AscoltoTerminale::avvia()
     if (!osservatore_.attivo())
         osservatore_.avvia();
     controllo_.start();
+    confermaTelefono();
     if (attivo())
         avviaGateway();
     aggiornaStato();
@@ -207,9 +209,12 @@ void AscoltoTerminale::termina()
 {
     controllo_.stop();
     osservatore_.ferma();
+    if (!telefonoQui())
+        return;
     if (gatewayInAscolto() || avviatoAlle_.isValid())
         scriviRichiesta(QStringLiteral("FINE"));
     fineChiesta_ = true;
+    lasciaTelefono();
 }
 
 void AscoltoTerminale::opzioneCambiata()
@@ -259,7 +264,12 @@ void AscoltoTerminale::archivioCambiato()
         mostraAvvisiGateway();
         mostrandoAvvisi_ = false;
     }
-    elabora();
+    // Another workstation's change: shown as the gateway's are. During a
+    // refresh or grouped statements it waits (the flag stays) for the
+    // moment later that elabora() arranged.
+    if (!elabora() && !transazioneAperta() && !(occupato && occupato()) && osservatore_.altriCambiamenti()
+        && CreaVista)
+        CreaVista();
 }
 
 bool AscoltoTerminale::elabora()
@@ -316,6 +326,7 @@ void AscoltoTerminale::aggiornaStato()
 // to is not, until the staff ask.
 void AscoltoTerminale::controlla()
 {
+    confermaTelefono();
     aggiornaStato();
     // A gateway that died leaves its state behind; one that ended in order
     // takes it away.

@@ -3,6 +3,7 @@
 #include "motore.h"
 #include "opzioni.h"
 #include "orologio.h"
+#include "postazione.h"
 #include "runner.h"
 #include "scambio.h"
 
@@ -130,6 +131,8 @@ int CicloScambio::minutiCompiuti()
 
 QString CicloScambio::testoContoRovescia()
 {
+    if (!telefonoQui())
+        return testoSenzaTelefono();
     if (ascolto->attivo())
         return ascolto->statoMostrato().testoStato();
     const qint64 n = comeIntero(opzioni().OPZ_INOUT);

@@ -1,5 +1,7 @@
 #include "scambio.h"
 
+#include "postazione.h"
+
 #include "avvisi.h"
 #include "italiano.h"
 #include "orologio.h"
@@ -168,6 +170,9 @@ void impostaAttesaScambio(int intervalloMs, int silenzioSecondi)
 
 bool lanciaTelvara(const QString& modo)
 {
+    // Only the workstation with the phone ever starts a gateway.
+    if (!telefonoQui())
+        return false;
     const QString programma = percorsoTelvara();
     if (!QFileInfo(programma).isFile()) {
         prompter().messaggio(QStringLiteral("Errore di sistema! Il programma telvara.exe non esiste!"),
@@ -182,7 +187,7 @@ bool inviaRicevi(const QString& modo)
     // A call made from inside the wait (a timer tick, a toolbar click) must
     // not start a second gateway, even in the moment between the delete of
     // WORK_SMSG and the gateway's first heartbeat.
-    if (inAttesa)
+    if (inAttesa || !telefonoQui())
         return false;
     // A tick that comes while statements are grouped (a long queuing keeps
     // the window alive): the gateway could not write until the group ends,

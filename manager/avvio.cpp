@@ -82,11 +82,14 @@ bool salvaArchivioServer(const ImpostazioneDatabase& impostazione)
     if (!apriDatabase(impostazione))
         return false;
     if (!schemaPresente(connessione())) {
-        if (!creaTabelle(connessione())) {
+        // Two workstations starting on a new database at once: the second's
+        // creation fails (the tables exist) and it goes on with the first's,
+        // which is the only one that takes the new archive's defaults.
+        archivioCreato = creaTabelle(connessione());
+        if (!archivioCreato && !schemaPresente(connessione())) {
             registra(0, QStringLiteral("Impossibile creare le tabelle in ") + impostazione.descrizione());
             return false;
         }
-        archivioCreato = true;
     }
     aggiornaSchema();
     QDir().mkpath(QStringLiteral("bak"));

@@ -4,6 +4,7 @@
 #include "testiclienti.h"
 
 #include "opzioni.h"
+#include "prenotazionevista.h"
 #include "runner.h"
 #include "tiposms.h"
 
@@ -35,28 +36,36 @@ void informa(int id, TestoCliente testo)
 
 } // namespace
 
-void applicaDecisione(Decisione decisione, const QList<int>& ids)
+int applicaDecisione(Decisione decisione, const QList<int>& ids, const QString& statoVisto)
 {
     const Opzioni& o = opzioni();
+    int cambiate = 0;
     Transazione t;
     for (int id : ids) {
         const Stato prima = statoDi(id);
+        const QString assegnazioni = decisione == Decisione::Accetta ? QStringLiteral("stato = 'A'")
+            : decisione == Decisione::Rifiuta
+            ? QStringLiteral("stato = 'C'")
+            : QStringLiteral("stato = 'C', msg_scarto = 'CANCELLATO MANUALMENTE DA OPERATORE'");
+        if (statoVisto.isEmpty()) {
+            eseguiSQL3(QStringLiteral("update bookings set ") + assegnazioni + QStringLiteral(" where id_book = ?"),
+                       {id});
+        } else if (!aggiornaSeNelloStato(id, statoVisto, assegnazioni, {})) {
+            // Changed meanwhile by another operator: neither written nor told.
+            ++cambiate;
+            continue;
+        }
         switch (decisione) {
         case Decisione::Accetta:
-            eseguiSQL3(QStringLiteral("update bookings set stato = 'A' where id_book = ?"), {id});
             // The confirmation is what tells an accepted booking.
             if (comeBooleano(o.OPZ_DICIACCETTA) && prima.stato != QLatin1String("A") && prima.conferma == 0)
                 accodaConferma(QString::number(id), QString(), kTipoDecisione);
             break;
         case Decisione::Rifiuta:
-            eseguiSQL3(QStringLiteral("update bookings set stato = 'C' where id_book = ?"), {id});
             if (comeBooleano(o.OPZ_DICIRIFIUTA) && prima.stato == QLatin1String("L"))
                 informa(id, TestoCliente::Rifiuto);
             break;
         case Decisione::Cancella:
-            eseguiSQL3(QStringLiteral("update bookings set stato = 'C',"
-                                      " msg_scarto = 'CANCELLATO MANUALMENTE DA OPERATORE' where id_book = ?"),
-                       {id});
             // A waiting customer expects an answer too.
             if (comeBooleano(o.OPZ_DICICANCELLA)
                 && (prima.stato == QLatin1String("A") || prima.stato == QLatin1String("L")))
@@ -65,6 +74,7 @@ void applicaDecisione(Decisione decisione, const QList<int>& ids)
         }
     }
     t.conferma();
+    return cambiate;
 }
 
 void comunicaModifica(qint64 idBook, const PrenotazionePrima& prima)

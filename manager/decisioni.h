@@ -18,7 +18,10 @@ enum class Decisione { Accetta, Rifiuta, Cancella };
 // change: accepting a booking that was not accepted and has no confirmation
 // yet, refusing one that was waiting, cancelling one that was accepted or
 // waiting.
-void applicaDecisione(Decisione decisione, const QList<int>& ids);
+// With `statoVisto` (the state of the list the operator chose them from), a
+// booking no longer in that state is left as it is and not told: the count
+// of those is returned.
+int applicaDecisione(Decisione decisione, const QList<int>& ids, const QString& statoVisto = QString());
 
 // A booking as it was before a change by hand.
 struct PrenotazionePrima {

@@ -135,9 +135,9 @@ qint64 accodaPromozione(const QString& testo, const QStringList& telefoni, const
     const QString giorno = dataISO(oggi);
     const QString completo = testoPromozione(testo);
     Transazione t;
-    eseguiSQL3(QStringLiteral("insert into campagne (dt_creazione, testo, destinatari, numero_sms) values (?, ?, ?, ?)"),
-               {dataOraISO(adesso()), completo, gruppo, int(telefoni.size())});
-    const qint64 campagna = valoreSQL(QStringLiteral("select max(id_campagna) from campagne")).toLongLong();
+    const qint64 campagna = inserisciConChiave(
+        QStringLiteral("insert into campagne (dt_creazione, testo, destinatari, numero_sms) values (?, ?, ?, ?)"),
+        {dataOraISO(adesso()), completo, gruppo, int(telefoni.size())}, QStringLiteral("id_campagna"));
     int fatti = 0;
     for (const QString& telefono : telefoni) {
         NuovoSMS sms;

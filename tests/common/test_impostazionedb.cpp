@@ -120,6 +120,47 @@ private slots:
         }
     }
 
+    // Which workstation drives the terminal: only a server needs saying so.
+    void postazioneConTelefono_data()
+    {
+        QTest::addColumn<QString>("variabile");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("telefono");
+        QTest::addColumn<QString>("errore");
+        const QString url = QStringLiteral("database = postgresql://ristavo:segreta@server/ristavo\n");
+        QTest::newRow("sqlite: sempre") << kNessuno << kNessuno << true << "";
+        QTest::newRow("sqlite: anche se il file dice no") << kNessuno << "telefono = no" << true << "";
+        QTest::newRow("server senza riga: no") << kNessuno << url << false << "";
+        QTest::newRow("server, sì") << kNessuno << url + "Telefono = Sì" << true << "";
+        QTest::newRow("server, si senza accento") << kNessuno << "telefono=si\n" + url << true << "";
+        QTest::newRow("server, no") << kNessuno << url + "telefono = no" << false << "";
+        QTest::newRow("variabile e file con sì")
+            << "postgresql://ristavo@server/ristavo" << "telefono = sì" << true << "";
+        QTest::newRow("valore sbagliato") << kNessuno << url + "telefono = forse" << false
+                                          << "riga 2: «telefono» vale sì o no";
+        QTest::newRow("ripetuta") << kNessuno << url + "telefono = sì\ntelefono = no" << false
+                                  << "riga 3: «telefono» c'è già alla riga 2";
+        QTest::newRow("chiave sbagliata elenca le ammesse") << kNessuno << url + "telefomo = sì" << false
+                                                            << "sono ammesse: database, telefono";
+    }
+
+    void postazioneConTelefono()
+    {
+        QFETCH(QString, variabile);
+        QFETCH(QString, file);
+        QFETCH(bool, telefono);
+        QFETCH(QString, errore);
+        if (variabile != kNessuno)
+            qputenv(kVariabileDatabase, variabile.toUtf8());
+        if (file != kNessuno)
+            scriviFile(cartella.filePath(QString::fromLatin1(kFileImpostazioni)), file);
+        const ImpostazioneDatabase imp = leggiImpostazioneDatabase(cartella.path());
+        QVERIFY2(imp.errore.contains(errore), qPrintable(imp.errore));
+        QCOMPARE(imp.errore.isEmpty(), errore.isEmpty());
+        if (errore.isEmpty())
+            QCOMPARE(imp.telefono, telefono);
+    }
+
     void letturaURL_data()
     {
         QTest::addColumn<QString>("url");

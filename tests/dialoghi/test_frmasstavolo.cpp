@@ -1,5 +1,6 @@
 #include "banco_dialoghi.h"
 #include "frmasstavolo.h"
+#include "prenotazionevista.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,22 @@ private slots:
         d.tTavolo->setText("5");
         d.assegnaTavolo();
         QCOMPARE(val("select count(*) from bookings"), QStringLiteral("0"));
+    }
+
+    // Another operator gave the booking a table while this dialog was open:
+    // this one's table is not written over it, and the operator is told.
+    void cambiataAltrove()
+    {
+        BancoDialoghi b;
+        const qint64 id = nuovaPrenotazione({.cliente = nuovoCliente("+39333", "X")});
+        idBookSel = int(id);
+        frmAssTavolo d;
+        eseguiSQL3(QStringLiteral("update bookings set tavolo = '3', stato = 'A' where id_book = ?"), {id});
+        d.tTavolo->setText("9");
+        d.cmdConferma->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(b.prompter.testi(), QStringList{testoPrenotazioneCambiata()});
+        QCOMPARE(riga("select tavolo, stato from bookings where id_book = ?", {id}), (QStringList{"3", "A"}));
     }
 
     void esci()

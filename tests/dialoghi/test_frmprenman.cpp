@@ -1,6 +1,7 @@
 #include "banco_dialoghi.h"
 #include "frmprenman.h"
 #include "italiano.h"
+#include "prenotazionevista.h"
 #include "tastiera.h"
 
 #include <QApplication>
@@ -385,6 +386,44 @@ private slots:
         QCOMPARE(riga("select tot_pren, tot_coperti, ultima_pren from stat_mittenti where id_mittente = ?", {c}),
                  (QStringList{"1", "6", "2026-12-16"}));
         QCOMPARE(val("select count(*) from bookings"), QStringLiteral("1"));
+    }
+
+    // Two operators on one booking or one discarded SMS: the change of the
+    // one whose dialog was open before the other's change is not kept.
+    void cambiataAltrove_data()
+    {
+        QTest::addColumn<bool>("correggi");
+        QTest::newRow("prenotazione cambiata") << false;
+        QTest::newRow("SMS già corretto") << true;
+    }
+    void cambiataAltrove()
+    {
+        QFETCH(bool, correggi);
+        BancoDialoghi b;
+        const qint64 c = nuovoCliente("+39333444555", "ROSSI", "", 1, 4);
+        const qint64 id = ::nuovaPrenotazione({.cliente = c, .coperti = 4, .ora = "2030", .stato = "L"});
+        eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato, msg_scarto)"
+                   " values ('+393471234567', 'GIALLI 4', '2026-12-15 09:00:00', '2026-12-15 09:01:00', 9, 'X')");
+        const qint64 sms = val("select max(id_smsin) from smsin").toLongLong();
+        modoCorreggi = correggi;
+        idBookSel = int(correggi ? sms : id);
+        frmPRENman d;
+        if (correggi) {
+            compila(d, "Gialli", "4", "2030");
+            eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {sms});
+        } else {
+            d.tCoperti->setText("6");
+            eseguiSQL3(QStringLiteral("update bookings set stato = 'A' where id_book = ?"), {id});
+        }
+        d.registraPrenotazione();
+        modoCorreggi = false;
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(b.prompter.testi(), QStringList{testoPrenotazioneCambiata()});
+        QCOMPARE(riga("select coperti, stato from bookings where id_book = ?", {id}),
+                 (QStringList{"4", correggi ? "L" : "A"}));
+        QCOMPARE(val("select count(*) from bookings"), QStringLiteral("1"));
+        QCOMPARE(val("select count(*) from mittenti"), QStringLiteral("1"));
+        QCOMPARE(val("select tot_coperti from stat_mittenti where id_mittente = ?", {c}), QStringLiteral("4"));
     }
 
     // A booking from SMS may be larger than the boxes allow typing: changing

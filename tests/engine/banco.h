@@ -60,17 +60,15 @@ inline void opzione(const QString& chiave, const QString& valore)
 inline qint64 inserisciSMS(const QString& mitt, const QString& testo,
                            const QDateTime& invio = adesso(), const QDateTime& ricez = adesso())
 {
-    eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato)"
-                              " values (?, ?, ?, ?, 0)"),
-               {mitt, testo, dataOraISO(invio), dataOraISO(ricez)});
-    return valoreSQL(QStringLiteral("select max(id_smsin) from smsin")).toLongLong();
+    return inserisciConChiave(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato)"
+                                             " values (?, ?, ?, ?, 0)"),
+                              {mitt, testo, dataOraISO(invio), dataOraISO(ricez)}, QStringLiteral("id_smsin"));
 }
 
 inline qint64 inserisciMittente(const QString& tel, const QString& nome, const QString& tipo)
 {
-    eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
-               {tel, nome, tipo});
-    const qint64 id = valoreSQL(QStringLiteral("select max(id_mittente) from mittenti")).toLongLong();
+    const qint64 id = inserisciConChiave(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
+                                         {tel, nome, tipo}, QStringLiteral("id_mittente"));
     if (tipo != QLatin1String("A"))
         eseguiSQL3(QStringLiteral("insert into stat_mittenti (id_mittente) values (?)"), {id});
     return id;

@@ -3,6 +3,7 @@
 #include "frmprenman.h"
 #include "frmskcliente.h"
 #include "menuoperatore.h"
+#include "prenotazionevista.h"
 #include "motore.h"
 #include "statosms.h"
 #include "telefono.h"
@@ -403,6 +404,29 @@ private slots:
         m.esegui(m.findChild<QAction*>(azione) ? m.findChild<QAction*>(azione) : f.findChild<QAction*>(azione));
         QCOMPARE(val("select tipo from mittenti where id_mittente = ?", {c}), QStringLiteral("0"));
         QCOMPARE(val("select tipo from mittenti where id_mittente = ?", {d}), altro);
+    }
+
+    // Two operators on the same list: the booking the other one accepted
+    // meanwhile is left as it is, the other selected one is refused, and
+    // the operator is told once, with the list refreshed.
+    void prenotazioneCambiataAltrove()
+    {
+        BancoDialoghi b;
+        FintaFinestra f;
+        MenuOperatore m(&f);
+        const qint64 c = nuovoCliente("+393331112222", "ROSSI");
+        const qint64 d = nuovoCliente("+393339998888", "BIANCHI");
+        const qint64 presa = ::nuovaPrenotazione({.cliente = c, .stato = "L"});
+        const qint64 libera = ::nuovaPrenotazione({.cliente = d, .stato = "L"});
+        QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0, 1}), 0));
+        eseguiSQL3(QStringLiteral("update bookings set stato = 'A' where id_book = ?"), {presa});
+        b.prompter.rispostaDomandaPredefinita = true;
+        m.esegui(m.voceRifiuta);
+        QCOMPARE(stato(presa), QStringLiteral("A"));
+        QCOMPARE(stato(libera), QStringLiteral("C"));
+        QCOMPARE(b.prompter.testi().size(), 2);
+        QCOMPARE(b.prompter.testi().last(), testoPrenotazioneCambiata(1));
+        QCOMPARE(f.viste, 1);
     }
 
     void smsDiConferma()

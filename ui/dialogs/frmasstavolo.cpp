@@ -4,6 +4,7 @@
 #include "globali.h"
 #include "prompter.h"
 #include "italiano.h"
+#include "prompter.h"
 #include "runner.h"
 
 #include <QButtonGroup>
@@ -84,6 +85,7 @@ frmAssTavolo::frmAssTavolo(QWidget* parent) : QDialog(parent), idBook_(idBookSel
 
     if (idBook_ == 0)
         return;
+    vista_ = leggiPrenotazioneVista(idBook_);
     ComandoSQL& s = dbSMS().strSQL3;
     eseguiSQL3(QStringLiteral("select * from bookings where id_book = ?"), {idBook_});
     if (s.conteggio() > 0) {
@@ -132,9 +134,12 @@ void frmAssTavolo::assegnaTavolo()
         }
     }
     // The table goes in as typed: a bound value, so an apostrophe is harmless.
-    eseguiSQL3(QStringLiteral("update bookings set tavolo = ?, zona = ?, stato = 'A' where id_book = ?"),
-               {tTavolo->text().isNull() ? QStringLiteral("") : tTavolo->text(), zona,
-                idBook_});
+    if (!aggiornaPrenotazioneVista(vista_, QStringLiteral("tavolo = ?, zona = ?, stato = 'A'"),
+                                   {tTavolo->text().isNull() ? QStringLiteral("") : tTavolo->text(), zona})) {
+        prompter().messaggio(testoPrenotazioneCambiata(), QStringLiteral("Ristavo"), Prompter::Icona::Avviso);
+        reject();
+        return;
+    }
     accept();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "prenotazionevista.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -36,4 +38,5 @@ private:
     QDate giorno_;
     QString pasto_;
     qint64 coperti_ = 0;
+    PrenotazioneVista vista_; // the booking as the dialog opened on it
 };

@@ -4,6 +4,7 @@
 #include "decisioni.h"
 
 #include "calendario.h"
+#include "concorrenza.h"
 #include "filtri.h"
 #include "globali.h"
 #include "italiano.h"
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -243,6 +245,7 @@ void frmPRENman::costruisci()
 
 void frmPRENman::caricaPrenotazione()
 {
+    vista_ = leggiPrenotazioneVista(idBook_);
     ComandoSQL& s = dbSMS().strSQL2;
     eseguiSQL2(QStringLiteral("select a.nominativo, a.coperti, a.ora, a.nota, "
                               " a.giorno, a.stato, a.id_mittente, b.telefono, "
@@ -441,23 +444,27 @@ void frmPRENman::registraPrenotazione()
         }
     }
 
-    Transazione t;
+    // Ended early, before the operator is told, when another operator
+    // changed the booking (or corrected the SMS) while the dialog was open.
+    std::optional<Transazione> t(std::in_place);
     if (cambio) {
-        QString sql = QStringLiteral("update bookings set nominativo = ?, coperti = ?, ora = ?, nota = ?,"
-                                     " zona = ?, giorno = ?, pasto = ?, stato = ?");
+        QString assegnazioni = QStringLiteral("nominativo = ?, coperti = ?, ora = ?, nota = ?,"
+                                              " zona = ?, giorno = ?, pasto = ?, stato = ?");
         QVariantList valori{nome, *coperti, ora, nota, zona, iso, pasto, stato};
         if (confermata) {
-            sql += QStringLiteral(", id_smsout_rif = ?");
+            assegnazioni += QStringLiteral(", id_smsout_rif = ?");
             valori << rifRisposta;
         }
-        sql += QStringLiteral(" where id_book = ?");
-        valori << idBook_;
-        eseguiSQL2(sql, valori);
+        if (!aggiornaPrenotazioneVista(vista_, assegnazioni, valori))
+            return cambiataAltrove(t);
         eseguiSQL3(QStringLiteral("update stat_mittenti set tot_coperti = tot_coperti + ? - ?,"
                                   " ultima_pren = ? where id_mittente = ?"),
                    {*coperti, copertiTag_, iso, idClienteTag_});
         comunicaModifica(idBook_, {giornoTag_, oraTag_, copertiTag_, statoTag_});
     } else {
+        if (correggi_ && !segnaCorrettoSeScartato(idBook_))
+            return cambiataAltrove(t);
+        bloccaFinoAllaConferma(QStringLiteral("mittente ") + numero);
         QString categoria = valoreSQL(
             QStringLiteral("select tipo from mittenti where telefono = ? and tipo <> 'A'"), {numero});
         qint64 idCliente = 0;
@@ -467,13 +474,10 @@ void frmPRENman::registraPrenotazione()
                                   {numero})
                             .toLongLong();
         } else {
-            eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
-                       {numero, nome});
+            idCliente = inserisciConChiave(
+                QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"), {numero, nome},
+                QStringLiteral("id_mittente"));
             categoria = QStringLiteral("");
-            idCliente = valoreSQL(QStringLiteral("select max(id_mittente) from mittenti"
-                                                 " where telefono = ? and tipo <> 'A'"),
-                                  {numero})
-                            .toLongLong();
             eseguiSQL4(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
                                       " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
                        {idCliente});
@@ -488,11 +492,16 @@ void frmPRENman::registraPrenotazione()
                                       " tot_coperti = tot_coperti + ?, ultima_pren = ?"
                                       " where id_mittente = ?"),
                        {*coperti, iso, idCliente});
-        if (correggi_)
-            eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {idBook_});
     }
-    t.conferma();
+    t->conferma();
     accept();
+}
+
+void frmPRENman::cambiataAltrove(std::optional<Transazione>& transazione)
+{
+    transazione.reset(); // nothing of this dialog is kept
+    prompter().messaggio(testoPrenotazioneCambiata(), QStringLiteral("Ristavo"), Prompter::Icona::Avviso);
+    reject();
 }
 
 void frmPRENman::annulla()

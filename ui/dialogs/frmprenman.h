@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QDate>
+#include "prenotazionevista.h"
+#include "runner.h"
+
 #include <QDialog>
+#include <optional>
 
 class QButtonGroup;
 class QCalendarWidget;
@@ -44,6 +48,9 @@ private:
     void costruisci();
     void caricaPrenotazione();
     void caricaSMS();
+    // Another operator changed the booking (or corrected the SMS) while the
+    // dialog was open: told, and the dialog closes without a change.
+    void cambiataAltrove(std::optional<Transazione>& transazione);
     // The kind of key filter of a text box: "C", "I" or "T" (phone: "+" or "I").
     QString tipoFiltro(QObject* oggetto) const;
     void completaOrario();
@@ -51,6 +58,7 @@ private:
     int idBook_ = 0;
     bool correggi_ = false;
     // Read with the booking being changed and used when it is stored again.
+    PrenotazioneVista vista_;   // the booking as the dialog opened on it
     qint64 idClienteTag_ = 0;   // tNominativo
     qint64 copertiTag_ = 0;     // tCoperti
     qint64 idSmsinTag_ = 0;     // oStato(0)

@@ -7,6 +7,7 @@
 #include "menuoperatore.h"
 #include "motore.h"
 #include "opzioni.h"
+#include "postazione.h"
 #include "prompter.h"
 #include "registroterminale.h"
 #include "scambio.h"
@@ -178,7 +179,7 @@ void BarraComandi::esegui(Comando comando)
         break;
     case Comando::InviaRicevi:
         // Listening: the gateway lists and sends at once, no question.
-        if (opzioni().SEM_NOLINE && !ciclo_.ascolto->attivo()) {
+        if (opzioni().SEM_NOLINE && !ciclo_.ascolto->attivo() && telefonoQui()) {
             if (!connettereFuoriLinea())
                 return;
             inviaRicevi(QStringLiteral("ON"));
@@ -241,6 +242,14 @@ void BarraComandi::cambiaAutomatico()
 
 void BarraComandi::scegli(Voce voce)
 {
+    // The terminal's entries belong to the workstation with the phone.
+    if (!telefonoQui()
+        && (voce == Voce::AccendiTerminale || voce == Voce::SpegniTerminale || voce == Voce::InviaCoda
+            || voce == Voce::RichiestaCredito)) {
+        prompter().messaggio(testoSenzaTelefono() + QLatin1Char('.'), QStringLiteral("Ristavo"),
+                             Prompter::Icona::Informazione);
+        return;
+    }
     switch (voce) {
     case Voce::AccendiTerminale:
         if (ciclo_.ascolto->attivo() || comeBooleano(opzioni().OPZ_ASCOLTO))

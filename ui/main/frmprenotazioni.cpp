@@ -246,7 +246,9 @@ bool frmPrenotazioni::avviaProgramma()
     elenchi_->scriviGiorno(calendario_->selectedDate());
     elenchi_->scriviTitolo(aree_->titolo(0));
 
-    if (cartellaDatiNuova()) {
+    // On a server the samples come once, for the whole restaurant, with the
+    // start that made its tables; not once per workstation folder.
+    if (impostazioneAperta().suServer() ? archivioNuovo() : cartellaDatiNuova()) {
         comandi_->caricaEsempi();
         segnaPrimoAvvio();
     }

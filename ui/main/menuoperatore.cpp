@@ -8,6 +8,7 @@
 #include "globali.h"
 #include "motore.h"
 #include "orologio.h"
+#include "prenotazionevista.h"
 #include "prompter.h"
 #include "runner.h"
 #include "statosms.h"
@@ -127,6 +128,7 @@ bool MenuOperatore::preparaMenuPrenotazioni(QTreeWidget* lista, int area)
     if (area != 0 && area != 1 && area != 3)
         return false;
     lista_ = lista;
+    area_ = area;
     const QTreeWidgetItem* riga = lista->currentItem();
     idCorrente_ = idRiga(riga);
     clienteCorrente_ = riga->data(0, kRuoloCliente).toInt();
@@ -316,9 +318,28 @@ void MenuOperatore::cancellaPrenotazione()
 
 void MenuOperatore::rimettiInAttesa()
 {
-    perOgniRiga(QStringLiteral("Vuoi rimettere di nuovo le prenotazioni selezionate in lista di attesa?"),
-                QStringLiteral("Accettazione"), QStringLiteral("update bookings set stato = 'L' where id_book = ?"),
-                false, 1);
+    cambiaStato(QStringLiteral("Vuoi rimettere di nuovo le prenotazioni selezionate in lista di attesa?"),
+                QStringLiteral("Accettazione"), QStringLiteral("stato = 'L'"));
+}
+
+// Each list holds the bookings of one state: a booking that another
+// operator moved meanwhile is left as that operator left it.
+void MenuOperatore::cambiaStato(const QString& domanda, const QString& titolo, const QString& assegnazioni)
+{
+    const QString statoVisto = statoDellArea(area_ >= 0 ? area_ : finestra_->areaSelezionata());
+    int cambiate = 0;
+    perOgniRiga(
+        domanda, titolo,
+        [&](int id) {
+            if (statoVisto.isEmpty())
+                eseguiSQL3(QStringLiteral("update bookings set ") + assegnazioni + QStringLiteral(" where id_book = ?"),
+                           {id});
+            else if (!aggiornaSeNelloStato(id, statoVisto, assegnazioni, {}))
+                ++cambiate;
+        },
+        false);
+    if (cambiate > 0)
+        prompter().messaggio(testoPrenotazioneCambiata(cambiate), QStringLiteral("Ristavo"), Prompter::Icona::Avviso);
 }
 
 void MenuOperatore::aggiungiVIP()
@@ -526,6 +547,7 @@ void MenuOperatore::decidi(int decisione, const QString& domanda, const QString&
         ids << idRiga(r);
     if (ids.isEmpty() || !prompter().domanda(domanda, titolo))
         return;
+    const QString statoVisto = statoDellArea(area_ >= 0 ? area_ : finestra_->areaSelezionata());
     if (Decisione(decisione) == Decisione::Accetta) {
         // Nothing is refused, but a likely mistake is asked about (No by default).
         const QList<qint64> idBook(ids.cbegin(), ids.cend());
@@ -535,8 +557,10 @@ void MenuOperatore::decidi(int decisione, const QString& domanda, const QString&
                 return;
         }
     }
-    applicaDecisione(Decisione(decisione), ids);
+    const int cambiate = applicaDecisione(Decisione(decisione), ids, statoVisto);
     finestra_->CreaVista();
+    if (cambiate > 0)
+        prompter().messaggio(testoPrenotazioneCambiata(cambiate), QStringLiteral("Ristavo"), Prompter::Icona::Avviso);
 }
 
 void MenuOperatore::segnaNonPresentati()

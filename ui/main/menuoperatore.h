@@ -133,6 +133,9 @@ private:
     // The same with the statements of each row given as a function.
     void perOgniRiga(const QString& domanda, const QString& titolo, const std::function<void(int)>& azione,
                      bool perCliente);
+    // Sets the state of the selected bookings (`assegnazioni`: "stato = 'A'"
+    // and the like) where it is still the one their list shows.
+    void cambiaStato(const QString& domanda, const QString& titolo, const QString& assegnazioni);
     int apriDialogo(QDialog& d);
     void apriManuale(bool correggi);
     // Asks, then applies the staff's decision to the selected bookings and
@@ -145,6 +148,7 @@ private:
     // the menu, since a refresh while it is open rebuilds the list.
     int idCorrente_ = 0;
     int clienteCorrente_ = 0;
+    int area_ = -1; // the list's area, from the opening of the menu
 };
 
 // The record id of a row: its key without "id".
