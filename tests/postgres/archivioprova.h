@@ -16,6 +16,9 @@
 #include "serverprova.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -130,6 +133,12 @@ inline bool creaArchivioProva(const QString& percorso = QString::fromLatin1(kNom
         return false;
     }
     qputenv(kVariabileDatabase, db->url().toUtf8());
+    // The test's folder is the workstation that drives the terminal, as the
+    // one computer of a file archive is; a test of other workstations writes
+    // its own setting.
+    QFile conf(QFileInfo(percorso).absoluteDir().filePath(QStringLiteral("Ristavo.conf")));
+    if (!conf.exists() && conf.open(QIODevice::WriteOnly))
+        conf.write("telefono = sì\n");
     return true;
 }
 
