@@ -89,6 +89,11 @@ const char* const kAggiunte[] = {
     "create index if not exists ix_smsout_tipo on smsout (tipo, id_smsout)",
     "create index if not exists ix_smsout_stato_tipo on smsout (stato, tipo, id_smsout)",
     "create index if not exists ix_smsout_data_coda on smsout (data_coda, id_smsout)",
+    // What was sent to one phone lately: the echo check of every unreadable SMS.
+    "create index if not exists ix_smsout_dest on smsout (dest, data_coda)",
+    // The few bookings whose reminder waits for an answer, looked up for
+    // every unreadable SMS and every SI or NO.
+    "create index if not exists ix_bookings_promemoria on bookings (promemoria, giorno)",
     "create index if not exists ix_smsout_campagna on smsout (id_campagna, stato)",
 };
 

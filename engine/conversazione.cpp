@@ -272,13 +272,20 @@ qint64 promemoriaInAttesa(const QString& telefono, const QDateTime& istante)
     ComandoSQL& s = dbSMS().strSQL2;
     // A reminder goes the day before: only today's and tomorrow's bookings
     // can still be waiting for an answer.
-    eseguiSQL2(QStringLiteral("select b.id_book, b.giorno, b.ora, o.dest, o.data_coda from bookings b, smsout o"
+    // No "order by" on the reminder: sorting on it made the database walk
+    // every queued SMS instead of the two days' bookings. The latest reminder
+    // is chosen below.
+    eseguiSQL2(QStringLiteral("select b.id_book, b.giorno, b.ora, o.dest, o.data_coda, o.id_smsout"
+                              " from bookings b, smsout o"
                               " where o.id_smsout = b.id_smsout_promemoria and b.stato = 'A'"
-                              " and b.promemoria in (1, 2) and b.giorno >= ? and b.giorno <= ?"
-                              " order by b.id_smsout_promemoria desc"),
+                              " and b.promemoria in (1, 2) and b.giorno >= ? and b.giorno <= ?"),
                {dataISO(istante.date()), dataISO(istante.date().addDays(1))});
     qint64 trovata = 0;
-    for (s.primo(); !s.eof() && trovata == 0; s.successivo()) {
+    qint64 ultimoPromemoria = 0;
+    for (s.primo(); !s.eof(); s.successivo()) {
+        const qint64 promemoria = s.campo(5).toLongLong();
+        if (promemoria <= ultimoPromemoria)
+            continue;
         if (chiaveTelefono(s.testoCampo(3)) != chiave)
             continue;
         const auto giorno = leggiData(s.testoCampo(1));
@@ -288,6 +295,7 @@ qint64 promemoriaInAttesa(const QString& telefono, const QDateTime& istante)
         if (inviato && istante < *inviato)
             continue;
         trovata = s.campo(0).toLongLong();
+        ultimoPromemoria = promemoria;
     }
     s.chiudi();
     return trovata;
