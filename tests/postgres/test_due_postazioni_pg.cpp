@@ -189,6 +189,23 @@ private slots:
         QCOMPARE(sim.sent().size(), nomi.size());
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from bookings where stato = 'A'")).toInt(), nomi.size());
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from smsin")).toInt(), nomi.size());
+
+        // An operator of another workstation cancels a booking: only the
+        // server's announcement can tell this window.
+        int quante = 0;
+        const int annullata = prenotazioneDi(lettura, nomi[1], &quante);
+        QVERIFY(mostrata(w->listaCorrente(), annullata));
+        QElapsedTimer tempo;
+        {
+            QSqlQuery q(lettura);
+            q.prepare(QStringLiteral("update bookings set stato = 'C' where id_book = ?"));
+            q.addBindValue(annullata);
+            QVERIFY(q.exec());
+            tempo.start();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!mostrata(w->listaCorrente(), annullata), 10000);
+        qInfo("a change of another workstation shown after %lld ms", tempo.elapsed());
+        QVERIFY2(tempo.elapsed() <= kRitardoMassimoMs, qPrintable(QString::number(tempo.elapsed())));
         lettura = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("lettura_prova"));
 
