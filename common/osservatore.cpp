@@ -32,20 +32,24 @@ qint64 OsservatoreArchivio::leggiVersione()
     return q.value(0).toLongLong();
 }
 
+bool OsservatoreArchivio::ascolta()
+{
+    QSqlDriver* driver = connessione().driver();
+    connect(driver, &QSqlDriver::notification, this, &OsservatoreArchivio::annuncio, Qt::UniqueConnection);
+    driverAscoltato_ = driver;
+    return driver->subscribedToNotifications().contains(QLatin1String(kCanaleCambiamenti))
+        || driver->subscribeToNotification(QLatin1String(kCanaleCambiamenti));
+}
+
 void OsservatoreArchivio::avvia()
 {
     attivo_ = true;
     QSqlDatabase db = connessione();
-    if (db.isOpen() && motoreDi(db) == MotoreDatabase::PostgreSQL) {
-        QSqlDriver* driver = db.driver();
-        connect(driver, &QSqlDriver::notification, this, &OsservatoreArchivio::annuncio, Qt::UniqueConnection);
-        inAscolto_ = driver->subscribedToNotifications().contains(QLatin1String(kCanaleCambiamenti))
-            || driver->subscribeToNotification(QLatin1String(kCanaleCambiamenti));
-        if (inAscolto_)
-            return;
-        // Not listened to (the announcements cannot be subscribed): read
-        // now and then instead, every tick counting as a change.
-    }
+    // Not listened to (the announcements cannot be subscribed): read now
+    // and then instead, every tick counting as a change. Listening, the
+    // tick only checks that the connection is still the one listened on.
+    if (db.isOpen() && motoreDi(db) == MotoreDatabase::PostgreSQL)
+        inAscolto_ = ascolta();
     ultima_ = leggiVersione();
     timer_.start();
 }
@@ -70,8 +74,13 @@ bool OsservatoreArchivio::controlla()
     QSqlDatabase db = connessione();
     if (db.isOpen() && motoreDi(db) == MotoreDatabase::PostgreSQL) {
         // Announcements come by themselves; without them a tick is a change.
-        if (inAscolto_)
-            return false;
+        if (inAscolto_) {
+            if (db.driver() == driverAscoltato_.data())
+                return false;
+            // The connection was opened anew: listen on it again, and catch
+            // up with what was announced meanwhile to nobody.
+            inAscolto_ = ascolta();
+        }
         altri_ = true;
         emit cambiato();
         return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QTimer>
 
@@ -35,6 +36,9 @@ signals:
 
 private:
     qint64 leggiVersione();
+    // Listens on the programs' connection as it is now; false when the
+    // server's announcements cannot be subscribed.
+    bool ascolta();
     void annuncio(const QString& nome, QSqlDriver::NotificationSource origine, const QVariant& tabella);
     // The server's announcements come in bursts (one per statement of a
     // transaction of another program): told once.
@@ -46,4 +50,7 @@ private:
     bool attivo_ = false;
     bool inAscolto_ = false;
     bool altri_ = false;
+    // The connection listened on: a connection the server dropped is opened
+    // anew by the runners, without the subscription.
+    QPointer<QSqlDriver> driverAscoltato_;
 };

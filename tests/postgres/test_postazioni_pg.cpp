@@ -312,6 +312,30 @@ private slots:
         QVERIFY(!cambiato.wait(300));
     }
 
+    // The server drops the programs' connection; the next statement opens a
+    // new one, and the watch listens on it again: another workstation's
+    // change still reaches this one, and what was missed meanwhile counts.
+    void annuncioDopoUnaNuovaConnessione()
+    {
+        apri(true);
+        OsservatoreArchivio osservatore(100);
+        QSignalSpy cambiato(&osservatore, &OsservatoreArchivio::cambiato);
+        osservatore.avvia();
+        AltraPostazione altra;
+        const QString pid = val("select pg_backend_pid()");
+        QVERIFY(altra.esegui(QStringLiteral("select pg_terminate_backend(cast(? as integer))"), {pid}));
+        QTRY_VERIFY(val("select pg_backend_pid()") != pid); // the runner opened a new one
+        QVERIFY(cambiato.wait(2000));
+        QVERIFY(osservatore.altriCambiamenti());
+
+        cambiato.clear();
+        QVERIFY(altra.esegui(QStringLiteral("insert into mittenti (telefono, nominativo, tipo)"
+                                            " values ('+393330000010', 'NERI', '')")));
+        QVERIFY(cambiato.wait(2000));
+        QVERIFY(osservatore.altriCambiamenti());
+        osservatore.ferma();
+    }
+
     // A workstation without the phone starts no gateway, in any mode, and
     // says so; one with the phone starts it.
     void postazioneSenzaTelefono()
