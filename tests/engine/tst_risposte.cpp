@@ -65,11 +65,14 @@ void TestRisposte::testoDatoVaDaSoloETagliatoA160()
     const QString lungo = QString(100, 'a') + QString(100, 'b');
     accodaConferma(id, lungo);
     accodaConferma(id, "Tavolo pronto");
+    // A text of the options that names the restaurant already.
+    accodaConferma(id, "da gino: tavolo pronto");
     const auto r = righe("select messaggio, pasto from smsout order by id_smsout");
     // The text gives way to the signature, which is never cut.
     QCOMPARE(r[0][0], lungo.left(150) + " - Da Gino");
     QCOMPARE(r[0][0].size(), 160);
     QCOMPARE(r[1], (QStringList{"Tavolo pronto - Da Gino", "P"}));
+    QCOMPARE(r[2], (QStringList{"da gino: tavolo pronto", "P"}));
 }
 
 // An emoji is one character in two UTF-16 units: the 10-character name and the
