@@ -68,13 +68,7 @@ void pausaTraTentativi()
     std::_Exit(EXIT_FAILURE);
 }
 
-ComandoSQL& slotTransazione()
-{
-    static ComandoSQL s(QStringLiteral("transazione"), QString());
-    return s;
-}
-
-// A statement run as it is, outside the slots: the savepoints around a
+// A statement run as it is, outside the runners: the savepoints around a
 // statement of a transaction. Its failure shows in the statement itself.
 void eseguiControllo(const char* testo)
 {
@@ -91,131 +85,12 @@ void riapriConnessione()
         apriDatabase(impostazione);
 }
 
-void esegui(ComandoSQL& slot, int limite)
-{
-    // Work done during a pause may run other statements on this very slot;
-    // the retry is of this statement, unchanged.
-    const QString testo = slot.testo;
-    const QVariantList valori = slot.valori;
-    const bool controllo = &slot == &slotTransazione();
-    int fallimenti = 0;
-    for (;;) {
-        slot.testo = testo;
-        slot.valori = valori;
-        int numero = 0;
-        QString descrizione;
-        const bool protetta = !controllo && transazioneIniziata && ripristinoPerIstruzione(motoreAperto());
-        if (protetta)
-            eseguiControllo(kPuntoRipristino);
-        const bool riuscita = slot.esegui(&numero, &descrizione);
-        if (protetta)
-            eseguiControllo(riuscita ? kRilasciaPunto : kTornaAlPunto);
-        if (riuscita) {
-            if (fallimenti > 0)
-                registraRecupero(fallimenti);
-            return;
-        }
-        ++fallimenti;
-        registraErroreSQL(numero, descrizione, slot.testoConValori());
-        pausaTraTentativi();
-        if (fallimenti >= limite) {
-            prompter().messaggio(
-                QStringLiteral("Si è verificato un errore interno. Il programma verrà chiuso per "
-                               "sicurezza.\nSe il problema persiste contattare il fornitore del "
-                               "software."),
-                QStringLiteral("Ristavo"), Prompter::Icona::Errore);
-            registraRecuperoFallito();
-            arresta();
-        }
-        // Outside a transaction nothing is lost with a dropped connection:
-        // the next attempt goes through a new one. Inside one, the work done
-        // so far went with it, and the attempts fail up to the stop.
-        if (!transazioneIniziata && connessioneCaduta(connessione()))
-            riapriConnessione();
-    }
-}
+// What one successful run gave back.
+struct Esito {
+    Righe righe;
+    int cambiate = 0;
+};
 
-void imposta(ComandoSQL& slot, const QString& sql, const QVariantList& valori)
-{
-    slot.chiudi();
-    slot.testo = sql;
-    slot.valori = valori;
-}
-
-} // namespace
-
-ComandoSQL::ComandoSQL(QString nome, QString testoIniziale)
-    : testo(std::move(testoIniziale)), nome_(std::move(nome))
-{
-}
-
-int ComandoSQL::indice(const QString& colonna) const
-{
-    QString c = colonna;
-    const int punto = c.lastIndexOf('.');
-    if (punto >= 0)
-        c = c.mid(punto + 1);
-    for (int i = 0; i < colonne_.size(); ++i)
-        if (colonne_.at(i).compare(c, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-QVariant ComandoSQL::campo(const QString& colonna) const
-{
-    return campo(indice(colonna));
-}
-
-QVariant ComandoSQL::campo(int posizione) const
-{
-    if (eof() || posizione < 0 || posizione >= righe_.at(corrente_).size())
-        return {};
-    return righe_.at(corrente_).at(posizione);
-}
-
-QString ComandoSQL::testoCampo(const QString& colonna) const
-{
-    const QVariant v = campo(colonna);
-    return v.isNull() ? QString() : v.toString();
-}
-
-QString ComandoSQL::testoCampo(int posizione) const
-{
-    const QVariant v = campo(posizione);
-    return v.isNull() ? QString() : v.toString();
-}
-
-void ComandoSQL::chiudi()
-{
-    righe_.clear();
-    colonne_.clear();
-    corrente_ = 0;
-    aperto_ = false;
-}
-
-QString ComandoSQL::testoConValori() const
-{
-    QString out;
-    int prossimo = 0;
-    QChar virgolette;
-    for (const QChar c : testo) {
-        if (!virgolette.isNull()) {
-            if (c == virgolette)
-                virgolette = QChar();
-            out += c;
-        } else if (c == '\'' || c == '"') {
-            virgolette = c;
-            out += c;
-        } else if (c == '?' && prossimo < valori.size()) {
-            out += rendiValore(valori.at(prossimo++));
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-namespace {
 // Prepared statements by text, so that a statement run again and again (one
 // per received SMS) is compiled once. Tied to the connection they were
 // prepared on; emptied when it closes.
@@ -282,17 +157,40 @@ void riportaErrore(const QSqlError& e, int* numeroErrore, QString* descrizione)
     if (descrizione->trimmed().isEmpty())
         *descrizione = QStringLiteral("database non disponibile");
 }
-} // namespace
 
-void svuotaCacheComandi()
+bool leggiRisultato(QSqlQuery& q, Esito* esito, int* numeroErrore, QString* descrizione)
 {
-    cacheComandi().svuota();
+    if (q.isSelect()) {
+        const QSqlRecord r = q.record();
+        QStringList colonne;
+        for (int i = 0; i < r.count(); ++i)
+            colonne << r.fieldName(i);
+        QList<QVariantList> righe;
+        while (q.next()) {
+            QVariantList riga;
+            riga.reserve(r.count());
+            for (int i = 0; i < r.count(); ++i)
+                riga << q.value(i);
+            righe << riga;
+        }
+        if (q.lastError().isValid()) {
+            riportaErrore(q.lastError(), numeroErrore, descrizione);
+            q.finish();
+            return false;
+        }
+        esito->righe = Righe(std::move(colonne), std::move(righe));
+    } else {
+        esito->cambiate = q.numRowsAffected();
+    }
+    // Reset the statement: no read stays open between runs.
+    q.finish();
+    return true;
 }
 
-bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
+// Runs the statement once; on failure fills the error number and text.
+bool eseguiUnaVolta(const QString& testo, const QVariantList& valori, Esito* esito, int* numeroErrore,
+                    QString* descrizione)
 {
-    chiudi();
-    cambiate_ = 0;
     if (valori.isEmpty() && !preparaSenzaValori(motoreAperto())) {
         QSqlQuery diretta(connessione());
         diretta.setForwardOnly(true);
@@ -300,7 +198,7 @@ bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
             riportaErrore(diretta.lastError(), numeroErrore, descrizione);
             return false;
         }
-        return leggiRisultato(diretta, numeroErrore, descrizione);
+        return leggiRisultato(diretta, esito, numeroErrore, descrizione);
     }
     QSqlError errorePreparazione;
     QSqlQuery* q = comandoPreparato(testo, &errorePreparazione);
@@ -324,41 +222,142 @@ bool ComandoSQL::esegui(int* numeroErrore, QString* descrizione)
         q->finish();
         return false;
     }
-    return leggiRisultato(*q, numeroErrore, descrizione);
+    return leggiRisultato(*q, esito, numeroErrore, descrizione);
 }
 
-bool ComandoSQL::leggiRisultato(QSqlQuery& q, int* numeroErrore, QString* descrizione)
+// The runner: the statement is tried until it succeeds, each failure logged
+// and followed by a responsive pause, up to `limite` failures and the stop.
+// A transaction's own bounds (`controllo`) are not wrapped in a savepoint.
+Esito esegui(const QString& testo, const QVariantList& valori, int limite, bool controllo = false)
 {
-    if (q.isSelect()) {
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            colonne_ << r.fieldName(i);
-        while (q.next()) {
-            QVariantList riga;
-            riga.reserve(r.count());
-            for (int i = 0; i < r.count(); ++i)
-                riga << q.value(i);
-            righe_ << riga;
+    int fallimenti = 0;
+    for (;;) {
+        Esito esito;
+        int numero = 0;
+        QString descrizione;
+        const bool protetta = !controllo && transazioneIniziata && ripristinoPerIstruzione(motoreAperto());
+        if (protetta)
+            eseguiControllo(kPuntoRipristino);
+        const bool riuscita = eseguiUnaVolta(testo, valori, &esito, &numero, &descrizione);
+        if (protetta)
+            eseguiControllo(riuscita ? kRilasciaPunto : kTornaAlPunto);
+        if (riuscita) {
+            if (fallimenti > 0)
+                registraRecupero(fallimenti);
+            return esito;
         }
-        if (q.lastError().isValid()) {
-            riportaErrore(q.lastError(), numeroErrore, descrizione);
-            q.finish();
-            chiudi();
-            return false;
+        ++fallimenti;
+        registraErroreSQL(numero, descrizione, testoConValori(testo, valori));
+        pausaTraTentativi();
+        if (fallimenti >= limite) {
+            prompter().messaggio(
+                QStringLiteral("Si è verificato un errore interno. Il programma verrà chiuso per "
+                               "sicurezza.\nSe il problema persiste contattare il fornitore del "
+                               "software."),
+                QStringLiteral("Ristavo"), Prompter::Icona::Errore);
+            registraRecuperoFallito();
+            arresta();
         }
-        aperto_ = true;
-    } else {
-        cambiate_ = q.numRowsAffected();
+        // Outside a transaction nothing is lost with a dropped connection:
+        // the next attempt goes through a new one. Inside one, the work done
+        // so far went with it, and the attempts fail up to the stop.
+        if (!transazioneIniziata && connessioneCaduta(connessione()))
+            riapriConnessione();
     }
-    // Reset the statement: no read stays open between runs.
-    q.finish();
-    return true;
 }
 
-DataEnvironment& dbSMS()
+int indiceColonna(const QStringList& colonne, const QString& colonna)
 {
-    static DataEnvironment env;
-    return env;
+    QStringView c = colonna;
+    const int punto = int(c.lastIndexOf('.'));
+    if (punto >= 0)
+        c = c.mid(punto + 1);
+    for (int i = 0; i < colonne.size(); ++i)
+        if (colonne.at(i).compare(c, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+const QStringList& nessunaColonna()
+{
+    static const QStringList vuota;
+    return vuota;
+}
+
+} // namespace
+
+Riga::Riga(std::shared_ptr<const QStringList> colonne, QVariantList valori)
+    : colonne_(std::move(colonne)), valori_(std::move(valori))
+{
+}
+
+const QStringList& Riga::colonne() const
+{
+    return colonne_ ? *colonne_ : nessunaColonna();
+}
+
+QVariant Riga::campo(const QString& colonna) const
+{
+    return campo(indiceColonna(colonne(), colonna));
+}
+
+QVariant Riga::campo(int posizione) const
+{
+    if (posizione < 0 || posizione >= valori_.size())
+        return {};
+    return valori_.at(posizione);
+}
+
+QString Riga::testoCampo(const QString& colonna) const
+{
+    const QVariant v = campo(colonna);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QString Riga::testoCampo(int posizione) const
+{
+    const QVariant v = campo(posizione);
+    return v.isNull() ? QString() : v.toString();
+}
+
+Righe::Righe(QStringList colonne, QList<QVariantList> valori)
+    : colonne_(std::make_shared<const QStringList>(std::move(colonne)))
+{
+    righe_.reserve(valori.size());
+    for (QVariantList& v : valori)
+        righe_.append(Riga(colonne_, std::move(v)));
+}
+
+const QStringList& Righe::colonne() const
+{
+    return colonne_ ? *colonne_ : nessunaColonna();
+}
+
+QString testoConValori(const QString& testo, const QVariantList& valori)
+{
+    QString out;
+    int prossimo = 0;
+    QChar virgolette;
+    for (const QChar c : testo) {
+        if (!virgolette.isNull()) {
+            if (c == virgolette)
+                virgolette = QChar();
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            virgolette = c;
+            out += c;
+        } else if (c == '?' && prossimo < valori.size()) {
+            out += rendiValore(valori.at(prossimo++));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void svuotaCacheComandi()
+{
+    cacheComandi().svuota();
 }
 
 void impostaProgramma(Programma p)
@@ -369,6 +368,106 @@ void impostaProgramma(Programma p)
 Programma programma()
 {
     return programmaCorrente;
+}
+
+int limiteTentativi(Operazione operazione)
+{
+    if (programmaCorrente == Programma::Telvara)
+        return 50;
+    switch (operazione) {
+    case Operazione::ScorrereRighe: return 50;
+    case Operazione::LeggereUno: return 20;
+    case Operazione::Scrivere: return 25;
+    }
+    return 20;
+}
+
+Righe righeSQL(const QString& sql, const QVariantList& valori)
+{
+    return esegui(sql, valori, limiteTentativi(Operazione::ScorrereRighe)).righe;
+}
+
+std::optional<Riga> rigaSQL(const QString& sql, const QVariantList& valori)
+{
+    const Righe righe = esegui(sql, valori, limiteTentativi(Operazione::LeggereUno)).righe;
+    if (righe.isEmpty())
+        return std::nullopt;
+    return righe.first();
+}
+
+QString valoreSQL(const QString& sql, const QVariantList& valori)
+{
+    const Righe righe = esegui(sql, valori, limiteTentativi(Operazione::LeggereUno)).righe;
+    if (righe.isEmpty())
+        return QStringLiteral("-1");
+    const QVariant v = righe.first().campo(0);
+    const QString r = v.isNull() ? QString() : v.toString().trimmed();
+    return r.isEmpty() ? QStringLiteral("0") : r;
+}
+
+int scriviSQL(const QString& sql, const QVariantList& valori)
+{
+    return esegui(sql, valori, limiteTentativi(Operazione::Scrivere)).cambiate;
+}
+
+qint64 inserisciConChiave(const QString& sql, const QVariantList& valori, const QString& chiave)
+{
+    const Righe righe =
+        esegui(sql + QStringLiteral(" returning ") + chiave, valori, limiteTentativi(Operazione::Scrivere)).righe;
+    return righe.isEmpty() ? 0 : righe.first().campo(0).toLongLong();
+}
+
+// ---- Being retired: the numbered command slots.
+
+ComandoSQL::ComandoSQL(QString nome, QString testoIniziale)
+    : testo(std::move(testoIniziale)), nome_(std::move(nome))
+{
+}
+
+QVariant ComandoSQL::campo(const QString& colonna) const
+{
+    return eof() ? QVariant() : righe_.at(corrente_).campo(colonna);
+}
+
+QVariant ComandoSQL::campo(int posizione) const
+{
+    return eof() ? QVariant() : righe_.at(corrente_).campo(posizione);
+}
+
+QString ComandoSQL::testoCampo(const QString& colonna) const
+{
+    return eof() ? QString() : righe_.at(corrente_).testoCampo(colonna);
+}
+
+QString ComandoSQL::testoCampo(int posizione) const
+{
+    return eof() ? QString() : righe_.at(corrente_).testoCampo(posizione);
+}
+
+void ComandoSQL::chiudi()
+{
+    righe_ = Righe();
+    corrente_ = 0;
+    aperto_ = false;
+}
+
+void ComandoSQL::esegui(int limite)
+{
+    const QString t = testo;
+    const QVariantList v = valori;
+    chiudi();
+    Esito e = ::esegui(t, v, limite);
+    testo = t;
+    valori = v;
+    righe_ = e.righe;
+    cambiate_ = e.cambiate;
+    aperto_ = true;
+}
+
+DataEnvironment& dbSMS()
+{
+    static DataEnvironment env;
+    return env;
 }
 
 int limiteTentativi(int slot)
@@ -383,10 +482,19 @@ int limiteTentativi(int slot)
     }
 }
 
-void eseguiSQL() { esegui(dbSMS().strSQL, limiteTentativi(1)); }
-void eseguiSQL2() { esegui(dbSMS().strSQL2, limiteTentativi(2)); }
-void eseguiSQL3() { esegui(dbSMS().strSQL3, limiteTentativi(3)); }
-void eseguiSQL4() { esegui(dbSMS().strSQL4, limiteTentativi(4)); }
+void eseguiSQL() { dbSMS().strSQL.esegui(limiteTentativi(1)); }
+void eseguiSQL2() { dbSMS().strSQL2.esegui(limiteTentativi(2)); }
+void eseguiSQL3() { dbSMS().strSQL3.esegui(limiteTentativi(3)); }
+void eseguiSQL4() { dbSMS().strSQL4.esegui(limiteTentativi(4)); }
+
+namespace {
+void imposta(ComandoSQL& slot, const QString& sql, const QVariantList& valori)
+{
+    slot.chiudi();
+    slot.testo = sql;
+    slot.valori = valori;
+}
+} // namespace
 
 void eseguiSQL(const QString& sql, const QVariantList& valori)
 {
@@ -415,35 +523,9 @@ void eseguiSQL4(const QString& sql, const QVariantList& valori)
 QString valoreSQL()
 {
     ComandoSQL& s = dbSMS().strSQL4;
-    eseguiSQL4();
-    QString r;
-    if (s.conteggio() == 0) {
-        r = QStringLiteral("-1");
-    } else {
-        s.primo();
-        const QVariant v = s.campo(0);
-        r = v.isNull() ? QString() : v.toString().trimmed();
-        if (r.isEmpty())
-            r = QStringLiteral("0");
-    }
+    const QString r = valoreSQL(s.testo, s.valori);
     s.chiudi();
     return r;
-}
-
-QString valoreSQL(const QString& sql, const QVariantList& valori)
-{
-    imposta(dbSMS().strSQL4, sql, valori);
-    return valoreSQL();
-}
-
-qint64 inserisciConChiave(const QString& sql, const QVariantList& valori, const QString& chiave)
-{
-    ComandoSQL& s = dbSMS().strSQL3;
-    eseguiSQL3(sql + QStringLiteral(" returning ") + chiave, valori);
-    s.primo();
-    const qint64 id = s.campo(0).toLongLong();
-    s.chiudi();
-    return id;
 }
 
 void lasciaLavorare(int millisecondi)
@@ -475,8 +557,7 @@ QString aCapo()
 Transazione::Transazione()
 {
     if (profonditaTransazione++ == 0) {
-        imposta(slotTransazione(), inizioTransazione(motoreAperto()), {});
-        esegui(slotTransazione(), limiteTentativi(3));
+        esegui(inizioTransazione(motoreAperto()), {}, limiteTentativi(Operazione::Scrivere), true);
         transazioneIniziata = true;
     }
 }
@@ -487,8 +568,7 @@ void Transazione::conferma()
         return;
     chiusa_ = true;
     if (--profonditaTransazione == 0) {
-        imposta(slotTransazione(), QStringLiteral("commit"), {});
-        esegui(slotTransazione(), limiteTentativi(3));
+        esegui(QStringLiteral("commit"), {}, limiteTentativi(Operazione::Scrivere), true);
         transazioneIniziata = false;
     }
 }

@@ -5,14 +5,18 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QSqlQuery;
 
-// Command slots and their runners. Every statement of both programs goes
-// through a runner: it is retried until it succeeds, every failure and every
-// recovery is appended to "Ristavo.err", and after the slot's limit of
-// failures the program tells the user and ends on the spot. Callers never
-// check a result.
+// The statement runners. Every statement of both programs goes through one:
+// it is retried until it succeeds, every failure and every recovery is
+// appended to "Ristavo.err", and after the program's limit of failures for
+// that kind of statement the program tells the user and ends on the spot.
+// Callers never check a result: each call returns its own rows or count,
+// held by the caller, so nothing run meanwhile (a timer during a pause, a
+// helper) can replace them.
 //
 // Statements are SQLite text with "?" placeholders; every value is bound,
 // never spliced into the text. A QString binds as text (a null QString as
@@ -29,106 +33,83 @@ inline QVariant segreto(const QString& testo)
     return QVariant::fromValue(ValoreSegreto{testo});
 }
 
-// One command slot: the last statement with its bound values, and the rows of
-// its result (fetched at once, so the row count is known before reading and
-// no statement stays open while other slots run).
-class ComandoSQL {
+// One row of a result. Fields by column name (case-insensitive; a
+// "table.column" name is matched by its column) or by position; a missing
+// field gives a null QVariant.
+class Riga {
 public:
-    ComandoSQL(QString nome, QString testoIniziale);
+    Riga() = default;
+    Riga(std::shared_ptr<const QStringList> colonne, QVariantList valori);
 
-    const QString& nome() const { return nome_; }
-    QString testo;       // statement text, "?" for each value
-    QVariantList valori; // bound values in order
-
-    // The result of the last query run on this slot.
-    bool aperto() const { return aperto_; }
-    int conteggio() const { return int(righe_.size()); }
-    bool eof() const { return !aperto_ || corrente_ >= righe_.size(); }
-    void primo() { corrente_ = 0; }
-    void successivo() { ++corrente_; }
-    // Field of the current row by column name (case-insensitive; a
-    // "table.column" name is matched by its column) or by position.
-    // A missing field or a row past the end gives a null QVariant.
     QVariant campo(const QString& colonna) const;
     QVariant campo(int posizione) const;
     // The field as text; Null gives "".
     QString testoCampo(const QString& colonna) const;
     QString testoCampo(int posizione) const;
-    const QStringList& colonne() const { return colonne_; }
-    void chiudi();
-    // Rows that the last insert, update or delete of this slot changed.
-    int righeCambiate() const { return cambiate_; }
-
-    // The statement as written to the error log, with its values in place.
-    QString testoConValori() const;
-
-    // Runs the statement once; on failure fills the error number and text.
-    bool esegui(int* numeroErrore, QString* descrizione);
+    const QStringList& colonne() const;
+    int numeroCampi() const { return int(valori_.size()); }
 
 private:
-    int indice(const QString& colonna) const;
-    bool leggiRisultato(QSqlQuery& q, int* numeroErrore, QString* descrizione);
-
-    QString nome_;
-    QStringList colonne_;
-    QList<QVariantList> righe_;
-    int corrente_ = 0;
-    bool aperto_ = false;
-    int cambiate_ = 0;
+    std::shared_ptr<const QStringList> colonne_;
+    QVariantList valori_;
 };
 
-// The data environment: the four slots of each program.
-struct DataEnvironment {
-    ComandoSQL strSQL{QStringLiteral("strSQL"), QStringLiteral("select * from smsin")};
-    ComandoSQL strSQL2{QStringLiteral("strSQL2"), QStringLiteral("select * from smsin")};
-    ComandoSQL strSQL3{QStringLiteral("strSQL3"), QStringLiteral("select * from smsin")};
-    ComandoSQL strSQL4{QStringLiteral("strSQL4"), QStringLiteral("select * from clienti")};
-};
-DataEnvironment& dbSMS();
-
-// Work done in a nested moment (a timer that fires while other code waits)
-// leaves the command slots as it found them: the code below it may still be
-// reading the rows of one.
-class SlotIntatti {
+// The rows of a query, all fetched at once: no statement stays open while
+// the caller walks them.
+class Righe {
 public:
-    SlotIntatti() : salvati_(dbSMS()) {}
-    ~SlotIntatti() { dbSMS() = salvati_; }
-    SlotIntatti(const SlotIntatti&) = delete;
-    SlotIntatti& operator=(const SlotIntatti&) = delete;
+    Righe() = default;
+    Righe(QStringList colonne, QList<QVariantList> valori);
+
+    int conteggio() const { return int(righe_.size()); }
+    bool isEmpty() const { return righe_.isEmpty(); }
+    const Riga& at(int i) const { return righe_.at(i); }
+    const Riga& operator[](int i) const { return righe_.at(i); }
+    const Riga& first() const { return righe_.first(); }
+    QList<Riga>::const_iterator begin() const { return righe_.cbegin(); }
+    QList<Riga>::const_iterator end() const { return righe_.cend(); }
+    const QStringList& colonne() const;
 
 private:
-    DataEnvironment salvati_;
+    std::shared_ptr<const QStringList> colonne_;
+    QList<Riga> righe_;
 };
 
-// Which program runs: decides the limits of failed attempts per slot and the
-// pause between attempts.
+// What a statement does; it decides how many failed attempts the program
+// bears before the stop.
+enum class Operazione {
+    ScorrereRighe, // a query whose rows are walked
+    LeggereUno,    // a query for one row or one value
+    Scrivere,      // insert, update, delete, schema, transaction bounds
+};
+
+// Which program runs: decides the limits of failed attempts and the pause
+// between attempts.
 enum class Programma { Ristavo, Telvara };
 void impostaProgramma(Programma p);
 Programma programma();
-// Failures before the stop for a slot (1..4) of the running program.
-int limiteTentativi(int slot);
+// Failures before the stop for a kind of statement of the running program.
+int limiteTentativi(Operazione operazione);
 
-// The runners: run the statement last given to their slot. They return only
-// when the statement has succeeded. The forms with arguments set the slot's
-// text and values first.
-void eseguiSQL();
-void eseguiSQL2();
-void eseguiSQL3();
-void eseguiSQL4();
-void eseguiSQL(const QString& sql, const QVariantList& valori = {});
-void eseguiSQL2(const QString& sql, const QVariantList& valori = {});
-void eseguiSQL3(const QString& sql, const QVariantList& valori = {});
-void eseguiSQL4(const QString& sql, const QVariantList& valori = {});
-
-// Runs slot strSQL4 and returns the first field of the first row as trimmed
-// text: "-1" when there is no row, "0" for Null or empty text.
-QString valoreSQL();
+// A query whose rows the caller walks.
+Righe righeSQL(const QString& sql, const QVariantList& valori = {});
+// A query for one row: the first row, nullopt when there is none.
+std::optional<Riga> rigaSQL(const QString& sql, const QVariantList& valori = {});
+// The first field of the first row as trimmed text: "-1" when there is no
+// row, "0" for Null or empty text (so a sum or a maximum over no rows is
+// "0"). Whole numbers come out as plain decimal digits.
 QString valoreSQL(const QString& sql, const QVariantList& valori = {});
-
-// Runs an insert on slot strSQL3 and returns the key the database gave the
-// new row (the column `chiave`, through "returning"): another workstation's
-// row inserted meanwhile may well have a greater key.
+// An insert, update, delete or any statement without rows; returns the rows
+// it changed.
+int scriviSQL(const QString& sql, const QVariantList& valori = {});
+// An insert that returns the key the database gave the new row (the column
+// `chiave`, through "returning"): another workstation's row inserted
+// meanwhile may well have a greater key.
 qint64 inserisciConChiave(const QString& sql, const QVariantList& valori, const QString& chiave);
+
+// A statement as the error log writes it: the text with its values in place,
+// secrets as asterisks.
+QString testoConValori(const QString& sql, const QVariantList& valori);
 
 // Waits `n` whole seconds of the clock while the window keeps handling its
 // events.
@@ -164,3 +145,59 @@ void svuotaCacheComandi();
 // happens at the stop (default: end the process at once).
 void impostaPausaTentativi(std::function<void()> pausa);
 void impostaArresto(std::function<void()> arresto);
+
+// ---- Being retired: the numbered command slots. Callers move to the runners
+// above; this block goes once none is left.
+class ComandoSQL {
+public:
+    ComandoSQL(QString nome, QString testoIniziale);
+    const QString& nome() const { return nome_; }
+    QString testo;
+    QVariantList valori;
+    bool aperto() const { return aperto_; }
+    int conteggio() const { return int(righe_.conteggio()); }
+    bool eof() const { return !aperto_ || corrente_ >= righe_.conteggio(); }
+    void primo() { corrente_ = 0; }
+    void successivo() { ++corrente_; }
+    QVariant campo(const QString& colonna) const;
+    QVariant campo(int posizione) const;
+    QString testoCampo(const QString& colonna) const;
+    QString testoCampo(int posizione) const;
+    const QStringList& colonne() const { return righe_.colonne(); }
+    void chiudi();
+    int righeCambiate() const { return cambiate_; }
+    void esegui(int limite);
+
+private:
+    QString nome_;
+    Righe righe_;
+    int corrente_ = 0;
+    bool aperto_ = false;
+    int cambiate_ = 0;
+};
+struct DataEnvironment {
+    ComandoSQL strSQL{QStringLiteral("strSQL"), QStringLiteral("select * from smsin")};
+    ComandoSQL strSQL2{QStringLiteral("strSQL2"), QStringLiteral("select * from smsin")};
+    ComandoSQL strSQL3{QStringLiteral("strSQL3"), QStringLiteral("select * from smsin")};
+    ComandoSQL strSQL4{QStringLiteral("strSQL4"), QStringLiteral("select * from clienti")};
+};
+DataEnvironment& dbSMS();
+class SlotIntatti {
+public:
+    SlotIntatti() : salvati_(dbSMS()) {}
+    ~SlotIntatti() { dbSMS() = salvati_; }
+    SlotIntatti(const SlotIntatti&) = delete;
+    SlotIntatti& operator=(const SlotIntatti&) = delete;
+private:
+    DataEnvironment salvati_;
+};
+int limiteTentativi(int slot);
+void eseguiSQL();
+void eseguiSQL2();
+void eseguiSQL3();
+void eseguiSQL4();
+void eseguiSQL(const QString& sql, const QVariantList& valori = {});
+void eseguiSQL2(const QString& sql, const QVariantList& valori = {});
+void eseguiSQL3(const QString& sql, const QVariantList& valori = {});
+void eseguiSQL4(const QString& sql, const QVariantList& valori = {});
+QString valoreSQL();
