@@ -20,6 +20,5 @@ void bloccaFinoAllaConferma(const QString& nome)
     const QString sql = bloccoFinoAllaFine(motoreAperto());
     if (sql.isEmpty())
         return;
-    eseguiSQL4(sql, {numeroDelBlocco(nome)});
-    dbSMS().strSQL4.chiudi();
+    rigaSQL(sql, {numeroDelBlocco(nome)});
 }

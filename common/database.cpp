@@ -227,8 +227,8 @@ bool aggiungiColonna(const QString& tabella, const QString& colonna, const QStri
 {
     if (colonneDi(connessione(), tabella).contains(colonna, Qt::CaseInsensitive))
         return false;
-    eseguiSQL3(istruzioneSchema(motoreAperto(),
-                                QStringLiteral("alter table %1 add column %2 %3").arg(tabella, colonna, tipo)));
+    scriviSQL(istruzioneSchema(motoreAperto(),
+                               QStringLiteral("alter table %1 add column %2 %3").arg(tabella, colonna, tipo)));
     return true;
 }
 
@@ -300,20 +300,20 @@ void aggiornaSchema()
     // transaction, which the other waits for, nothing is added twice.
     // PostgreSQL takes no lock at "begin": the lock is asked for.
     Transazione t;
-    if (motore == MotoreDatabase::PostgreSQL)
-        eseguiSQL3(QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kChiaveAggiornamento));
+    if (const QString blocco = bloccoFinoAllaFine(motore); !blocco.isEmpty())
+        scriviSQL(blocco, {kChiaveAggiornamento});
     bool ok = true;
     const bool classifica = aggiungiColonne(connessione(), [](const QString& s) {
-        eseguiSQL3(s);
+        scriviSQL(s);
         return true;
     }, &ok);
     if (classifica)
         for (const char* s : kClassificaSMS)
-            eseguiSQL3(QString::fromLatin1(s));
+            scriviSQL(QString::fromLatin1(s));
     for (const char* s : kAggiunte)
-        eseguiSQL3(istruzioneSchema(motore, QString::fromLatin1(s)));
+        scriviSQL(istruzioneSchema(motore, QString::fromLatin1(s)));
     for (const QString& s : istruzioniAnnuncio(motore))
-        eseguiSQL3(s);
+        scriviSQL(s);
     t.conferma();
 }
 

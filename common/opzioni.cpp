@@ -66,18 +66,16 @@ void leggiOpzioni(const QString& chiave)
 {
     Opzioni& o = opzioni();
     const QString k = chiave.trimmed();
-    if (k.isEmpty()) {
+    if (k.isEmpty())
         o = Opzioni();
-        eseguiSQL2(QStringLiteral("select * from param order by rowid"));
-    } else {
-        eseguiSQL2(QStringLiteral("select * from param where chiave = ? order by rowid"), {k});
-    }
-    ComandoSQL& rs = dbSMS().strSQL2;
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
-        const QVariant v = rs.campo(QStringLiteral("valore"));
+    const Righe righe = k.isEmpty()
+        ? righeSQL(QStringLiteral("select * from param order by rowid"))
+        : righeSQL(QStringLiteral("select * from param where chiave = ? order by rowid"), {k});
+    for (const Riga& r : righe) {
+        const QVariant v = r.campo(QStringLiteral("valore"));
         if (v.isNull())
             continue;
-        const QString c = rs.testoCampo(QStringLiteral("chiave"));
+        const QString c = r.testoCampo(QStringLiteral("chiave"));
         const QString t = v.toString();
         // Rows are walked in order, so a later duplicate overwrites.
         if (c == QLatin1String("OPZ_DISPCOPF")) o.OPZ_DISPCOPF = t;
@@ -114,37 +112,34 @@ void leggiOpzioni(const QString& chiave)
         else if (c == QLatin1String("VAL_CREDIT")) o.VAL_CREDIT = t.trimmed();
         else if (QString* cliente = opzioneCliente(o, c)) *cliente = t;
     }
-    rs.chiudi();
 }
 
 void leggiOpzioniGateway()
 {
     OpzioniGateway& o = opzioniGateway();
     o = OpzioniGateway();
-    eseguiSQL2(QStringLiteral("select * from param where chiave like 'OPZ\\_%' escape '\\' order by rowid"));
-    ComandoSQL& rs = dbSMS().strSQL2;
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
-        const QVariant v = rs.campo(QStringLiteral("valore"));
+    for (const Riga& r :
+         righeSQL(QStringLiteral("select * from param where chiave like 'OPZ\\_%' escape '\\' order by rowid"))) {
+        const QVariant v = r.campo(QStringLiteral("valore"));
         if (v.isNull())
             continue;
-        const QString c = rs.testoCampo(QStringLiteral("chiave"));
+        const QString c = r.testoCampo(QStringLiteral("chiave"));
         if (c == QLatin1String("OPZ_COMTEL")) o.OPZ_COMTEL = v.toString();
         else if (c == QLatin1String("OPZ_PIN")) o.OPZ_PIN = v.toString();
         else if (c == QLatin1String("OPZ_OPER")) o.OPZ_OPER = v.toString().trimmed();
         else if (c == QLatin1String("OPZ_USSD")) o.OPZ_USSD = v.toString().trimmed();
     }
-    rs.chiudi();
 }
 
 void scriviParametro(const QString& chiave, const QString& valore)
 {
     Transazione t;
-    eseguiSQL3(QStringLiteral("delete from param where chiave = ?"), {chiave});
-    eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"), {chiave, valore});
+    scriviSQL(QStringLiteral("delete from param where chiave = ?"), {chiave});
+    scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"), {chiave, valore});
     t.conferma();
 }
 
 void cancellaParametro(const QString& chiave)
 {
-    eseguiSQL3(QStringLiteral("delete from param where chiave = ?"), {chiave});
+    scriviSQL(QStringLiteral("delete from param where chiave = ?"), {chiave});
 }

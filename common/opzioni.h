@@ -102,7 +102,7 @@ struct OpzioniGateway {
 OpzioniGateway& opzioniGateway();
 void leggiOpzioniGateway();
 
-// Replaces a key of param (delete then insert, together) through strSQL3.
+// Replaces a key of param (delete then insert, together).
 void scriviParametro(const QString& chiave, const QString& valore);
-// Deletes every row of a key through strSQL3.
+// Deletes every row of a key.
 void cancellaParametro(const QString& chiave);

@@ -48,7 +48,7 @@ qint64 oraMs()
 // views are measured against it.
 void segnaCambio(const QString& chi)
 {
-    eseguiSQL3(QStringLiteral("insert into bench_cambi (chi, istante) values (?, ?)"), {chi, oraMs()});
+    scriviSQL(QStringLiteral("insert into bench_cambi (chi, istante) values (?, ?)"), {chi, oraMs()});
 }
 
 QString testoPrenotazione(QRandomGenerator& r, int cliente)
@@ -85,28 +85,26 @@ int gateway(int secondi, int perSecondo)
                 const QString testo = r.bounded(10) == 0
                     ? QStringLiteral("canc.%1").arg(QLatin1String(r.bounded(2) ? "gio" : "ven"))
                     : testoPrenotazione(r, cliente);
-                eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato)"
-                                          " values (?, ?, ?, ?, 0)"),
-                           {QStringLiteral("+39333%1").arg(cliente, 7, 10, QLatin1Char('0')), testo,
-                            dataOraISO(adesso()), dataOraISO(adesso())});
+                scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato)"
+                                         " values (?, ?, ?, ?, 0)"),
+                          {QStringLiteral("+39333%1").arg(cliente, 7, 10, QLatin1Char('0')), testo,
+                           dataOraISO(adesso()), dataOraISO(adesso())});
                 ++immessi;
             }
             segnaCambio(QStringLiteral("gateway"));
             tr.conferma();
         }
         // Sending: the claim, then the outcome.
-        ComandoSQL& s = dbSMS().strSQL;
-        eseguiSQL(QStringLiteral("select id_smsout from smsout where stato = ? order by id_smsout"), {kSmsDaInviare});
-        QList<qint64> ids;
-        for (s.primo(); !s.eof(); s.successivo())
-            ids << s.campo(0).toLongLong();
-        s.chiudi();
-        for (qint64 id : ids) {
-            eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ? and stato = ?"),
-                       {kSmsInInvio, dataOraISO(adesso()), id, kSmsDaInviare});
-            if (dbSMS().strSQL3.righeCambiate() != 1)
+        const Righe daInviare =
+            righeSQL(QStringLiteral("select id_smsout from smsout where stato = ? order by id_smsout"), {kSmsDaInviare});
+        for (const Riga& r : daInviare) {
+            const qint64 id = r.campo(0).toLongLong();
+            const int presa =
+                scriviSQL(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ? and stato = ?"),
+                          {kSmsInInvio, dataOraISO(adesso()), id, kSmsDaInviare});
+            if (presa != 1)
                 continue;
-            eseguiSQL3(QStringLiteral("update smsout set stato = ? where id_smsout = ?"), {kSmsInviato, id});
+            scriviSQL(QStringLiteral("update smsout set stato = ? where id_smsout = ?"), {kSmsInviato, id});
             ++inviati;
         }
     });
@@ -135,15 +133,14 @@ int gestore(const QString& nome, int secondi)
         ++vistePrese;
         valoreSQL(QStringLiteral("select count(*) from bookings where giorno = ? and stato = 'A'"),
                   {dataISO(adesso().date().addDays(2))});
-        ComandoSQL& s = dbSMS().strSQL2;
-        eseguiSQL2(QStringLiteral("select id, istante, chi from bench_cambi where id > ? order by id"), {ultimoVisto});
+        const Righe cambi =
+            righeSQL(QStringLiteral("select id, istante, chi from bench_cambi where id > ? order by id"), {ultimoVisto});
         const qint64 ora = oraMs();
-        for (s.primo(); !s.eof(); s.successivo()) {
-            ultimoVisto = std::max(ultimoVisto, s.campo(0).toLongLong());
-            if (s.testoCampo(2) != nome)
-                ritardi << ora - s.campo(1).toLongLong();
+        for (const Riga& c : cambi) {
+            ultimoVisto = std::max(ultimoVisto, c.campo(0).toLongLong());
+            if (c.testoCampo(2) != nome)
+                ritardi << ora - c.campo(1).toLongLong();
         }
-        s.chiudi();
     };
 
     impostaAvanzamentoRicevi([&] { segnaCambio(nome); });
@@ -229,10 +226,10 @@ void riempiSMS(int quanti)
     Transazione tr;
     for (int i = 0; i < quanti; ++i) {
         const int cliente = r.bounded(1000);
-        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato)"
-                                  " values (?, ?, ?, ?, 0)"),
-                   {QStringLiteral("+39333%1").arg(cliente, 7, 10, QLatin1Char('0')), testoPrenotazione(r, cliente),
-                    dataOraISO(adesso()), dataOraISO(adesso())});
+        scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato)"
+                                 " values (?, ?, ?, ?, 0)"),
+                  {QStringLiteral("+39333%1").arg(cliente, 7, 10, QLatin1Char('0')), testoPrenotazione(r, cliente),
+                   dataOraISO(adesso()), dataOraISO(adesso())});
     }
     tr.conferma();
 }
@@ -339,11 +336,11 @@ int main(int argc, char** argv)
 
     // The traffic starts on an emptied archive.
     for (const char* t : {"smsin", "smsout", "bookings", "mittenti", "stat_mittenti"})
-        eseguiSQL3(QStringLiteral("delete from %1").arg(QLatin1String(t)));
-    eseguiSQL3(QStringLiteral("create table if not exists bench_cambi (id bigint generated by default as identity"
-                              " primary key, chi text, istante bigint)"));
-    eseguiSQL3(QStringLiteral("create or replace trigger ristavo_annuncia after insert on bench_cambi"
-                              " for each statement execute function ristavo_annuncia()"));
+        scriviSQL(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+    scriviSQL(QStringLiteral("create table if not exists bench_cambi (id bigint generated by default as identity"
+                             " primary key, chi text, istante bigint)"));
+    scriviSQL(QStringLiteral("create or replace trigger ristavo_annuncia after insert on bench_cambi"
+                             " for each statement execute function ristavo_annuncia()"));
 
     QList<QProcess*> figli;
     for (const QString& ruolo : {QStringLiteral("cassa"), QStringLiteral("sala"), QStringLiteral("ufficio"),

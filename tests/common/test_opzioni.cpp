@@ -16,7 +16,7 @@ class TestOpzioni : public QObject {
 
     static void riga(const QString& k, const QVariant& v)
     {
-        eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"), {k, v});
+        scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"), {k, v});
     }
 
 private slots:
@@ -77,7 +77,7 @@ private slots:
         riga(QStringLiteral("OPZ_INOUT"), QStringLiteral("5"));
         riga(QStringLiteral("OPZ_MAXCOPN"), QStringLiteral("30"));
         leggiOpzioni();
-        eseguiSQL3(QStringLiteral("delete from param"));
+        scriviSQL(QStringLiteral("delete from param"));
         riga(QStringLiteral("OPZ_MAXCOPN"), QStringLiteral("40"));
         leggiOpzioni(QStringLiteral("OPZ_INOUT")); // row gone: keeps 5, not the default 20
         QCOMPARE(opzioni().OPZ_INOUT, QStringLiteral("5"));
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(opzioniGateway().OPZ_COMTEL, QStringLiteral("/dev/ttyUSB0"));
         QCOMPARE(opzioniGateway().OPZ_PIN, QStringLiteral("1234"));
         QCOMPARE(opzioniGateway().OPZ_OPER, QStringLiteral("WIND"));
-        eseguiSQL3(QStringLiteral("delete from param where chiave like 'OPZ%'"));
+        scriviSQL(QStringLiteral("delete from param where chiave like 'OPZ%'"));
         leggiOpzioniGateway();
         QCOMPARE(opzioniGateway().OPZ_COMTEL, QString());
     }

@@ -1,7 +1,8 @@
-// Command slots and runners on a real database (the SQLite file, or a
-// database of the test server): retries, the error log, the stop after the
-// slot's limit (in a child process), valoreSQL, bound values, transactions,
-// two processes sharing the database, and a server connection dropped.
+// The runners on a real database (the SQLite file, or a database of the
+// test server): retries, the error log, the stop after the limit of each kind
+// of statement (in a child process), results held by the caller, valoreSQL,
+// bound values, transactions, two processes sharing the database, and a
+// server connection dropped.
 
 #include "../postgres/archivioprova.h"
 #include "database.h"
@@ -65,20 +66,26 @@ bool chiudiConnessioneDeiProgrammi()
 // Child modes, run by re-executing this test binary.
 int figlioArresto(const QStringList& a)
 {
-    // a: programma slot
+    // a: programma runner
     PrompterScriptato p;
     p.stampaRichieste = true;
     impostaPrompter(&p);
     impostaProgramma(a.at(0) == QLatin1String("telvara") ? Programma::Telvara : Programma::Ristavo);
     impostaPausaTentativi([] {});
     apriDatabase();
-    const QString sql = QStringLiteral("insert into tabella_assente (x) values (?)");
-    switch (a.at(1).toInt()) {
-    case 1: eseguiSQL(sql, {1}); break;
-    case 2: eseguiSQL2(sql, {1}); break;
-    case 3: eseguiSQL3(sql, {1}); break;
-    default: eseguiSQL4(sql, {1}); break;
-    }
+    const QString lettura = QStringLiteral("select x from tabella_assente where x = ?");
+    const QString scrittura = QStringLiteral("insert into tabella_assente (x) values (?)");
+    const QString runner = a.at(1);
+    if (runner == QLatin1String("righe"))
+        righeSQL(lettura, {1});
+    else if (runner == QLatin1String("riga"))
+        rigaSQL(lettura, {1});
+    else if (runner == QLatin1String("valore"))
+        valoreSQL(lettura, {1});
+    else if (runner == QLatin1String("scrivi"))
+        scriviSQL(scrittura, {1});
+    else
+        inserisciConChiave(scrittura, {1}, QStringLiteral("x"));
     std::printf("NON ARRESTATO\n");
     return 0;
 }
@@ -87,10 +94,10 @@ int figlioInserisce()
 {
     impostaProgramma(Programma::Telvara);
     apriDatabase();
-    eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
-                              "values (?, ?, ?, ?, 0)"),
-               {QStringLiteral("+393331112222"), QStringLiteral("pren.Rossi.4.ven.2030"),
-                QStringLiteral("2024-05-03 20:00:00"), QStringLiteral("2024-05-03 20:00:05")});
+    scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                             "values (?, ?, ?, ?, 0)"),
+              {QStringLiteral("+393331112222"), QStringLiteral("pren.Rossi.4.ven.2030"),
+               QStringLiteral("2024-05-03 20:00:00"), QStringLiteral("2024-05-03 20:00:05")});
     return 0;
 }
 
@@ -161,7 +168,7 @@ private slots:
                 QVERIFY(c.esegui(QStringLiteral("create table tardiva (x integer)")));
             }
         });
-        eseguiSQL3(QStringLiteral("insert into tardiva (x) values (?)"), {7});
+        scriviSQL(QStringLiteral("insert into tardiva (x) values (?)"), {7});
         QCOMPARE(valoreSQL(QStringLiteral("select x from tardiva")), QStringLiteral("7"));
 
         const QStringList righe = leggiLog().split(QStringLiteral("\r\n"));
@@ -183,17 +190,17 @@ private slots:
         QVERIFY(prompt.richieste.isEmpty());
     }
 
-    void ripetutoLoStessoComandoAncheSeLoSlotCambia()
+    void ripetutoLoStessoComandoDopoAltriNellaPausa()
     {
-        // During the pause another handler runs its own statement on the slot.
+        // During the pause another handler runs statements of its own.
         int fallimenti = 0;
         impostaPausaTentativi([&] {
             if (++fallimenti == 1) {
-                eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('ALTRO', ?)"), {1});
-                eseguiSQL3(QStringLiteral("create table tardiva (x integer)"));
+                scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('ALTRO', ?)"), {1});
+                scriviSQL(QStringLiteral("create table tardiva (x integer)"));
             }
         });
-        eseguiSQL3(QStringLiteral("insert into tardiva (x) values (?)"), {7});
+        scriviSQL(QStringLiteral("insert into tardiva (x) values (?)"), {7});
         QCOMPARE(valoreSQL(QStringLiteral("select x from tardiva")), QStringLiteral("7"));
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("1"));
         QCOMPARE(fallimenti, 1);
@@ -208,7 +215,7 @@ private slots:
                 QVERIFY(c.esegui(QStringLiteral("create table tardiva (x text)")));
             }
         });
-        eseguiSQL3(QStringLiteral("insert into tardiva (x) values (?)"), {segreto(QStringLiteral("4321"))});
+        scriviSQL(QStringLiteral("insert into tardiva (x) values (?)"), {segreto(QStringLiteral("4321"))});
         QCOMPARE(valoreSQL(QStringLiteral("select x from tardiva")), QStringLiteral("4321"));
         const QString log = leggiLog();
         QVERIFY(log.contains(QStringLiteral("insert into tardiva (x) values ('****')")));
@@ -217,33 +224,42 @@ private slots:
 
     void successoNonScriveNulla()
     {
-        eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-                   {QStringLiteral("K"), QStringLiteral("V")});
+        scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
+                  {QStringLiteral("K"), QStringLiteral("V")});
         QCOMPARE(valoreSQL(QStringLiteral("select valore from param where chiave = ?"), {QStringLiteral("K")}),
                  QStringLiteral("V"));
         QVERIFY(!QFile::exists(percorsoLogErrori()));
     }
 
+    // The limit goes with what a statement does: walking rows, reading one
+    // row or value, writing; the gateway bears 50 failures of any kind.
     void arrestoAlLimite_data()
     {
         QTest::addColumn<QString>("prog");
-        QTest::addColumn<int>("slot");
+        QTest::addColumn<QString>("runner");
         QTest::addColumn<int>("limite");
-        QTest::newRow("ristavo strSQL") << "ristavo" << 1 << 50;
-        QTest::newRow("ristavo strSQL2") << "ristavo" << 2 << 20;
-        QTest::newRow("ristavo strSQL3") << "ristavo" << 3 << 25;
-        QTest::newRow("ristavo strSQL4") << "ristavo" << 4 << 20;
-        QTest::newRow("telvara strSQL2") << "telvara" << 2 << 50;
-        QTest::newRow("telvara strSQL3") << "telvara" << 3 << 50;
+        QTest::addColumn<QString>("registrata");
+        const QString lettura = QStringLiteral("select x from tabella_assente where x = 1");
+        const QString scrittura = QStringLiteral("insert into tabella_assente (x) values (1)");
+        QTest::newRow("ristavo righeSQL") << "ristavo" << "righe" << 50 << lettura;
+        QTest::newRow("ristavo rigaSQL") << "ristavo" << "riga" << 20 << lettura;
+        QTest::newRow("ristavo valoreSQL") << "ristavo" << "valore" << 20 << lettura;
+        QTest::newRow("ristavo scriviSQL") << "ristavo" << "scrivi" << 25 << scrittura;
+        QTest::newRow("ristavo inserisciConChiave") << "ristavo" << "chiave" << 25 << scrittura + " returning x";
+        QTest::newRow("telvara righeSQL") << "telvara" << "righe" << 50 << lettura;
+        QTest::newRow("telvara rigaSQL") << "telvara" << "riga" << 50 << lettura;
+        QTest::newRow("telvara valoreSQL") << "telvara" << "valore" << 50 << lettura;
+        QTest::newRow("telvara scriviSQL") << "telvara" << "scrivi" << 50 << scrittura;
     }
 
     void arrestoAlLimite()
     {
         QFETCH(QString, prog);
-        QFETCH(int, slot);
+        QFETCH(QString, runner);
         QFETCH(int, limite);
+        QFETCH(QString, registrata);
         chiudiDatabase();
-        QProcess* p = avviaFiglio({QStringLiteral("--figlio-arresto"), prog, QString::number(slot)});
+        QProcess* p = avviaFiglio({QStringLiteral("--figlio-arresto"), prog, runner});
         QVERIFY(p->waitForFinished(60000));
         QVERIFY(p->exitCode() != 0);
         const QString out = QString::fromUtf8(p->readAllStandardOutput());
@@ -254,7 +270,7 @@ private slots:
         QVERIFY(!out.contains(QStringLiteral("NON ARRESTATO")));
         const QString log = leggiLog();
         QCOMPARE(log.count(QStringLiteral(" - Errore SQL n° ")), limite);
-        QCOMPARE(log.count(QStringLiteral("insert into tabella_assente (x) values (1)\r\n")), limite);
+        QCOMPARE(log.count(registrata + QStringLiteral("\r\n")), limite);
         QVERIFY(log.endsWith(QStringLiteral(" - Il tentativo di recupero è fallito\r\n")));
         QVERIFY(!log.contains(QStringLiteral("recuperato")));
     }
@@ -277,21 +293,20 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, atteso);
         QCOMPARE(::valoreSQL(sql), atteso);
-        QVERIFY(!dbSMS().strSQL4.aperto());
     }
 
     void valoriLegatiRestanoValori()
     {
         const QString insidioso = QStringLiteral("O'Hara\"; drop table bookings; --");
-        eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
-                   {QStringLiteral("123"), insidioso});
+        scriviSQL(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
+                  {QStringLiteral("123"), insidioso});
         QCOMPARE(valoreSQL(QStringLiteral("select nominativo from mittenti where telefono = ?"),
                            {QStringLiteral("123")}),
                  insidioso);
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from bookings")), QStringLiteral("0"));
 
-        eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
-                   {QStringLiteral("456"), QString(), QVariant()});
+        scriviSQL(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
+                  {QStringLiteral("456"), QString(), QVariant()});
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from mittenti where nominativo = '' and tipo is null")),
                  QStringLiteral("1"));
     }
@@ -300,8 +315,8 @@ private slots:
     {
         const auto iso = inISO(QStringLiteral("03/05/2024"));
         QVERIFY(iso);
-        eseguiSQL3(QStringLiteral("insert into bookings (giorno, coperti, stato) values (?, 2, 'L')"), {*iso});
-        eseguiSQL3(QStringLiteral("insert into bookings (giorno, coperti, stato) values (?, 3, 'L')"), {*iso});
+        scriviSQL(QStringLiteral("insert into bookings (giorno, coperti, stato) values (?, 2, 'L')"), {*iso});
+        scriviSQL(QStringLiteral("insert into bookings (giorno, coperti, stato) values (?, 3, 'L')"), {*iso});
         QCOMPARE(valoreSQL(QStringLiteral("select max(id_book) from bookings")), QStringLiteral("2"));
         QCOMPARE(valoreSQL(QStringLiteral("select sum(coperti) from bookings where giorno = ?"),
                            {QStringLiteral("2024-05-03")}),
@@ -310,31 +325,78 @@ private slots:
 
     void risultatoPerNomeEPosizione()
     {
-        eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values ('1', 'ANNA', 'V')"));
-        eseguiSQL3(QStringLiteral("insert into bookings (id_mittente, nominativo, coperti, stato) "
-                                  "values (1, 'ANNA', 4, 'A')"));
-        eseguiSQL(QStringLiteral("select id_book, bookings.nominativo, coperti, mittenti.tipo from "
-                                 "bookings, mittenti where mittenti.id_mittente = bookings.id_mittente"));
-        ComandoSQL& rs = dbSMS().strSQL;
-        QCOMPARE(rs.conteggio(), 1);
-        rs.primo();
-        QCOMPARE(rs.testoCampo(QStringLiteral("bookings.nominativo")), QStringLiteral("ANNA"));
-        QCOMPARE(rs.testoCampo(QStringLiteral("NOMINATIVO")), QStringLiteral("ANNA"));
-        QCOMPARE(rs.campo(2).toInt(), 4);
-        QCOMPARE(rs.testoCampo(QStringLiteral("mittenti.tipo")), QStringLiteral("V"));
-        QVERIFY(rs.campo(QStringLiteral("assente")).isNull());
-        rs.successivo();
-        QVERIFY(rs.eof());
+        scriviSQL(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values ('1', 'ANNA', 'V')"));
+        scriviSQL(QStringLiteral("insert into bookings (id_mittente, nominativo, coperti, stato) "
+                                 "values (1, 'ANNA', 4, 'A')"));
+        const QString sql = QStringLiteral("select id_book, bookings.nominativo, coperti, mittenti.tipo, bookings.nota"
+                                           " from bookings, mittenti where mittenti.id_mittente = bookings.id_mittente");
+        const Righe righe = righeSQL(sql);
+        QCOMPARE(righe.conteggio(), 1);
+        QCOMPARE(righe.colonne().size(), 5);
+        const std::optional<Riga> riga = rigaSQL(sql);
+        QVERIFY(riga);
+        for (const Riga& r : {righe.at(0), *riga}) {
+            QCOMPARE(r.testoCampo(QStringLiteral("bookings.nominativo")), QStringLiteral("ANNA"));
+            QCOMPARE(r.testoCampo(QStringLiteral("NOMINATIVO")), QStringLiteral("ANNA"));
+            QCOMPARE(r.campo(2).toInt(), 4);
+            QCOMPARE(r.testoCampo(QStringLiteral("mittenti.tipo")), QStringLiteral("V"));
+            QVERIFY(r.campo(QStringLiteral("assente")).isNull());
+            QVERIFY(r.campo(5).isNull());
+            // A Null field reads as an empty text.
+            QVERIFY(r.campo(QStringLiteral("nota")).isNull());
+            QCOMPARE(r.testoCampo(QStringLiteral("nota")), QString());
+        }
+        QVERIFY(!rigaSQL(sql + QStringLiteral(" and coperti > ?"), {4}));
+        QVERIFY(righeSQL(sql + QStringLiteral(" and coperti > ?"), {4}).isEmpty());
+    }
+
+    // The point of rows held by the caller: while they are walked, a
+    // statement's retry pause lets a handler (a timer, the watch of the
+    // database) run its own statements, the same query too. The rows walked
+    // stay those read; the handler sees the database as it is.
+    void risultatoTenutoNonCambiaNellaPausa()
+    {
+        scriviSQL(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values ('1', 'ANNA', 'V')"));
+        scriviSQL(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values ('2', 'BRUNO', '')"));
+        const QString elenco = QStringLiteral("select telefono, nominativo from mittenti order by telefono");
+        const Righe righe = righeSQL(elenco);
+        const std::optional<Riga> prima = rigaSQL(elenco);
+        int fallimenti = 0;
+        impostaPausaTentativi([&] {
+            if (++fallimenti > 1)
+                return;
+            QCOMPARE(scriviSQL(QStringLiteral("update mittenti set nominativo = ?"), {QStringLiteral("ALTRO")}), 2);
+            const Righe dalGestore = righeSQL(elenco);
+            QCOMPARE(dalGestore.conteggio(), 2);
+            QCOMPARE(dalGestore.at(0).testoCampo(1), QStringLiteral("ALTRO"));
+            QCOMPARE(rigaSQL(elenco)->testoCampo(1), QStringLiteral("ALTRO"));
+            scriviSQL(QStringLiteral("create table tardiva (telefono text, nominativo text)"));
+        });
+        QStringList visti;
+        for (const Riga& r : righe) {
+            // The first insert fails once: the table comes during its pause.
+            scriviSQL(QStringLiteral("insert into tardiva (telefono, nominativo) values (?, ?)"),
+                      {r.testoCampo(QStringLiteral("telefono")), r.testoCampo(QStringLiteral("nominativo"))});
+            visti << r.testoCampo(QStringLiteral("nominativo"));
+        }
+        QCOMPARE(fallimenti, 1);
+        QCOMPARE(visti, QStringList({QStringLiteral("ANNA"), QStringLiteral("BRUNO")}));
+        QVERIFY(prima);
+        QCOMPARE(prima->testoCampo(1), QStringLiteral("ANNA"));
+        QStringList copiati;
+        for (const Riga& r : righeSQL(QStringLiteral("select nominativo from tardiva order by telefono")))
+            copiati << r.testoCampo(0);
+        QCOMPARE(copiati, visti);
     }
 
     void transazioneAnnullataENidificata()
     {
         {
             Transazione t;
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('A', '1')"));
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('A', '1')"));
             {
                 Transazione interna;
-                eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('B', '1')"));
+                scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('B', '1')"));
                 interna.conferma();
             }
             // left without conferma: both rows go
@@ -342,7 +404,7 @@ private slots:
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("0"));
         {
             Transazione t;
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('A', '1')"));
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('A', '1')"));
             t.conferma();
         }
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("1"));
@@ -364,7 +426,7 @@ private slots:
         QProcess* p = avviaFiglio({QStringLiteral("--figlio-blocca"), QString::number(kAttesaOccupatoMs + 1500)});
         QVERIFY(p->waitForReadyRead(10000));
         QVERIFY(p->readAllStandardOutput().contains("BLOCCATO"));
-        eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('DOPO', 'x')"));
+        scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('DOPO', 'x')"));
         QVERIFY(p->waitForFinished(20000));
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("2"));
         const QString log = leggiLog();
@@ -381,15 +443,15 @@ private slots:
         int fallimenti = 0;
         impostaPausaTentativi([&] {
             if (++fallimenti == 2)
-                eseguiSQL2(QStringLiteral("create table tardiva (x integer)"));
+                scriviSQL(QStringLiteral("create table tardiva (x integer)"));
         });
         {
             Transazione t;
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-                       {QStringLiteral("PRIMA"), QStringLiteral("1")});
-            eseguiSQL3(QStringLiteral("insert into tardiva (x) values (?)"), {7});
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-                       {QStringLiteral("DOPO"), QStringLiteral("1")});
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
+                      {QStringLiteral("PRIMA"), QStringLiteral("1")});
+            scriviSQL(QStringLiteral("insert into tardiva (x) values (?)"), {7});
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
+                      {QStringLiteral("DOPO"), QStringLiteral("1")});
             t.conferma();
         }
         QCOMPARE(fallimenti, 2);
@@ -409,10 +471,10 @@ private slots:
         if (!provaSuServer())
             QSKIP("a file has no connection to lose");
         const QString insert = QStringLiteral("insert into param (chiave, valore) values (?, ?)");
-        eseguiSQL3(insert, {QStringLiteral("PRIMA"), QStringLiteral("1")});
+        scriviSQL(insert, {QStringLiteral("PRIMA"), QStringLiteral("1")});
         const QString processo = valoreSQL(QStringLiteral("select pg_backend_pid()"));
         QVERIFY(chiudiConnessioneDeiProgrammi());
-        eseguiSQL3(insert, {QStringLiteral("DOPO"), QStringLiteral("1")});
+        scriviSQL(insert, {QStringLiteral("DOPO"), QStringLiteral("1")});
         QVERIFY(valoreSQL(QStringLiteral("select pg_backend_pid()")) != processo);
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("2"));
         const QString log = leggiLog();
@@ -433,16 +495,16 @@ private slots:
         bool arrestato = false;
         try {
             Transazione t;
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('DENTRO', '1')"));
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('DENTRO', '1')"));
             QVERIFY(chiudiConnessioneDeiProgrammi());
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('ANCHE', '1')"));
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('ANCHE', '1')"));
             t.conferma();
         } catch (const Arresto&) {
             arrestato = true;
         }
         impostaArresto({});
         QVERIFY(arrestato);
-        QCOMPARE(leggiLog().count(QStringLiteral(" - Errore SQL n° ")), limiteTentativi(3));
+        QCOMPARE(leggiLog().count(QStringLiteral(" - Errore SQL n° ")), limiteTentativi(Operazione::Scrivere));
         // Outside the transaction the next statement connects again.
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from param")), QStringLiteral("0"));
     }

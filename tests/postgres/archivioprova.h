@@ -193,9 +193,9 @@ inline void creaGuasto(const QString& tabella, const QString& evento, const QStr
                        const QString& motivo = QStringLiteral("guasto"))
 {
     for (const QString& s : istruzioniGuasto(connessione(), tabella, evento, condizione, motivo))
-        eseguiSQL3(s);
+        scriviSQL(s);
 }
 inline void togliGuasto(const QString& tabella)
 {
-    eseguiSQL3(istruzioneTogliGuasto(connessione(), tabella));
+    scriviSQL(istruzioneTogliGuasto(connessione(), tabella));
 }

@@ -84,6 +84,14 @@ public:
 
     bool valido() const { return valido_; }
     const ServerDatabase& server() const { return server_; }
+    // The setting that names this database to the programs.
+    ImpostazioneDatabase impostazione() const
+    {
+        ImpostazioneDatabase imp;
+        imp.motore = MotoreDatabase::PostgreSQL;
+        imp.server = server_;
+        return imp;
+    }
     QString url() const { return urlDi(server_); }
 
     // A statement on this database through a connection of its own (as

@@ -25,16 +25,13 @@ QString leggiLog()
 
 QStringList righe(const QString& sql, const QVariantList& valori = {})
 {
-    eseguiSQL2(sql, valori);
-    ComandoSQL& s = dbSMS().strSQL2;
     QStringList out;
-    for (s.primo(); !s.eof(); s.successivo()) {
+    for (const Riga& riga : righeSQL(sql, valori)) {
         QStringList r;
-        for (int i = 0; i < s.colonne().size(); ++i)
-            r << s.testoCampo(i);
+        for (int i = 0; i < riga.numeroCampi(); ++i)
+            r << riga.testoCampo(i);
         out << r.join('|');
     }
-    s.chiudi();
     return out;
 }
 
@@ -123,21 +120,21 @@ private slots:
     {
         QFETCH(QString, motore);
         apri(motore);
-        eseguiSQL3(QStringLiteral("insert into smsin_parti (mitt, riferimento, totale, numero, stato)"
-                                  " values (?, ?, ?, ?, 0)"),
-                   {QStringLiteral("+39333"), 7, 2, 1});
+        scriviSQL(QStringLiteral("insert into smsin_parti (mitt, riferimento, totale, numero, stato)"
+                                 " values (?, ?, ?, ?, 0)"),
+                  {QStringLiteral("+39333"), 7, 2, 1});
         // A database made before the parts of long SMS were kept.
-        eseguiSQL3(QStringLiteral("drop table smsin_parti"));
-        eseguiSQL3(QStringLiteral("drop index ix_smsin_doppi"));
+        scriviSQL(QStringLiteral("drop table smsin_parti"));
+        scriviSQL(QStringLiteral("drop index ix_smsin_doppi"));
         QVERIFY(!tabelleDi(connessione()).contains(QStringLiteral("smsin_parti")));
 
         aggiornaSchema();
         aggiornaSchema(); // at every start: the second finds everything there
         QVERIFY(tabelleDi(connessione()).contains(QStringLiteral("smsin_parti")));
         QVERIFY(indiciDi(connessione()).contains(QStringLiteral("ix_smsin_doppi")));
-        eseguiSQL3(QStringLiteral("insert into smsin_parti (mitt, riferimento, totale, numero, stato)"
-                                  " values (?, ?, ?, ?, 0)"),
-                   {QStringLiteral("+39333"), 7, 2, 1});
+        scriviSQL(QStringLiteral("insert into smsin_parti (mitt, riferimento, totale, numero, stato)"
+                                 " values (?, ?, ?, ?, 0)"),
+                  {QStringLiteral("+39333"), 7, 2, 1});
         QCOMPARE(valoreSQL(QStringLiteral("select max(id_parte) from smsin_parti")), QStringLiteral("1"));
         QCOMPARE(leggiLog(), QString());
     }
@@ -150,15 +147,15 @@ private slots:
         QFETCH(QString, motore);
         apri(motore);
         const QString inserisci = QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')");
-        eseguiSQL3(inserisci, {QStringLiteral("+391"), QStringLiteral("Primo")});
-        eseguiSQL3(inserisci, {QStringLiteral("+392"), QStringLiteral("Secondo")});
+        scriviSQL(inserisci, {QStringLiteral("+391"), QStringLiteral("Primo")});
+        scriviSQL(inserisci, {QStringLiteral("+392"), QStringLiteral("Secondo")});
         QCOMPARE(valoreSQL(QStringLiteral("select max(id_mittente) from mittenti")), QStringLiteral("2"));
 
-        eseguiSQL3(QStringLiteral("insert into mittenti (id_mittente, telefono, nominativo, tipo) values (?, ?, ?, '')"),
-                   {500, QStringLiteral("+39500"), QStringLiteral("Copiato")});
+        scriviSQL(QStringLiteral("insert into mittenti (id_mittente, telefono, nominativo, tipo) values (?, ?, ?, '')"),
+                  {500, QStringLiteral("+39500"), QStringLiteral("Copiato")});
         QString errore;
         QVERIFY2(allineaChiavi(connessione(), &errore), qPrintable(errore));
-        eseguiSQL3(inserisci, {QStringLiteral("+393"), QStringLiteral("Dopo la copia")});
+        scriviSQL(inserisci, {QStringLiteral("+393"), QStringLiteral("Dopo la copia")});
         QCOMPARE(valoreSQL(QStringLiteral("select id_mittente from mittenti where telefono = ?"),
                            {QStringLiteral("+393")}),
                  QStringLiteral("501"));
@@ -172,8 +169,8 @@ private slots:
         QFETCH(QString, motore);
         apri(motore);
         for (const char* v : {"30", "5", "17"})
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-                       {QStringLiteral("OPZ_INOUT"), QString::fromLatin1(v)});
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
+                      {QStringLiteral("OPZ_INOUT"), QString::fromLatin1(v)});
         QCOMPARE(righe(QStringLiteral("select valore from param where chiave = ? order by rowid"),
                        {QStringLiteral("OPZ_INOUT")}),
                  QStringList({QStringLiteral("30"), QStringLiteral("5"), QStringLiteral("17")}));
@@ -192,8 +189,8 @@ private slots:
         QFETCH(QString, motore);
         apri(motore);
         for (const char* nome : {"alfa", "Zeta", "Èmilia", "ROSSI", "Ω", "bruno", "Bruno", "[ditta]"})
-            eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
-                       {QStringLiteral("+39"), QString::fromUtf8(nome)});
+            scriviSQL(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
+                      {QStringLiteral("+39"), QString::fromUtf8(nome)});
         QCOMPARE(righe(QStringLiteral("select nominativo from mittenti order by nominativo, id_mittente")),
                  QStringList({QStringLiteral("Bruno"), QStringLiteral("ROSSI"), QStringLiteral("Zeta"),
                               QStringLiteral("[ditta]"), QStringLiteral("alfa"), QStringLiteral("bruno"),
@@ -236,7 +233,7 @@ private slots:
         QFETCH(QString, mese);
         QFETCH(QString, giornoSettimana);
         apri(motore);
-        eseguiSQL3(QStringLiteral("insert into bookings (giorno, coperti, stato) values (?, 2, 'A')"), {giorno});
+        scriviSQL(QStringLiteral("insert into bookings (giorno, coperti, stato) values (?, 2, 'A')"), {giorno});
         const MotoreDatabase m = motoreAperto();
         QCOMPARE(righe(QStringLiteral("select %1, %2 from bookings")
                            .arg(meseDi(m, QStringLiteral("giorno")), giornoSettimanaDi(m, QStringLiteral("giorno")))),
@@ -250,13 +247,13 @@ private slots:
         apri(motore);
         {
             Transazione t;
-            eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, stato) values (?, ?, 0)"),
-                       {QStringLiteral("+39"), QStringLiteral("annullato")});
+            scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, stato) values (?, ?, 0)"),
+                      {QStringLiteral("+39"), QStringLiteral("annullato")});
         }
         {
             Transazione t;
-            eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, stato) values (?, ?, 0)"),
-                       {QStringLiteral("+39"), QStringLiteral("confermato")});
+            scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, stato) values (?, ?, 0)"),
+                      {QStringLiteral("+39"), QStringLiteral("confermato")});
             t.conferma();
         }
         QCOMPARE(righe(QStringLiteral("select messaggio from smsin")), QStringList(QStringLiteral("confermato")));
@@ -272,7 +269,7 @@ private slots:
             if (++pause == 1)
                 QVERIFY(server->eseguiQui(QStringLiteral("create table arrivata_tardi (x integer)")));
         });
-        eseguiSQL3(QStringLiteral("insert into arrivata_tardi (x) values (?)"), {42});
+        scriviSQL(QStringLiteral("insert into arrivata_tardi (x) values (?)"), {42});
         QCOMPARE(pause, 1);
         const QStringList log = leggiLog().split(QStringLiteral("\r\n"));
         QCOMPARE(log.size(), 5); // empty line, error, statement, recovery, end

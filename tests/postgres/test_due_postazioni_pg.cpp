@@ -211,7 +211,7 @@ private slots:
 
         // A closes: its gateway is asked to end in order first, as the
         // program does on its way out, then the program itself.
-        eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_RICHIESTA', 'FINE')"));
+        scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('WORK_RICHIESTA', 'FINE')"));
         QTRY_COMPARE_WITH_TIMEOUT(valoreSQL(QStringLiteral("select valore from param where chiave = 'WORK_SMSG'")),
                                   QStringLiteral("STOP"), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pidGateway), 0) != 0, 15000);

@@ -301,7 +301,7 @@ private slots:
         QVERIFY(osservatore.altriCambiamenti());
 
         cambiato.clear();
-        eseguiSQL3(QStringLiteral("update mittenti set nominativo = 'VERDI G.'"));
+        scriviSQL(QStringLiteral("update mittenti set nominativo = 'VERDI G.'"));
         QVERIFY(altra.esegui(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', '1')")));
         QVERIFY(cambiato.wait(2000));
         QVERIFY(!osservatore.altriCambiamenti());

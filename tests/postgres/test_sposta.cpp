@@ -84,33 +84,33 @@ private:
         leggiOpzioni();
         caricaMessaggiEsempio();
         Ricevi();
-        eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
-                   {QStringLiteral("+393331234567"), QStringLiteral("D'Amico Niccolò 🍝"), QVariant()});
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto, data_invio)"
-                                  " values (?, ?, ?, ?, ?, ?, ?)"),
-                   {QStringLiteral("+393331234567"), QStringLiteral("Prenotazione confermata, a venerdì!"), 1, 3,
-                    QStringLiteral("2026-12-18"), QStringLiteral("C"), QStringLiteral("2026-12-15 10:01:02")});
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto)"
-                                  " values (?, ?, 0, 0, ?, '-')"),
-                   {QStringLiteral("+393331234567"), QStringLiteral("Promozione"), QStringLiteral("2026-12-15")});
-        eseguiSQL3(QStringLiteral("update bookings set tavolo = ?, nota = ? where id_book = 2"),
-                   {QStringLiteral("12"), QStringLiteral("seggiolone; arriviamo \"tardi\" ☺")});
+        scriviSQL(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
+                  {QStringLiteral("+393331234567"), QStringLiteral("D'Amico Niccolò 🍝"), QVariant()});
+        scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto, data_invio)"
+                                 " values (?, ?, ?, ?, ?, ?, ?)"),
+                  {QStringLiteral("+393331234567"), QStringLiteral("Prenotazione confermata, a venerdì!"), 1, 3,
+                   QStringLiteral("2026-12-18"), QStringLiteral("C"), QStringLiteral("2026-12-15 10:01:02")});
+        scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto)"
+                                 " values (?, ?, 0, 0, ?, '-')"),
+                  {QStringLiteral("+393331234567"), QStringLiteral("Promozione"), QStringLiteral("2026-12-15")});
+        scriviSQL(QStringLiteral("update bookings set tavolo = ?, nota = ? where id_book = 2"),
+                  {QStringLiteral("12"), QStringLiteral("seggiolone; arriviamo \"tardi\" ☺")});
         scriviParametro(QStringLiteral("OPZ_DENOM"), QStringLiteral("Trattoria dell'Oca"));
         for (const char* v : {"30", "15"})
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-                       {QStringLiteral("OPZ_INOUT"), QString::fromLatin1(v)});
-        eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"), {QStringLiteral("OPZ_PIN"), QVariant()});
-        eseguiSQL3(QStringLiteral("insert into segnaposto (nome1, cop1, dataora1, tav1, zona1) values (?, ?, ?, ?, ?)"),
-                   {QStringLiteral("ROSSI"), QStringLiteral("4"), QStringLiteral("venerdì 18 dicembre, ore 2030"),
-                    QStringLiteral("7"), QStringLiteral("(fumatori)")});
-        eseguiSQL3(QStringLiteral("insert into smsin_parti (mitt, riferimento, riferimento16, totale, numero,"
-                                  " data_invio, data_ricez, pdu, lunghezza, stato) values (?, 42, 0, 3, 1, ?, ?, ?, 153, 0)"),
-                   {QStringLiteral("+393331234568"), QStringLiteral("2026-12-15 09:00:00"),
-                    QStringLiteral("2026-12-15 09:00:05"), QStringLiteral("0791934433")});
-        eseguiSQL3(QStringLiteral("insert into log_bookings (dt_evento, id_book, evento) values (?, 1, ?)"),
-                   {QStringLiteral("2026-12-15 09:00:00"), QStringLiteral("prova")});
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
+                      {QStringLiteral("OPZ_INOUT"), QString::fromLatin1(v)});
+        scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"), {QStringLiteral("OPZ_PIN"), QVariant()});
+        scriviSQL(QStringLiteral("insert into segnaposto (nome1, cop1, dataora1, tav1, zona1) values (?, ?, ?, ?, ?)"),
+                  {QStringLiteral("ROSSI"), QStringLiteral("4"), QStringLiteral("venerdì 18 dicembre, ore 2030"),
+                   QStringLiteral("7"), QStringLiteral("(fumatori)")});
+        scriviSQL(QStringLiteral("insert into smsin_parti (mitt, riferimento, riferimento16, totale, numero,"
+                                 " data_invio, data_ricez, pdu, lunghezza, stato) values (?, 42, 0, 3, 1, ?, ?, ?, 153, 0)"),
+                  {QStringLiteral("+393331234568"), QStringLiteral("2026-12-15 09:00:00"),
+                   QStringLiteral("2026-12-15 09:00:05"), QStringLiteral("0791934433")});
+        scriviSQL(QStringLiteral("insert into log_bookings (dt_evento, id_book, evento) values (?, 1, ?)"),
+                  {QStringLiteral("2026-12-15 09:00:00"), QStringLiteral("prova")});
         // Deleted rows leave holes in the keys: they must stay holes.
-        eseguiSQL3(QStringLiteral("delete from smsin where id_smsin in (2, 5)"));
+        scriviSQL(QStringLiteral("delete from smsin where id_smsin in (2, 5)"));
         QVERIFY(valoreSQL(QStringLiteral("select count(*) from bookings")).toInt() > 10);
         chiudiDatabase();
     }
@@ -154,10 +154,7 @@ private slots:
         QFETCH(bool, tabelleGiaFatte);
         DATABASE_PROVA(db);
         if (tabelleGiaFatte) {
-            ImpostazioneDatabase imp;
-            imp.motore = MotoreDatabase::PostgreSQL;
-            imp.server = db.server();
-            QVERIFY(apriDatabase(imp));
+            QVERIFY(apriDatabase(db.impostazione()));
             QVERIFY(creaTabelle(connessione()));
             chiudiDatabase();
         }
@@ -173,10 +170,7 @@ private slots:
         const QStringList rapporto = rapportoSpostamento(esito, QStringLiteral("Ristavo.db"));
         QVERIFY2(rapporto.last().startsWith(QLatin1String("Spostamento riuscito: ")), qPrintable(rapporto.last()));
 
-        ImpostazioneDatabase imp;
-        imp.motore = MotoreDatabase::PostgreSQL;
-        imp.server = db.server();
-        QVERIFY(apriDatabase(imp));
+        QVERIFY(apriDatabase(db.impostazione()));
         const QMap<QString, QStringList> dopo = contenuto(connessione());
         for (const QString& t : tabelleDelloSchema())
             QCOMPARE(dopo.value(t), prima.value(t));
@@ -184,8 +178,8 @@ private slots:
         // The next rows get keys past the copied ones, and the settings load
         // reads the later of two rows of a key, as on the file.
         const qint64 massimo = valoreSQL(QStringLiteral("select max(id_book) from bookings")).toLongLong();
-        eseguiSQL3(QStringLiteral("insert into bookings (nominativo, coperti, giorno, stato) values (?, 2, ?, 'L')"),
-                   {QStringLiteral("NUOVO"), QStringLiteral("2026-12-20")});
+        scriviSQL(QStringLiteral("insert into bookings (nominativo, coperti, giorno, stato) values (?, 2, ?, 'L')"),
+                  {QStringLiteral("NUOVO"), QStringLiteral("2026-12-20")});
         QCOMPARE(valoreSQL(QStringLiteral("select id_book from bookings where nominativo = ?"), {QStringLiteral("NUOVO")})
                      .toLongLong(),
                  massimo + 1);
@@ -218,10 +212,7 @@ private slots:
         if (caso == QLatin1String("estranea")) {
             QVERIFY(db.eseguiQui(QStringLiteral("create table altro (x integer)")));
         } else if (caso == QLatin1String("dati")) {
-            ImpostazioneDatabase imp;
-            imp.motore = MotoreDatabase::PostgreSQL;
-            imp.server = db.server();
-            QVERIFY(apriDatabase(imp));
+            QVERIFY(apriDatabase(db.impostazione()));
             QVERIFY(creaTabelle(connessione()));
             scriviParametro(QStringLiteral("OPZ_DENOM"), QStringLiteral("Altro ristorante"));
             chiudiDatabase();
@@ -231,7 +222,7 @@ private slots:
             QVERIFY(blocco->tryLock(0));
         } else if (caso == QLatin1String("valore")) {
             QVERIFY(apriDatabase(QStringLiteral("Ristavo.db")));
-            eseguiSQL3(QStringLiteral("update bookings set coperti = 'molti' where id_book = 3"));
+            scriviSQL(QStringLiteral("update bookings set coperti = 'molti' where id_book = 3"));
             chiudiDatabase();
         } else {
             file = QStringLiteral("Assente.db");
