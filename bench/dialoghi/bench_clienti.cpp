@@ -92,12 +92,12 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer c;
             c.start();
-            ComandoSQL rs = interrogaClienti(3);
+            const Righe rs = interrogaClienti(3);
             q << c.nsecsElapsed() / 1e6;
             c.restart();
             QList<RigaCliente> righe;
-            for (rs.primo(); !rs.eof(); rs.successivo())
-                righe.append(rigaCliente(rs));
+            for (const Riga& r : rs)
+                righe.append(rigaCliente(r));
             conv << c.nsecsElapsed() / 1e6;
         }
         std::printf("query Tutti: median %.1f ms; rows to texts: median %.1f ms\n", mediana(q), mediana(conv));
