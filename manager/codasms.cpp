@@ -127,18 +127,14 @@ namespace {
 // that never went, and a reminder is not queued again for them.
 void dopoAnnullati(const QString& condizioneRighe, const QVariantList& valori)
 {
+    const QString annullati =
+        QStringLiteral(" in (select id_smsout from smsout where stato = ? and ") + condizioneRighe + QLatin1Char(')');
     QVariantList v{kSmsAnnullato};
     v << valori;
-    scriviSQL(QStringLiteral("update bookings set id_smsout_rif = 0 where id_smsout_rif in"
-                             " (select id_smsout from smsout where stato = ? and ")
-                  + condizioneRighe + QLatin1Char(')'),
+    scriviSQL(QStringLiteral("update bookings set id_smsout_rif = 0 where id_smsout_rif") + annullati, v);
+    scriviSQL(QStringLiteral("update bookings set promemoria = 4 where promemoria = 1 and id_smsout_promemoria")
+                  + annullati,
               v);
-    QVariantList w{kSmsAnnullato};
-    w << valori;
-    scriviSQL(QStringLiteral("update bookings set promemoria = 4 where promemoria = 1 and id_smsout_promemoria in"
-                             " (select id_smsout from smsout where stato = ? and ")
-                  + condizioneRighe + QLatin1Char(')'),
-              w);
 }
 
 } // namespace
@@ -169,15 +165,11 @@ int annullaSMS(const QList<qint64>& ids)
 {
     Transazione t;
     const int quanti = perBlocchi(ids, [](const QString& righe, const QVariantList& valori) {
-        QVariantList conta{kSmsDaInviare};
-        conta << valori;
-        const int n = int(
-            valoreSQL(QStringLiteral("select count(*) from smsout where stato = ? and ") + righe, conta).toLongLong());
         // Only what still waits: a row the gateway claimed meanwhile goes,
-        // and is shown as it went.
+        // and is shown as it went; what is counted is what was cancelled.
         QVariantList cambia{kSmsAnnullato, kSmsDaInviare};
         cambia << valori;
-        scriviSQL(QStringLiteral("update smsout set stato = ? where stato = ? and ") + righe, cambia);
+        const int n = scriviSQL(QStringLiteral("update smsout set stato = ? where stato = ? and ") + righe, cambia);
         dopoAnnullati(righe, valori);
         return n;
     });
@@ -189,30 +181,19 @@ int annullaCampagna(qint64 campagna)
 {
     if (campagna <= 0)
         return 0;
-    Transazione t;
-    const int quanti = int(valoreSQL(QStringLiteral("select count(*) from smsout where id_campagna = ? and stato = ?"),
-                                     {campagna, kSmsDaInviare})
-                               .toLongLong());
-    scriviSQL(QStringLiteral("update smsout set stato = ? where id_campagna = ? and stato = ?"),
-              {kSmsAnnullato, campagna, kSmsDaInviare});
-    t.conferma();
-    return quanti;
+    return scriviSQL(QStringLiteral("update smsout set stato = ? where id_campagna = ? and stato = ?"),
+                     {kSmsAnnullato, campagna, kSmsDaInviare});
 }
 
 int inviaDiNuovoSMS(const QList<qint64>& ids)
 {
     Transazione t;
     const int quanti = perBlocchi(ids, [](const QString& righe, const QVariantList& valori) {
-        QVariantList conta{kSmsNonInviato, kSmsEsitoIgnoto};
-        conta << valori;
-        const int n = int(valoreSQL(QStringLiteral("select count(*) from smsout where stato in (?, ?) and ") + righe,
-                                    conta)
-                              .toLongLong());
-        QVariantList cambia{kSmsDaInviare};
-        cambia << conta;
-        scriviSQL(QStringLiteral("update smsout set stato = ?, data_invio = null where stato in (?, ?) and ") + righe,
-                  cambia);
-        return n;
+        QVariantList cambia{kSmsDaInviare, kSmsNonInviato, kSmsEsitoIgnoto};
+        cambia << valori;
+        return scriviSQL(
+            QStringLiteral("update smsout set stato = ?, data_invio = null where stato in (?, ?) and ") + righe,
+            cambia);
     });
     t.conferma();
     return quanti;
