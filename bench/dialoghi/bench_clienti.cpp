@@ -82,8 +82,8 @@ int main(int argc, char** argv)
     t.start();
     riempi();
     leggiOpzioni();
-    const int inAG = valoreSQL(QStringLiteral("select count(*) from mittenti where nominativo >= 'A' collate nocase "
-                                              "and nominativo <= 'G' collate nocase")).toInt();
+    // The rows the window shows for "A - G", counted by the range's own rule.
+    const int inAG = interrogaClienti(0).conteggio();
     std::printf("database: %s customers (%d in A - G), %lld ms to fill\n",
                 qPrintable(valoreSQL(QStringLiteral("select count(*) from stat_mittenti"))), inAG, t.elapsed());
 
