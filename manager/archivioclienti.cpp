@@ -89,24 +89,19 @@ QString testo(const QVariant& v)
 }
 } // namespace
 
-ComandoSQL interrogaClienti(int intervallo)
+Righe interrogaClienti(int intervallo)
 {
     QVariantList valori;
     // A customer whose category is Null is an ordinary customer too.
-    eseguiSQL2(QStringLiteral("select mittenti.id_mittente, nominativo, tipo, tot_pren, tot_coperti, tot_canc,"
-                              " tot_modi, ultima_pren, tot_assenze, telefono from stat_mittenti, mittenti"
-                              " where (tipo is null or tipo <> 'A')"
-                              " and mittenti.id_mittente = stat_mittenti.id_mittente")
-                   + condizioneIntervallo(intervallo, valori)
-                   + QStringLiteral(" order by tot_pren desc, mittenti.id_mittente"),
-               valori);
-    ComandoSQL copia = dbSMS().strSQL2;
-    dbSMS().strSQL2.chiudi();
-    copia.primo();
-    return copia;
+    const QString sql = QStringLiteral("select mittenti.id_mittente, nominativo, tipo, tot_pren, tot_coperti, tot_canc,"
+                                       " tot_modi, ultima_pren, tot_assenze, telefono from stat_mittenti, mittenti"
+                                       " where (tipo is null or tipo <> 'A')"
+                                       " and mittenti.id_mittente = stat_mittenti.id_mittente")
+        + condizioneIntervallo(intervallo, valori) + QStringLiteral(" order by tot_pren desc, mittenti.id_mittente");
+    return righeSQL(sql, valori);
 }
 
-RigaCliente rigaCliente(const ComandoSQL& rs)
+RigaCliente rigaCliente(const Riga& rs)
 {
     // By position: this runs once per customer of a large archive.
     RigaCliente r;
@@ -128,7 +123,7 @@ void categoriaClienti(const QList<qint64>& ids, const QString& sql, const QStrin
 {
     Transazione t;
     for (qint64 id : ids)
-        eseguiSQL3(sql, {tipo, id});
+        scriviSQL(sql, {tipo, id});
     t.conferma();
 }
 } // namespace
@@ -149,9 +144,9 @@ void eliminaClienti(const QList<qint64>& ids)
 {
     Transazione t;
     for (qint64 id : ids) {
-        eseguiSQL3(QStringLiteral("delete from stat_mittenti where id_mittente = ?"), {id});
-        eseguiSQL3(QStringLiteral("delete from mittenti where id_mittente = ?"), {id});
-        eseguiSQL3(QStringLiteral("delete from bookings where id_mittente = ?"), {id});
+        scriviSQL(QStringLiteral("delete from stat_mittenti where id_mittente = ?"), {id});
+        scriviSQL(QStringLiteral("delete from mittenti where id_mittente = ?"), {id});
+        scriviSQL(QStringLiteral("delete from bookings where id_mittente = ?"), {id});
     }
     t.conferma();
 }
@@ -159,26 +154,23 @@ void eliminaClienti(const QList<qint64>& ids)
 SchedaCliente leggiScheda(qint64 id)
 {
     SchedaCliente s;
-    eseguiSQL2(QStringLiteral("select nominativo, tipo, telefono, tot_pren, tot_coperti, tot_canc, tot_modi,"
-                              " ultima_pren, tot_assenze from mittenti, stat_mittenti"
-                              " where mittenti.id_mittente = stat_mittenti.id_mittente"
-                              " and mittenti.id_mittente = ?"),
-               {id});
-    ComandoSQL& rs = dbSMS().strSQL2;
-    if (rs.conteggio() > 0) {
-        rs.primo();
+    const auto rs = rigaSQL(QStringLiteral("select nominativo, tipo, telefono, tot_pren, tot_coperti, tot_canc,"
+                                           " tot_modi, ultima_pren, tot_assenze from mittenti, stat_mittenti"
+                                           " where mittenti.id_mittente = stat_mittenti.id_mittente"
+                                           " and mittenti.id_mittente = ?"),
+                            {id});
+    if (rs) {
         s.trovata = true;
-        s.nominativo = rs.testoCampo(0);
-        s.tipo = rs.testoCampo(1).trimmed();
-        s.telefono = rs.testoCampo(2).trimmed();
-        s.ultimaPren = testoUltimaPren(rs.testoCampo(7), oggi());
-        s.totPren = rs.testoCampo(3) + QStringLiteral(" (per un totale di ") + rs.testoCampo(4)
+        s.nominativo = rs->testoCampo(0);
+        s.tipo = rs->testoCampo(1).trimmed();
+        s.telefono = rs->testoCampo(2).trimmed();
+        s.ultimaPren = testoUltimaPren(rs->testoCampo(7), oggi());
+        s.totPren = rs->testoCampo(3) + QStringLiteral(" (per un totale di ") + rs->testoCampo(4)
             + QStringLiteral(" coperti)");
-        s.totCanc = rs.testoCampo(5);
-        s.totModi = rs.testoCampo(6);
-        s.totAssenze = rs.testoCampo(8);
+        s.totCanc = rs->testoCampo(5);
+        s.totModi = rs->testoCampo(6);
+        s.totAssenze = rs->testoCampo(8);
     }
-    rs.chiudi();
     s.senzaPubblicita = s.trovata && senzaPubblicita(s.telefono);
     return s;
 }
@@ -197,11 +189,10 @@ QString testoUltimaPren(const QString& ultimaPren, const QDate& oggi)
 QList<SmsCliente> smsCliente(const QString& telefono)
 {
     QList<SmsCliente> out;
-    eseguiSQL2(QStringLiteral("select data_ricez, messaggio from smsin where mitt = ?"
-                              " order by data_ricez desc, id_smsin desc"),
-               {telefono});
-    ComandoSQL& rs = dbSMS().strSQL2;
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
+    const Righe ricevuti = righeSQL(QStringLiteral("select data_ricez, messaggio from smsin where mitt = ?"
+                                                   " order by data_ricez desc, id_smsin desc"),
+                                    {telefono});
+    for (const Riga& rs : ricevuti) {
         const QString ricez = rs.testoCampo(0);
         const auto istante = leggiDataOra(ricez);
         out.append({istante ? dataCliente(istante->date()) + QLatin1Char(' ')
@@ -209,12 +200,11 @@ QList<SmsCliente> smsCliente(const QString& telefono)
                             : ricez,
                     rs.testoCampo(1).trimmed()});
     }
-    rs.chiudi();
     return out;
 }
 
 void salvaScheda(qint64 id, const QString& nominativo, const QString& tipo)
 {
-    eseguiSQL3(QStringLiteral("update mittenti set nominativo = ?, tipo = ? where id_mittente = ?"),
-               {nominativo, tipo, id});
+    scriviSQL(QStringLiteral("update mittenti set nominativo = ?, tipo = ? where id_mittente = ?"),
+              {nominativo, tipo, id});
 }

@@ -49,11 +49,11 @@ QString dataCliente(const QDate& giorno);
 QString telefonoCliente(const QString& telefono);
 
 // The customers of a letter range that have counters, most bookings first.
-// A copy of the result, so that the caller can let the window work while it
-// walks the rows.
-ComandoSQL interrogaClienti(int intervallo);
-// The current row of interrogaClienti's result.
-RigaCliente rigaCliente(const ComandoSQL& rs);
+// The caller holds the rows, so it can let the window work while it walks
+// them.
+Righe interrogaClienti(int intervallo);
+// One row of interrogaClienti's result as the list shows it.
+RigaCliente rigaCliente(const Riga& rs);
 
 // Puts the customers into a category ('V', 'B', or '' for none), all together.
 void impostaCategoria(const QList<qint64>& ids, const QString& tipo);

@@ -45,22 +45,17 @@ std::optional<Stato> statoAttuale(qint64 idBook)
 {
     if (idBook == 0)
         return std::nullopt;
-    ComandoSQL& s = dbSMS().strSQL4;
-    eseguiSQL4(QStringLiteral("select stato, giorno, pasto, zona, coperti from bookings where id_book = ?"),
-               {idBook});
-    if (s.conteggio() == 0) {
-        s.chiudi();
+    const auto s =
+        rigaSQL(QStringLiteral("select stato, giorno, pasto, zona, coperti from bookings where id_book = ?"), {idBook});
+    if (!s)
         return std::nullopt;
-    }
-    s.primo();
     Stato st;
-    st.accettata = s.testoCampo(0).trimmed() == QLatin1String("A");
+    st.accettata = s->testoCampo(0).trimmed() == QLatin1String("A");
     st.com.idBook = idBook;
-    st.com.giorno = leggiData(s.testoCampo(1)).value_or(QDate());
-    st.com.pasto = s.testoCampo(2).trimmed();
-    st.com.zona = s.testoCampo(3).trimmed();
-    st.com.coperti = s.campo(4).toLongLong();
-    s.chiudi();
+    st.com.giorno = leggiData(s->testoCampo(1)).value_or(QDate());
+    st.com.pasto = s->testoCampo(2).trimmed();
+    st.com.zona = s->testoCampo(3).trimmed();
+    st.com.coperti = s->campo(4).toLongLong();
     return st;
 }
 
@@ -89,18 +84,13 @@ QString domandaTavoloOccupato(qint64 idBook, const QString& tavolo, const QDate&
     const QString t = tavolo.trimmed();
     if (t.isEmpty())
         return {};
-    ComandoSQL& s = dbSMS().strSQL4;
-    eseguiSQL4(QStringLiteral("select nominativo, ora from bookings where giorno = ? and pasto = ?"
-                              " and stato <> 'C' and trim(tavolo) = ? and id_book <> ? order by id_book"),
-               {dataISO(giorno), pasto, t, idBook});
-    if (s.conteggio() == 0) {
-        s.chiudi();
+    const auto s = rigaSQL(QStringLiteral("select nominativo, ora from bookings where giorno = ? and pasto = ?"
+                                          " and stato <> 'C' and trim(tavolo) = ? and id_book <> ? order by id_book"),
+                           {dataISO(giorno), pasto, t, idBook});
+    if (!s)
         return {};
-    }
-    s.primo();
-    const QString nome = s.testoCampo(0).trimmed();
-    const QString ora = orarioMostrato(s.testoCampo(1).trimmed());
-    s.chiudi();
+    const QString nome = s->testoCampo(0).trimmed();
+    const QString ora = orarioMostrato(s->testoCampo(1).trimmed());
     return QStringLiteral("Il tavolo ") + t + QStringLiteral(" è già assegnato alla prenotazione di ") + nome
         + (ora.isEmpty() ? QString() : QStringLiteral(" delle ") + ora)
         + (pasto == QLatin1String("P") ? QStringLiteral(" per lo stesso pranzo.") : QStringLiteral(" per la stessa cena."))
@@ -142,18 +132,15 @@ QString domandaListaNeraPrenotazioni(const QList<qint64>& idBook)
 {
     QStringList nomi;
     for (qint64 id : idBook) {
-        ComandoSQL& s = dbSMS().strSQL4;
-        eseguiSQL4(QStringLiteral("select mittenti.nominativo from bookings, mittenti"
-                                  " where bookings.id_mittente = mittenti.id_mittente and id_book = ?"
-                                  " and trim(mittenti.tipo) = 'B' and bookings.stato <> 'A'"),
-                   {id});
-        if (s.conteggio() > 0) {
-            s.primo();
-            const QString nome = s.testoCampo(0).trimmed();
+        const auto s = rigaSQL(QStringLiteral("select mittenti.nominativo from bookings, mittenti"
+                                              " where bookings.id_mittente = mittenti.id_mittente and id_book = ?"
+                                              " and trim(mittenti.tipo) = 'B' and bookings.stato <> 'A'"),
+                               {id});
+        if (s) {
+            const QString nome = s->testoCampo(0).trimmed();
             if (!nomi.contains(nome))
                 nomi << nome;
         }
-        s.chiudi();
     }
     if (nomi.isEmpty())
         return {};

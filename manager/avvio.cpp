@@ -232,17 +232,17 @@ void purgaSMS()
     const QDate taglio = oggi().addDays(-comeIntero(opzioni().OPZ_GGCANCSMS));
     // Midnight at the start of the cut-off day, as the stored texts read.
     const QString limite = dataISO(taglio) + QStringLiteral(" 00:00:00");
-    eseguiSQL3(QStringLiteral("delete from smsin where data_ricez <= ?"), {limite});
-    eseguiSQL3(QStringLiteral("delete from smsout where data_invio <= ?"), {limite});
+    scriviSQL(QStringLiteral("delete from smsin where data_ricez <= ?"), {limite});
+    scriviSQL(QStringLiteral("delete from smsout where data_invio <= ?"), {limite});
 }
 
 void caricaMessaggiEsempio()
 {
     const QString ora = dataOraISO(adesso());
     for (const auto& [mittente, testo] : messaggiEsempio()) {
-        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
-                                  "values (?, ?, ?, ?, 0)"),
-                   {mittente, testo, ora, ora});
+        scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                                 "values (?, ?, ?, ?, 0)"),
+                  {mittente, testo, ora, ora});
     }
 }
 
@@ -263,7 +263,7 @@ void azzeraDati()
 {
     Transazione t;
     for (const char* tabella : {"bookings", "mittenti", "log_bookings", "smsin", "smsin_parti", "smsout", "stat_mittenti"})
-        eseguiSQL3(QStringLiteral("delete from ") + QString::fromLatin1(tabella));
+        scriviSQL(QStringLiteral("delete from ") + QString::fromLatin1(tabella));
     t.conferma();
 }
 

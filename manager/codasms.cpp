@@ -89,24 +89,22 @@ QList<RigaCoda> paginaCoda(const FiltroCoda& filtro, qint64 primaDi, int quante)
     }
     sql += QStringLiteral(" order by o.id_smsout desc limit ?");
     valori << quante;
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(sql, valori);
+    const Righe lette = righeSQL(sql, valori);
     QList<RigaCoda> righe;
-    righe.reserve(s.conteggio());
-    for (s.primo(); !s.eof(); s.successivo()) {
+    righe.reserve(lette.conteggio());
+    for (const Riga& l : lette) {
         RigaCoda r;
-        r.id = s.campo(0).toLongLong();
-        r.tipo = s.campo(1).toInt();
-        r.stato = s.campo(2).toInt();
-        r.dest = s.testoCampo(3).trimmed();
-        r.testo = s.testoCampo(4);
-        r.accodato = mostrata(s.testoCampo(5));
-        r.inviato = mostrata(s.testoCampo(6));
-        r.campagna = s.campo(7).toLongLong();
-        r.nome = s.testoCampo(8).trimmed();
+        r.id = l.campo(0).toLongLong();
+        r.tipo = l.campo(1).toInt();
+        r.stato = l.campo(2).toInt();
+        r.dest = l.testoCampo(3).trimmed();
+        r.testo = l.testoCampo(4);
+        r.accodato = mostrata(l.testoCampo(5));
+        r.inviato = mostrata(l.testoCampo(6));
+        r.campagna = l.campo(7).toLongLong();
+        r.nome = l.testoCampo(8).trimmed();
         righe.append(r);
     }
-    s.chiudi();
     return righe;
 }
 
@@ -129,18 +127,14 @@ namespace {
 // that never went, and a reminder is not queued again for them.
 void dopoAnnullati(const QString& condizioneRighe, const QVariantList& valori)
 {
+    const QString annullati =
+        QStringLiteral(" in (select id_smsout from smsout where stato = ? and ") + condizioneRighe + QLatin1Char(')');
     QVariantList v{kSmsAnnullato};
     v << valori;
-    eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = 0 where id_smsout_rif in"
-                              " (select id_smsout from smsout where stato = ? and ")
-                   + condizioneRighe + QLatin1Char(')'),
-               v);
-    QVariantList w{kSmsAnnullato};
-    w << valori;
-    eseguiSQL3(QStringLiteral("update bookings set promemoria = 4 where promemoria = 1 and id_smsout_promemoria in"
-                              " (select id_smsout from smsout where stato = ? and ")
-                   + condizioneRighe + QLatin1Char(')'),
-               w);
+    scriviSQL(QStringLiteral("update bookings set id_smsout_rif = 0 where id_smsout_rif") + annullati, v);
+    scriviSQL(QStringLiteral("update bookings set promemoria = 4 where promemoria = 1 and id_smsout_promemoria")
+                  + annullati,
+              v);
 }
 
 } // namespace
@@ -171,15 +165,11 @@ int annullaSMS(const QList<qint64>& ids)
 {
     Transazione t;
     const int quanti = perBlocchi(ids, [](const QString& righe, const QVariantList& valori) {
-        QVariantList conta{kSmsDaInviare};
-        conta << valori;
-        const int n = int(
-            valoreSQL(QStringLiteral("select count(*) from smsout where stato = ? and ") + righe, conta).toLongLong());
         // Only what still waits: a row the gateway claimed meanwhile goes,
-        // and is shown as it went.
+        // and is shown as it went; what is counted is what was cancelled.
         QVariantList cambia{kSmsAnnullato, kSmsDaInviare};
         cambia << valori;
-        eseguiSQL3(QStringLiteral("update smsout set stato = ? where stato = ? and ") + righe, cambia);
+        const int n = scriviSQL(QStringLiteral("update smsout set stato = ? where stato = ? and ") + righe, cambia);
         dopoAnnullati(righe, valori);
         return n;
     });
@@ -191,30 +181,19 @@ int annullaCampagna(qint64 campagna)
 {
     if (campagna <= 0)
         return 0;
-    Transazione t;
-    const int quanti = int(valoreSQL(QStringLiteral("select count(*) from smsout where id_campagna = ? and stato = ?"),
-                                     {campagna, kSmsDaInviare})
-                               .toLongLong());
-    eseguiSQL3(QStringLiteral("update smsout set stato = ? where id_campagna = ? and stato = ?"),
-               {kSmsAnnullato, campagna, kSmsDaInviare});
-    t.conferma();
-    return quanti;
+    return scriviSQL(QStringLiteral("update smsout set stato = ? where id_campagna = ? and stato = ?"),
+                     {kSmsAnnullato, campagna, kSmsDaInviare});
 }
 
 int inviaDiNuovoSMS(const QList<qint64>& ids)
 {
     Transazione t;
     const int quanti = perBlocchi(ids, [](const QString& righe, const QVariantList& valori) {
-        QVariantList conta{kSmsNonInviato, kSmsEsitoIgnoto};
-        conta << valori;
-        const int n = int(valoreSQL(QStringLiteral("select count(*) from smsout where stato in (?, ?) and ") + righe,
-                                    conta)
-                              .toLongLong());
-        QVariantList cambia{kSmsDaInviare};
-        cambia << conta;
-        eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = null where stato in (?, ?) and ") + righe,
-                   cambia);
-        return n;
+        QVariantList cambia{kSmsDaInviare, kSmsNonInviato, kSmsEsitoIgnoto};
+        cambia << valori;
+        return scriviSQL(
+            QStringLiteral("update smsout set stato = ?, data_invio = null where stato in (?, ?) and ") + righe,
+            cambia);
     });
     t.conferma();
     return quanti;
@@ -222,24 +201,23 @@ int inviaDiNuovoSMS(const QList<qint64>& ids)
 
 QList<Campagna> campagne()
 {
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select c.id_campagna, c.dt_creazione, c.testo, c.destinatari, c.numero_sms,"
-                              " (select count(*) from smsout o where o.id_campagna = c.id_campagna and o.stato = ?)"
-                              " from campagne c order by c.id_campagna desc"),
-               {kSmsDaInviare});
+    const Righe lette =
+        righeSQL(QStringLiteral("select c.id_campagna, c.dt_creazione, c.testo, c.destinatari, c.numero_sms,"
+                                " (select count(*) from smsout o where o.id_campagna = c.id_campagna and o.stato = ?)"
+                                " from campagne c order by c.id_campagna desc"),
+                 {kSmsDaInviare});
     QList<Campagna> out;
-    for (s.primo(); !s.eof(); s.successivo()) {
+    for (const Riga& l : lette) {
         Campagna c;
-        c.id = s.campo(0).toLongLong();
-        const auto creata = leggiDataOra(s.testoCampo(1));
-        c.creata = creata ? creata->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : s.testoCampo(1);
-        c.testo = s.testoCampo(2);
-        c.gruppo = s.testoCampo(3);
-        c.numero = s.campo(4).toInt();
-        c.inAttesa = s.campo(5).toInt();
+        c.id = l.campo(0).toLongLong();
+        const auto creata = leggiDataOra(l.testoCampo(1));
+        c.creata = creata ? creata->toString(QStringLiteral("dd/MM/yyyy HH:mm")) : l.testoCampo(1);
+        c.testo = l.testoCampo(2);
+        c.gruppo = l.testoCampo(3);
+        c.numero = l.campo(4).toInt();
+        c.inAttesa = l.campo(5).toInt();
         out.append(c);
     }
-    s.chiudi();
     return out;
 }
 

@@ -17,15 +17,11 @@ struct Stato {
 
 Stato statoDi(int id)
 {
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select stato, id_smsout_rif from bookings where id_book = ?"), {id});
     Stato st;
-    if (s.conteggio() > 0) {
-        s.primo();
-        st.stato = s.testoCampo(0).trimmed();
-        st.conferma = s.campo(1).toLongLong();
+    if (const auto r = rigaSQL(QStringLiteral("select stato, id_smsout_rif from bookings where id_book = ?"), {id})) {
+        st.stato = r->testoCampo(0).trimmed();
+        st.conferma = r->campo(1).toLongLong();
     }
-    s.chiudi();
     return st;
 }
 
@@ -48,8 +44,8 @@ int applicaDecisione(Decisione decisione, const QList<int>& ids, const QString& 
             ? QStringLiteral("stato = 'C'")
             : QStringLiteral("stato = 'C', msg_scarto = 'CANCELLATO MANUALMENTE DA OPERATORE'");
         if (statoVisto.isEmpty()) {
-            eseguiSQL3(QStringLiteral("update bookings set ") + assegnazioni + QStringLiteral(" where id_book = ?"),
-                       {id});
+            scriviSQL(QStringLiteral("update bookings set ") + assegnazioni + QStringLiteral(" where id_book = ?"),
+                      {id});
         } else if (!aggiornaSeNelloStato(id, statoVisto, assegnazioni, {})) {
             // Changed meanwhile by another operator: neither written nor told.
             ++cambiate;
@@ -88,8 +84,8 @@ void comunicaModifica(qint64 idBook, const PrenotazionePrima& prima)
     const bool cambiata = altroMomento || dopo.coperti != prima.coperti;
     // The reminder and its answer were about the old day and time.
     if (altroMomento)
-        eseguiSQL3(QStringLiteral("update bookings set promemoria = 0, id_smsout_promemoria = 0 where id_book = ?"),
-                   {idBook});
+        scriviSQL(QStringLiteral("update bookings set promemoria = 0, id_smsout_promemoria = 0 where id_book = ?"),
+                  {idBook});
     const Stato ora = statoDi(int(idBook));
     const Opzioni& o = opzioni();
     if (ora.stato == QLatin1String("A") && prima.stato != QLatin1String("A")) {
@@ -112,9 +108,9 @@ void segnaNonPresentato(const QList<int>& ids, bool nonPresentato)
                       {id, valore});
         if (id_mittente == QLatin1String("-1"))
             continue;
-        eseguiSQL3(QStringLiteral("update bookings set non_presentato = ? where id_book = ?"), {valore, id});
-        eseguiSQL3(QStringLiteral("update stat_mittenti set tot_assenze = tot_assenze + ? where id_mittente = ?"),
-                   {passo, id_mittente.toLongLong()});
+        scriviSQL(QStringLiteral("update bookings set non_presentato = ? where id_book = ?"), {valore, id});
+        scriviSQL(QStringLiteral("update stat_mittenti set tot_assenze = tot_assenze + ? where id_mittente = ?"),
+                  {passo, id_mittente.toLongLong()});
     }
     t.conferma();
 }

@@ -13,17 +13,14 @@ PrenotazioneVista leggiPrenotazioneVista(qint64 id)
 {
     PrenotazioneVista v;
     v.id = id;
-    ComandoSQL& s = dbSMS().strSQL3;
-    eseguiSQL3(QStringLiteral("select ") + kCampiVisti.join(QStringLiteral(", "))
-                   + QStringLiteral(" from bookings where id_book = ?"),
-               {id});
-    if (s.conteggio() > 0) {
-        s.primo();
+    const auto riga = rigaSQL(QStringLiteral("select ") + kCampiVisti.join(QStringLiteral(", "))
+                                  + QStringLiteral(" from bookings where id_book = ?"),
+                              {id});
+    if (riga) {
         v.trovata = true;
         for (int i = 0; i < kCampiVisti.size(); ++i)
-            v.campi << s.campo(i);
+            v.campi << riga->campo(i);
     }
-    s.chiudi();
     return v;
 }
 
@@ -45,8 +42,7 @@ bool aggiornaPrenotazioneVista(const PrenotazioneVista& vista, const QString& as
             tutti << visto;
         }
     }
-    eseguiSQL3(sql, tutti);
-    return dbSMS().strSQL3.righeCambiate() == 1;
+    return scriviSQL(sql, tutti) == 1;
 }
 
 bool aggiornaSeNelloStato(qint64 id, const QString& statoVisto, const QString& assegnazioni,
@@ -54,10 +50,9 @@ bool aggiornaSeNelloStato(qint64 id, const QString& statoVisto, const QString& a
 {
     QVariantList tutti = valori;
     tutti << id << statoVisto;
-    eseguiSQL3(QStringLiteral("update bookings set ") + assegnazioni
-                   + QStringLiteral(" where id_book = ? and stato = ?"),
-               tutti);
-    return dbSMS().strSQL3.righeCambiate() == 1;
+    const QString sql =
+        QStringLiteral("update bookings set ") + assegnazioni + QStringLiteral(" where id_book = ? and stato = ?");
+    return scriviSQL(sql, tutti) == 1;
 }
 
 QString statoDellArea(int area)
@@ -72,8 +67,7 @@ QString statoDellArea(int area)
 
 bool segnaCorrettoSeScartato(qint64 idSmsin)
 {
-    eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ? and stato = 9"), {idSmsin});
-    return dbSMS().strSQL3.righeCambiate() == 1;
+    return scriviSQL(QStringLiteral("update smsin set stato = 1 where id_smsin = ? and stato = 9"), {idSmsin}) == 1;
 }
 
 QString testoPrenotazioneCambiata(int quante)

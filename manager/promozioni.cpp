@@ -36,14 +36,11 @@ int giorniAssenza(const QString& voce)
 
 QStringList destinatariPromozione(Destinatari scelta, int giorni, const QDate& oggi, EsclusiPromozione* esclusi)
 {
-    ComandoSQL& s = dbSMS().strSQL2;
     // Phones that must never get a promotion, in whatever row they stand.
     QSet<QString> amministratori;
     QSet<QString> neri;
-    eseguiSQL2(QStringLiteral("select telefono, tipo from mittenti where tipo in ('A', 'B')"));
-    for (s.primo(); !s.eof(); s.successivo())
-        (s.testoCampo(1) == QLatin1String("A") ? amministratori : neri).insert(chiaveTelefono(s.testoCampo(0)));
-    s.chiudi();
+    for (const Riga& r : righeSQL(QStringLiteral("select telefono, tipo from mittenti where tipo in ('A', 'B')")))
+        (r.testoCampo(1) == QLatin1String("A") ? amministratori : neri).insert(chiaveTelefono(r.testoCampo(0)));
     const QSet<QString> senzaPubblicita = chiaviSenzaPubblicita();
 
     // The group as chosen, the rows that cannot get it included, so that
@@ -67,14 +64,13 @@ QStringList destinatariPromozione(Destinatari scelta, int giorni, const QDate& o
     }
     sql += QStringLiteral(" order by id_mittente");
 
-    eseguiSQL2(sql, valori);
     QStringList telefoni;
     QSet<QString> visti;
     QSet<QString> esclusiAmministratori, esclusiNeri, esclusiSenzaPubblicita;
     int senzaTelefono = 0;
-    for (s.primo(); !s.eof(); s.successivo()) {
-        const QString telefono = s.testoCampo(0);
-        const QString tipo = s.testoCampo(1).trimmed();
+    for (const Riga& r : righeSQL(sql, valori)) {
+        const QString telefono = r.testoCampo(0);
+        const QString tipo = r.testoCampo(1).trimmed();
         const QString chiave = chiaveTelefono(telefono);
         if (tipo == QLatin1String("A") || amministratori.contains(chiave)) {
             esclusiAmministratori.insert(chiave.isEmpty() ? telefono : chiave);
@@ -89,7 +85,6 @@ QStringList destinatariPromozione(Destinatari scelta, int giorni, const QDate& o
             telefoni << telefono.trimmed();
         }
     }
-    s.chiudi();
     if (esclusi) {
         esclusi->amministratori = int(esclusiAmministratori.size());
         esclusi->neraLista = int(esclusiNeri.size());

@@ -156,13 +156,13 @@ TotaliStatistica calcolaTotali(int tipo)
     // The grouping follows the index on (giorno, pasto, stato, zona,
     // coperti), so a million bookings are summed without sorting; the few
     // thousand days are folded into periods here, the same on every engine.
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select giorno, case when pasto = 'P' then 1 else 0 end as pranzo,"
-                              " case when zona = 'N' then 1 else 0 end as nonfumatori,"
-                              " count(*) as prenotazioni, coalesce(sum(coperti), 0) as coperti"
-                              " from bookings where stato <> 'C' group by giorno, pasto, stato, zona"));
+    const Righe gruppi =
+        righeSQL(QStringLiteral("select giorno, case when pasto = 'P' then 1 else 0 end as pranzo,"
+                                " case when zona = 'N' then 1 else 0 end as nonfumatori,"
+                                " count(*) as prenotazioni, coalesce(sum(coperti), 0) as coperti"
+                                " from bookings where stato <> 'C' group by giorno, pasto, stato, zona"));
     const int n = t.periodi();
-    for (s.primo(); !s.eof(); s.successivo()) {
+    for (const Riga& s : gruppi) {
         // A day that is not a date belongs to no period.
         const int p = periodoDi(t.tipo, s.testoCampo(QStringLiteral("giorno")));
         if (p < 1 || p > n)
@@ -176,19 +176,15 @@ TotaliStatistica calcolaTotali(int tipo)
             t.numCoperti[c][p] += coperti;
         }
     }
-    s.chiudi();
     // The years the totals span, for the titles.
-    eseguiSQL2(QStringLiteral("select min(giorno), max(giorno) from bookings where stato <> 'C'"));
-    if (s.conteggio() > 0) {
-        s.primo();
-        const auto primo = leggiData(s.testoCampo(0));
-        const auto ultimo = leggiData(s.testoCampo(1));
+    if (const auto anni = rigaSQL(QStringLiteral("select min(giorno), max(giorno) from bookings where stato <> 'C'"))) {
+        const auto primo = leggiData(anni->testoCampo(0));
+        const auto ultimo = leggiData(anni->testoCampo(1));
         if (primo && ultimo) {
             t.primoAnno = primo->year();
             t.ultimoAnno = ultimo->year();
         }
     }
-    s.chiudi();
     return t;
 }
 

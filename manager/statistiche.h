@@ -42,9 +42,9 @@ struct TotaliStatistica {
     qint64 massimoSerie() const;
 };
 
-// Reads the totals of every booking (slot strSQL2). Cancelled bookings count
-// nowhere; a meal other than 'P' counts as dinner, an area other than 'N' as
-// smokers' area.
+// Reads the totals of every booking. Cancelled bookings count nowhere; a
+// meal other than 'P' counts as dinner, an area other than 'N' as smokers'
+// area.
 TotaliStatistica calcolaTotali(int tipo);
 
 // What the statistics count and over which years: "per giorno della

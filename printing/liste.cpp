@@ -12,7 +12,7 @@ namespace {
 const QString kRigaSeparatrice = QStringLiteral("<tr><td colspan=4><hr height=1></td></tr>");
 
 // A booking's two cells: its running number and its details.
-QString celle(TipoLista tipo, int numero, const ComandoSQL& s)
+QString celle(TipoLista tipo, int numero, const Riga& s)
 {
     // Fixed shares of the page: the number hugs its booking, and every
     // row's two bookings stand in the same two columns.
@@ -51,16 +51,14 @@ QString fileLista(TipoLista tipo, const QDate& giorno, const QString& pasto)
 QStringList righeLista(TipoLista tipo, const QDate& giorno, const QString& pasto)
 {
     const bool attesa = tipo == TipoLista::Attesa;
-    eseguiSQL2(QStringLiteral("select id_book, dt_ricezione, bookings.nominativo, coperti, ora, zona, tavolo, nota"
-                              " from bookings, mittenti where giorno = ? and stato = ?"
-                              " and mittenti.id_mittente = bookings.id_mittente and pasto = ?"
-                              " order by dt_ricezione, ora, id_book"),
-               {dataISO(giorno), attesa ? QStringLiteral("L") : QStringLiteral("A"), pasto});
-    ComandoSQL& s = dbSMS().strSQL2;
-    if (s.conteggio() == 0) {
-        s.chiudi();
+    const Righe prenotazioni =
+        righeSQL(QStringLiteral("select id_book, dt_ricezione, bookings.nominativo, coperti, ora, zona, tavolo, nota"
+                                " from bookings, mittenti where giorno = ? and stato = ?"
+                                " and mittenti.id_mittente = bookings.id_mittente and pasto = ?"
+                                " order by dt_ricezione, ora, id_book"),
+                 {dataISO(giorno), attesa ? QStringLiteral("L") : QStringLiteral("A"), pasto});
+    if (prenotazioni.isEmpty())
         return {};
-    }
 
     const QString data = dataLunga(giorno);
     // The page is UTF-8 and says so; the logo is a file URL, which a browser
@@ -79,17 +77,14 @@ QStringList righeLista(TipoLista tipo, const QDate& giorno, const QString& pasto
             + QStringLiteral("</table><center>");
     righe << QStringLiteral("<table border=0 width=100% cellspacing=1 cellpadding=0>") + kRigaSeparatrice;
 
-    int numero = 0;
-    for (s.primo(); !s.eof(); s.successivo()) {
-        QString riga = QStringLiteral("<tr>") + celle(tipo, ++numero, s);
-        s.successivo();
-        if (!s.eof())
-            riga += celle(tipo, ++numero, s);
+    // Two bookings a row, numbered from 1 in the order of the query.
+    const int quante = prenotazioni.conteggio();
+    for (int i = 0; i < quante; i += 2) {
+        QString riga = QStringLiteral("<tr>") + celle(tipo, i + 1, prenotazioni.at(i));
+        if (i + 1 < quante)
+            riga += celle(tipo, i + 2, prenotazioni.at(i + 1));
         righe << riga + QStringLiteral("</tr>") + kRigaSeparatrice;
-        if (s.eof())
-            break;
     }
-    s.chiudi();
     righe << QStringLiteral("</table></center></html>");
     return righe;
 }

@@ -15,7 +15,7 @@
 namespace {
 const QString kColonne = QStringLiteral("nome1, cop1, dataora1, tav1, zona1, nome2, cop2, dataora2, tav2, zona2");
 
-Segnaposto daPrenotazione(const ComandoSQL& s, const QDate& giornoScelto)
+Segnaposto daPrenotazione(const Riga& s, const QDate& giornoScelto)
 {
     Segnaposto c;
     c.nome = s.testoCampo(QStringLiteral("nominativo"));
@@ -179,39 +179,37 @@ std::function<void(QPrintPreviewDialog&)>& anteprima()
 int riempiSegnaposto(const QDate& giorno, const QString& pasto)
 {
     Transazione t;
-    eseguiSQL3(QStringLiteral("delete from segnaposto"));
-    eseguiSQL2(QStringLiteral("select id_book, tavolo, zona, giorno, bookings.nominativo, coperti, ora"
-                              " from bookings, mittenti where stato = ?"
-                              " and mittenti.id_mittente = bookings.id_mittente"
-                              " and giorno = ? and pasto = ? order by id_book"),
-               {QStringLiteral("A"), dataISO(giorno), pasto});
-    ComandoSQL& s = dbSMS().strSQL2;
-    const int carte = s.conteggio();
-    for (s.primo(); !s.eof(); s.successivo()) {
-        const Segnaposto primo = daPrenotazione(s, giorno);
-        s.successivo();
-        if (s.eof()) {
-            eseguiSQL3(QStringLiteral("insert into segnaposto (nome1, cop1, dataora1, tav1, zona1)"
-                                      " values (?, ?, ?, ?, ?)"),
-                       valori(primo));
+    scriviSQL(QStringLiteral("delete from segnaposto"));
+    const Righe accettate =
+        righeSQL(QStringLiteral("select id_book, tavolo, zona, giorno, bookings.nominativo, coperti, ora"
+                                " from bookings, mittenti where stato = ?"
+                                " and mittenti.id_mittente = bookings.id_mittente"
+                                " and giorno = ? and pasto = ? order by id_book"),
+                 {QStringLiteral("A"), dataISO(giorno), pasto});
+    const int carte = accettate.conteggio();
+    for (int i = 0; i < carte; i += 2) {
+        const Segnaposto primo = daPrenotazione(accettate.at(i), giorno);
+        if (i + 1 == carte) {
+            scriviSQL(QStringLiteral("insert into segnaposto (nome1, cop1, dataora1, tav1, zona1)"
+                                     " values (?, ?, ?, ?, ?)"),
+                      valori(primo));
             break;
         }
-        eseguiSQL3(QStringLiteral("insert into segnaposto (") + kColonne
-                       + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   valori(primo) + valori(daPrenotazione(s, giorno)));
+        scriviSQL(QStringLiteral("insert into segnaposto (") + kColonne
+                      + QStringLiteral(") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  valori(primo) + valori(daPrenotazione(accettate.at(i + 1), giorno)));
     }
-    s.chiudi();
     t.conferma();
     return carte;
 }
 
 QList<RigaSegnaposto> leggiSegnaposto()
 {
-    eseguiSQL2(QStringLiteral("select ") + kColonne + QStringLiteral(" from segnaposto order by rowid"));
-    ComandoSQL& s = dbSMS().strSQL2;
+    const Righe lette =
+        righeSQL(QStringLiteral("select ") + kColonne + QStringLiteral(" from segnaposto order by rowid"));
     QList<RigaSegnaposto> righe;
-    righe.reserve(s.conteggio());
-    for (s.primo(); !s.eof(); s.successivo()) {
+    righe.reserve(lette.conteggio());
+    for (const Riga& s : lette) {
         RigaSegnaposto r;
         r.sinistro = {s.testoCampo(0), s.testoCampo(1), s.testoCampo(2), s.testoCampo(3), s.testoCampo(4)};
         bool vuoto = true;
@@ -222,7 +220,6 @@ QList<RigaSegnaposto> leggiSegnaposto()
                                   s.testoCampo(9)};
         righe << r;
     }
-    s.chiudi();
     return righe;
 }
 

@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     }
 
     const qint64 campagna = 5;
-    eseguiSQL3(QStringLiteral("update smsout set stato = ? where id_campagna = ?"), {kSmsDaInviare, campagna});
+    scriviSQL(QStringLiteral("update smsout set stato = ? where id_campagna = ?"), {kSmsDaInviare, campagna});
     QElapsedTimer c;
     c.start();
     const int annullati = annullaCampagna(campagna);

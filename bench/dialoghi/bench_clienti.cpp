@@ -82,8 +82,8 @@ int main(int argc, char** argv)
     t.start();
     riempi();
     leggiOpzioni();
-    const int inAG = valoreSQL(QStringLiteral("select count(*) from mittenti where nominativo >= 'A' collate nocase "
-                                              "and nominativo <= 'G' collate nocase")).toInt();
+    // The rows the window shows for "A - G", counted by the range's own rule.
+    const int inAG = interrogaClienti(0).conteggio();
     std::printf("database: %s customers (%d in A - G), %lld ms to fill\n",
                 qPrintable(valoreSQL(QStringLiteral("select count(*) from stat_mittenti"))), inAG, t.elapsed());
 
@@ -92,12 +92,12 @@ int main(int argc, char** argv)
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer c;
             c.start();
-            ComandoSQL rs = interrogaClienti(3);
+            const Righe rs = interrogaClienti(3);
             q << c.nsecsElapsed() / 1e6;
             c.restart();
             QList<RigaCliente> righe;
-            for (rs.primo(); !rs.eof(); rs.successivo())
-                righe.append(rigaCliente(rs));
+            for (const Riga& r : rs)
+                righe.append(rigaCliente(r));
             conv << c.nsecsElapsed() / 1e6;
         }
         std::printf("query Tutti: median %.1f ms; rows to texts: median %.1f ms\n", mediana(q), mediana(conv));

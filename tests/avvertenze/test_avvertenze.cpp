@@ -13,10 +13,10 @@ qint64 prenota(qint64 cliente, const QString& nome, int coperti, const QString& 
                const QString& pasto = QStringLiteral("C"), const QString& tavolo = QString(),
                const QDate& giorno = kGiorno)
 {
-    eseguiSQL3(QStringLiteral("insert into bookings (id_mittente, nominativo, coperti, giorno, ora, zona, pasto,"
-                              " stato, tavolo) values (?, ?, ?, ?, '2030', ?, ?, ?, ?)"),
-               {cliente, nome, coperti, dataISO(giorno), zona, pasto, stato, tavolo});
-    return valoreSQL(QStringLiteral("select max(id_book) from bookings")).toLongLong();
+    return inserisciConChiave(QStringLiteral("insert into bookings (id_mittente, nominativo, coperti, giorno, ora,"
+                                             " zona, pasto, stato, tavolo) values (?, ?, ?, ?, '2030', ?, ?, ?, ?)"),
+                              {cliente, nome, coperti, dataISO(giorno), zona, pasto, stato, tavolo},
+                              QStringLiteral("id_book"));
 }
 } // namespace
 

@@ -19,16 +19,16 @@ qint64 cliente(const QString& tipo, const QString& ultima, const QString& nome =
     const qint64 id = nuovoCliente(QStringLiteral(" ") + kTelefono + QStringLiteral(" "), nome,
                                    tipo == QLatin1String("<null>") ? QString() : tipo, 3, 10);
     if (tipo == QLatin1String("<null>"))
-        eseguiSQL3("update mittenti set tipo = null where id_mittente = ?", {id});
-    eseguiSQL3("update stat_mittenti set tot_canc = 1, tot_modi = 2, ultima_pren = ? where id_mittente = ?",
-               {ultima.isEmpty() ? QVariant() : QVariant(ultima), id});
+        scriviSQL("update mittenti set tipo = null where id_mittente = ?", {id});
+    scriviSQL("update stat_mittenti set tot_canc = 1, tot_modi = 2, ultima_pren = ? where id_mittente = ?",
+              {ultima.isEmpty() ? QVariant() : QVariant(ultima), id});
     return id;
 }
 
 void sms(const QString& mitt, const QString& ricevuto, const QString& testo)
 {
-    eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) values (?, ?, ?, ?, 1)",
-               {mitt, testo, ricevuto, ricevuto});
+    scriviSQL("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) values (?, ?, ?, ?, 1)",
+              {mitt, testo, ricevuto, ricevuto});
 }
 
 int px(int twips)

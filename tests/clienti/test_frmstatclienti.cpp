@@ -22,9 +22,9 @@ qint64 cliente(const QString& nome, const QString& tipo = QString(), int pren = 
     const QString tel = QStringLiteral("+39333%1").arg(++progressivo, 7, 10, QLatin1Char('0'));
     const qint64 id = nuovoCliente(tel, nome, tipo == QLatin1String("<null>") ? QString() : tipo, pren, coperti);
     if (tipo == QLatin1String("<null>"))
-        eseguiSQL3("update mittenti set tipo = null where id_mittente = ?", {id});
-    eseguiSQL3("update stat_mittenti set tot_canc = ?, tot_modi = ?, ultima_pren = ? where id_mittente = ?",
-               {canc, modi, ultima.isEmpty() ? QVariant() : QVariant(ultima), id});
+        scriviSQL("update mittenti set tipo = null where id_mittente = ?", {id});
+    scriviSQL("update stat_mittenti set tot_canc = ?, tot_modi = ?, ultima_pren = ? where id_mittente = ?",
+              {canc, modi, ultima.isEmpty() ? QVariant() : QVariant(ultima), id});
     return id;
 }
 
@@ -89,10 +89,10 @@ private slots:
         const qint64 rossi = cliente("ROSSI", "V", 12, 40, 1, 2, "2026-12-18");
         const qint64 bianchi = cliente("BIANCHI", "B", 3, 7);
         const qint64 carli = cliente("CARLI", "", 100, 250, 10, 0, "2026-01-05");
-        eseguiSQL3("update stat_mittenti set tot_assenze = 3 where id_mittente = ?", {carli});
+        scriviSQL("update stat_mittenti set tot_assenze = 3 where id_mittente = ?", {carli});
         cliente("ADA", "<null>", 1, 2);
         cliente("ADMIN", "A", 500);
-        eseguiSQL3("insert into mittenti (telefono, nominativo, tipo) values ('+39340', 'SENZA CONTATORI', '')");
+        scriviSQL("insert into mittenti (telefono, nominativo, tipo) values ('+39340', 'SENZA CONTATORI', '')");
 
         frmStatClienti d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Clienti"));
@@ -291,10 +291,10 @@ private slots:
             const QString tel = val("select telefono from mittenti where id_mittente = ?", {id});
             ::nuovaPrenotazione({.cliente = id, .giorno = oggiProva().addDays(-1), .stato = "A"});
             ::nuovaPrenotazione({.cliente = id, .giorno = oggiProva().addDays(3)});
-            eseguiSQL3("insert into smsin (mitt, messaggio, data_ricez, stato) values (?, 'pren', "
-                       "'2026-12-14 10:00:00', 1)",
-                       {tel});
-            eseguiSQL3("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, 'ok', 1, 0)", {tel});
+            scriviSQL("insert into smsin (mitt, messaggio, data_ricez, stato) values (?, 'pren', "
+                      "'2026-12-14 10:00:00', 1)",
+                      {tel});
+            scriviSQL("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, 'ok', 1, 0)", {tel});
         }
         frmStatClienti d;
         d.popolaListaCliente();

@@ -26,8 +26,8 @@ qint64 sms(int stato, int tipo = kTipoRisposta, qint64 idBook = 0, const QString
     n.tipo = tipo;
     n.idBook = idBook;
     const qint64 id = accodaSMS(n);
-    eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ?"),
-               {stato, stato == kSmsDaInviare ? QVariant() : QVariant(QStringLiteral("2026-12-15 10:00:05")), id});
+    scriviSQL(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ?"),
+              {stato, stato == kSmsDaInviare ? QVariant() : QVariant(QStringLiteral("2026-12-15 10:00:05")), id});
     return id;
 }
 
@@ -57,7 +57,7 @@ void TestCodaSMS::annullaSoloCioCheAttende()
     p.stato = QStringLiteral("A");
     const qint64 idBook = nuovaPrenotazione(p);
     const qint64 conferma = sms(kSmsDaInviare, kTipoRisposta, idBook);
-    eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"), {conferma, idBook});
+    scriviSQL(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"), {conferma, idBook});
     QList<qint64> ids{conferma};
     for (int stato : {kSmsInInvio, kSmsInviato, kSmsEsitoIgnoto, kSmsNonInviato, kSmsAnnullato})
         ids << sms(stato);
@@ -101,8 +101,8 @@ void TestCodaSMS::campagnaAnnullataIntera()
                                             QStringLiteral("V.I.P."));
     const qint64 risposta = sms(kSmsDaInviare);
     // The gateway took one of the first campaign already.
-    eseguiSQL3(QStringLiteral("update smsout set stato = ? where id_smsout = (select min(id_smsout) from smsout)"),
-               {kSmsInviato});
+    scriviSQL(QStringLiteral("update smsout set stato = ? where id_smsout = (select min(id_smsout) from smsout)"),
+              {kSmsInviato});
 
     QList<Campagna> c = campagne();
     QCOMPARE(c.size(), 2);
@@ -131,7 +131,7 @@ void TestCodaSMS::pagineEFiltri()
         impostaAdesso(QDateTime(QDate(2026, 12, i < 150 ? 14 : 15), QTime(9, 0).addSecs(i)));
         const qint64 id = sms(kSmsDaInviare, i % 3 == 0 ? kTipoPromozione : i % 3 == 1 ? kTipoRisposta : kTipoPromemoria);
         if (i % 2)
-            eseguiSQL3(QStringLiteral("update smsout set stato = ? where id_smsout = ?"), {kSmsInviato, id});
+            scriviSQL(QStringLiteral("update smsout set stato = ? where id_smsout = ?"), {kSmsInviato, id});
     }
     const qint64 ultimo = val(QStringLiteral("select max(id_smsout) from smsout")).toLongLong();
 

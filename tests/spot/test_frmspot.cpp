@@ -21,29 +21,26 @@ namespace {
 // Rows of smsout, one text per row: "dest|messaggio|stato|id_book_rif|giorno|pasto".
 QStringList coda()
 {
-    eseguiSQL2(QStringLiteral("select dest, messaggio, stato, id_book_rif, giorno, pasto from smsout"
-                              " order by id_smsout"));
-    ComandoSQL& s = dbSMS().strSQL2;
     QStringList out;
-    for (s.primo(); !s.eof(); s.successivo()) {
+    for (const Riga& r : righeSQL(QStringLiteral("select dest, messaggio, stato, id_book_rif, giorno, pasto from smsout"
+                                                 " order by id_smsout"))) {
         QStringList campi;
         for (int i = 0; i < 6; ++i)
-            campi << s.testoCampo(i);
+            campi << r.testoCampo(i);
         out << campi.join(QLatin1Char('|'));
     }
-    s.chiudi();
     return out;
 }
 
 void ultimaPrenotazione(qint64 cliente, const QString& giorno)
 {
-    eseguiSQL3(QStringLiteral("update stat_mittenti set ultima_pren = ? where id_mittente = ?"), {giorno, cliente});
+    scriviSQL(QStringLiteral("update stat_mittenti set ultima_pren = ? where id_mittente = ?"), {giorno, cliente});
 }
 
 qint64 senzaContatori(const QString& tel, const QString& nome, const QString& tipo)
 {
-    eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"), {tel, nome, tipo});
-    return val(QStringLiteral("select max(id_mittente) from mittenti")).toLongLong();
+    return inserisciConChiave(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
+                              {tel, nome, tipo}, QStringLiteral("id_mittente"));
 }
 
 // Customers of every kind, with last bookings around 1 March 2027.
@@ -310,8 +307,8 @@ private slots:
         impostaLanciatore([&](const QString&, const QStringList& argomenti, const QString&) {
             lanci << argomenti;
             inCodaAlLancio = val("select count(*) from smsout where stato = 0").toInt();
-            eseguiSQL3(QStringLiteral("delete from param where chiave = 'WORK_SMSG'"));
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            scriviSQL(QStringLiteral("delete from param where chiave = 'WORK_SMSG'"));
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
             return true;
         });
         nuovoCliente("+393330000111", "UNO", "V");

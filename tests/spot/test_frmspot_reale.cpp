@@ -31,8 +31,8 @@ private slots:
         QVERIFY(apriDatabase());
         leggiOpzioni();
         for (const char* tel : {"+393331110001", "+393331110002"})
-            eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, 'CLIENTE', '')"),
-                       {QString::fromLatin1(tel)});
+            scriviSQL(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, 'CLIENTE', '')"),
+                      {QString::fromLatin1(tel)});
 
         SimControl sim;
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));

@@ -61,12 +61,14 @@ struct Prenotazione {
 
 inline int prenota(const Prenotazione& p)
 {
-    eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
-               {QStringLiteral("+39333") + QString::number(qHash(p.nome) % 10000000), p.nome});
-    const int mittente = valoreSQL(QStringLiteral("select max(id_mittente) from mittenti")).toInt();
-    eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora,"
-                              " zona, pasto, nota, stato, tavolo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {p.ricevuta, mittente, p.nome, p.coperti, p.giorno.toString(Qt::ISODate), p.ora, p.zona, p.pasto,
-                p.nota, p.stato, p.tavolo});
-    return valoreSQL(QStringLiteral("select max(id_book) from bookings")).toInt();
+    const qint64 mittente =
+        inserisciConChiave(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"),
+                           {QStringLiteral("+39333") + QString::number(qHash(p.nome) % 10000000), p.nome},
+                           QStringLiteral("id_mittente"));
+    return int(inserisciConChiave(
+        QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora,"
+                       " zona, pasto, nota, stato, tavolo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {p.ricevuta, mittente, p.nome, p.coperti, p.giorno.toString(Qt::ISODate), p.ora, p.zona, p.pasto, p.nota,
+         p.stato, p.tavolo},
+        QStringLiteral("id_book")));
 }

@@ -17,11 +17,11 @@ class TestSegnaposto : public QObject {
 
     static QList<QStringList> tabella()
     {
-        eseguiSQL2(QStringLiteral("select nome1, cop1, dataora1, tav1, zona1, nome2, cop2, dataora2, tav2, zona2"
-                                  " from segnaposto order by rowid"));
-        ComandoSQL& s = dbSMS().strSQL2;
+        const Righe righe = righeSQL(QStringLiteral("select nome1, cop1, dataora1, tav1, zona1,"
+                                                    " nome2, cop2, dataora2, tav2, zona2"
+                                                    " from segnaposto order by rowid"));
         QList<QStringList> out;
-        for (s.primo(); !s.eof(); s.successivo()) {
+        for (const Riga& s : righe) {
             QStringList r;
             for (int i = 0; i < 10; ++i)
                 r << (s.campo(i).isNull() ? QStringLiteral("<null>") : s.testoCampo(i));

@@ -10,10 +10,10 @@
 inline void prenotaStat(const QVariant& giorno, const QVariant& pasto, const QVariant& zona, int coperti,
                         const QString& stato)
 {
-    eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora,"
-                              " zona, pasto, stato, tipo) values ('2026-12-01 10:00:00', 1, 'ROSSI', ?, ?, '2030',"
-                              " ?, ?, ?, '0')"),
-               {coperti, giorno, zona, pasto, stato});
+    scriviSQL(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora,"
+                             " zona, pasto, stato, tipo) values ('2026-12-01 10:00:00', 1, 'ROSSI', ?, ?, '2030',"
+                             " ?, ?, ?, '0')"),
+              {coperti, giorno, zona, pasto, stato});
 }
 
 // Weekdays, months, both meals and areas, every state, odd meals and areas,

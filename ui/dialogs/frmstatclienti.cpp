@@ -330,7 +330,7 @@ void frmStatClienti::riprendiScelta(const QList<qint64>& scelti, qint64 corrente
 
 void frmStatClienti::riempi()
 {
-    ComandoSQL rs = interrogaClienti(intervallo_);
+    const Righe clienti = interrogaClienti(intervallo_);
     auto* vista = static_cast<VistaClienti*>(lvStatClienti);
     vista->mostraVuota = false;
     modello_->svuota();
@@ -338,8 +338,8 @@ void frmStatClienti::riempi()
     QList<RigaCliente> blocco;
     QElapsedTimer respiro;
     respiro.start();
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
-        blocco.append(rigaCliente(rs));
+    for (const Riga& r : clienti) {
+        blocco.append(rigaCliente(r));
         if (visibile && respiro.elapsed() >= 40) {
             modello_->aggiungi(blocco);
             QCoreApplication::processEvents();
