@@ -16,6 +16,7 @@
 #include "prompter.h"
 #include "runner.h"
 #include "scambio.h"
+#include "statosms.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -1191,6 +1192,44 @@ private slots:
                  QStringList{"Sicuro di voler inserire i clienti selezionati nella lista dei V.I.P.?"});
         QCOMPARE(l->topLevelItem(0)->data(2, Qt::UserRole + 2).toInt(), 6);
         QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());
+    }
+
+    // "Clienti", closed, then "Coda SMS": each window shown and painted with
+    // every list icon its rows ask for (a V.I.P. and a black-listed customer,
+    // a queue in every state, a customer who did not come), and the main list
+    // painted again afterwards.
+    void clientiPoiCodaSMS()
+    {
+        const int vip = mittente("3330000001", "Rossi", "V");
+        const int nera = mittente("3330000002", "Neri", "B");
+        for (int m : {vip, nera})
+            scriviSQL(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren) values (?, 1)"), {m});
+        const int assente = prenota(vip, kOggi, "A", 2);
+        scriviSQL(QStringLiteral("update bookings set non_presentato = 1 where id_book = ?"), {assente});
+        for (int stato : {kSmsDaInviare, kSmsInviato, kSmsInInvio, kSmsEsitoIgnoto, kSmsAnnullato, kSmsNonInviato})
+            scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto) "
+                                     "values ('3330000001', 'Prenotazione confermata', ?, 0, ?, 'C')"),
+                      {stato, dataISO(kOggi)});
+        carica();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        BarraComandi::impostaEsecuzioneDialoghi([&](QDialog& d) {
+            dialoghiAperti << d.metaObject()->className();
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            d.grab();
+            d.close();
+        });
+        w->comandi()->esegui(Comando::Clienti);
+        w->comandi()->esegui(Comando::CodaSMS);
+        w->comandi()->esegui(Comando::Clienti);
+        QCOMPARE(dialoghiAperti, (QStringList{"frmStatClienti", "frmCodaSMS", "frmStatClienti"}));
+        w->scegliArea(1);
+        w->grab();
+        auto* accettate = trova<QTreeWidget>("lvAccConf");
+        QCOMPARE(accettate->topLevelItemCount(), 1);
+        QVERIFY(!accettate->topLevelItem(0)->icon(0).isNull());
+        QVERIFY(!accettate->topLevelItem(0)->icon(2).isNull());
     }
 
     void primoAvvioConEsempi()
