@@ -32,14 +32,6 @@ constexpr int kIconaVIP = 6;
 
 constexpr int kMassimoSMSPersonalizzato = 135;
 
-void esegui(int slot, const QString& sql, const QVariantList& valori)
-{
-    switch (slot) {
-    case 3: eseguiSQL3(sql, valori); break;
-    default: eseguiSQL(sql, valori); break;
-    }
-}
-
 } // namespace
 
 int idRiga(const QTreeWidgetItem* riga)
@@ -265,9 +257,9 @@ QList<QTreeWidgetItem*> MenuOperatore::righeSelezionate() const
 }
 
 void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
-                                bool perCliente, int slot)
+                                bool perCliente)
 {
-    perOgniRiga(domanda, titolo, [&](int id) { ::esegui(slot, sql, {id}); }, perCliente);
+    perOgniRiga(domanda, titolo, [&](int id) { scriviSQL(sql, {id}); }, perCliente);
 }
 
 void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo,
@@ -332,8 +324,8 @@ void MenuOperatore::cambiaStato(const QString& domanda, const QString& titolo, c
         domanda, titolo,
         [&](int id) {
             if (statoVisto.isEmpty())
-                eseguiSQL3(QStringLiteral("update bookings set ") + assegnazioni + QStringLiteral(" where id_book = ?"),
-                           {id});
+                scriviSQL(QStringLiteral("update bookings set ") + assegnazioni + QStringLiteral(" where id_book = ?"),
+                          {id});
             else if (!aggiornaSeNelloStato(id, statoVisto, assegnazioni, {}))
                 ++cambiate;
         },
@@ -346,7 +338,7 @@ void MenuOperatore::aggiungiVIP()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler inserire i clienti selezionati nella lista V.I.P.?"),
                 QStringLiteral("Attenzione!"),
-                QStringLiteral("update mittenti set tipo = 'V' where id_mittente = ?"), true, 3);
+                QStringLiteral("update mittenti set tipo = 'V' where id_mittente = ?"), true);
 }
 
 // Only the customers on the list named by the entry leave it: a black-listed
@@ -354,26 +346,26 @@ void MenuOperatore::aggiungiVIP()
 void MenuOperatore::togliVIP()
 {
     perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ? and trim(tipo) = 'V'"),
-                true, 3);
+                true);
 }
 
 void MenuOperatore::aggiungiListaNera()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler inserire il cliente nella lista nera?"),
                 QStringLiteral("Attenzione!"),
-                QStringLiteral("update mittenti set tipo = 'B' where id_mittente = ?"), true, 3);
+                QStringLiteral("update mittenti set tipo = 'B' where id_mittente = ?"), true);
 }
 
 void MenuOperatore::togliListaNera()
 {
     perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ? and trim(tipo) = 'B'"),
-                true, 3);
+                true);
 }
 
 void MenuOperatore::eliminaDefinitivamente()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler eliminare gli SMS selezionati?"), QStringLiteral("Attenzione!"),
-                QStringLiteral("delete from smsin where id_smsin = ?"), false, 1);
+                QStringLiteral("delete from smsin where id_smsin = ?"), false);
 }
 
 void MenuOperatore::annullaInvio()
@@ -385,10 +377,10 @@ void MenuOperatore::annullaInvio()
         QStringLiteral("Sicuro di voler annullare l'invio degli SMS selezionati per confermare la prenotazione?"),
         QStringLiteral("Nuovo invio di SMS"),
         [](int id) {
-            eseguiSQL3(QStringLiteral("update smsout set stato = ? where id_smsout = ? and stato in (?, ?, ?)"),
-                       {kSmsAnnullato, id, kSmsDaInviare, kSmsEsitoIgnoto, kSmsNonInviato});
-            if (dbSMS().strSQL3.righeCambiate() == 1)
-                eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = 0 where id_smsout_rif = ?"), {id});
+            if (scriviSQL(QStringLiteral("update smsout set stato = ? where id_smsout = ? and stato in (?, ?, ?)"),
+                          {kSmsAnnullato, id, kSmsDaInviare, kSmsEsitoIgnoto, kSmsNonInviato})
+                == 1)
+                scriviSQL(QStringLiteral("update bookings set id_smsout_rif = 0 where id_smsout_rif = ?"), {id});
         },
         false);
 }
@@ -401,13 +393,13 @@ void MenuOperatore::inviaDiNuovo()
         QStringLiteral("Confermi la ripetizione dell'invio degli SMS selezionati per confermare la prenotazione?"),
         QStringLiteral("Nuovo invio di SMS"),
         [](int id) {
-            eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = NULL where id_smsout = ?"
-                                      " and stato in (?, ?, ?)"),
-                       {kSmsDaInviare, id, kSmsEsitoIgnoto, kSmsAnnullato, kSmsNonInviato});
-            if (dbSMS().strSQL3.righeCambiate() == 1)
-                eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book ="
-                                          " (select id_book_rif from smsout where id_smsout = ?)"),
-                           {id, id});
+            if (scriviSQL(QStringLiteral("update smsout set stato = ?, data_invio = NULL where id_smsout = ?"
+                                         " and stato in (?, ?, ?)"),
+                          {kSmsDaInviare, id, kSmsEsitoIgnoto, kSmsAnnullato, kSmsNonInviato})
+                == 1)
+                scriviSQL(QStringLiteral("update bookings set id_smsout_rif = ? where id_book ="
+                                         " (select id_book_rif from smsout where id_smsout = ?)"),
+                          {id, id});
         },
         false);
 }

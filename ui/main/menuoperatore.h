@@ -128,8 +128,7 @@ private:
     QList<QTreeWidgetItem*> righeSelezionate() const;
     // Asks (when `domanda` is not empty), then runs `sql` once per selected
     // row with the record id (or the customer id) bound, all together.
-    void perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
-                     bool perCliente, int slot);
+    void perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql, bool perCliente);
     // The same with the statements of each row given as a function.
     void perOgniRiga(const QString& domanda, const QString& titolo, const std::function<void(int)>& azione,
                      bool perCliente);
