@@ -816,9 +816,12 @@ void frmOpzioni::SalvaOpzioni()
             ckCoperti->setChecked(false);
     }
 
-    auto scrivi = [](const char* chiave, const QString& valore, QString& inMemoria) {
+    // `inDatabase` is what is bound: the PIN goes as a secret, so that it
+    // never reaches the error log, even if its insert fails.
+    auto scrivi = [](const char* chiave, const QString& valore, auto& inMemoria,
+                     const QVariant& inDatabase = QVariant()) {
         scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-                  {QString::fromLatin1(chiave), valore});
+                  {QString::fromLatin1(chiave), inDatabase.isValid() ? inDatabase : QVariant(valore)});
         inMemoria = valore;
     };
 
@@ -837,17 +840,11 @@ void frmOpzioni::SalvaOpzioni()
     scrivi("OPZ_LIMIT_CB", limitCenaB->currentText(), nuove.OPZ_LIMIT_CB);
 
     // Both closing lists map by position.
-    const QString giorno = QString::number(qMax(0, cGiornoChiusura->currentIndex()));
-    scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-              {QStringLiteral("OPZ_CLOSEG"), giorno});
-    nuove.OPZ_CLOSEG = giorno;
+    scrivi("OPZ_CLOSEG", QString::number(qMax(0, cGiornoChiusura->currentIndex())), nuove.OPZ_CLOSEG);
     scrivi("OPZ_CLOSESMS", comeSpunta(ckCloseSMS), nuove.OPZ_CLOSESMS);
     static const QString codiciPasto[] = {QString(), QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("T")};
     const int posPasto = cPastoChiusura->currentIndex();
-    const QString pasto = posPasto >= 0 && posPasto <= 3 ? codiciPasto[posPasto] : QString();
-    scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-              {QStringLiteral("OPZ_CLOSEP"), pasto});
-    nuove.OPZ_CLOSEP = pasto;
+    scrivi("OPZ_CLOSEP", posPasto >= 0 && posPasto <= 3 ? codiciPasto[posPasto] : QString(), nuove.OPZ_CLOSEP);
 
     scrivi("OPZ_CANCSMS", comeSpunta(ckCancSMS), nuove.OPZ_CANCSMS);
     scrivi("OPZ_GGCANCSMS", GGcancSMSold->currentText(), nuove.OPZ_GGCANCSMS);
@@ -861,10 +858,7 @@ void frmOpzioni::SalvaOpzioni()
     scrivi("OPZ_STOP", comeSpunta(ckStop), nuove.OPZ_STOP);
     scrivi("OPZ_START", comeSpunta(ckRestart), nuove.OPZ_START);
     scrivi("OPZ_LIMIT", comeSpunta(ckSupLimit), nuove.OPZ_LIMIT);
-    // The PIN never reaches the error log, even if its insert fails.
-    scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-              {QStringLiteral("OPZ_PIN"), segreto(tPIN->text())});
-    nuove.OPZ_PIN = tPIN->text();
+    scrivi("OPZ_PIN", tPIN->text(), nuove.OPZ_PIN, segreto(tPIN->text()));
     scrivi("OPZ_OPER", GestoreTel->currentText(), nuove.OPZ_OPER);
     scrivi("OPZ_USSD", tUSSD->text().trimmed(), nuove.OPZ_USSD);
     paginaMessaggi->salva(nuove);
@@ -874,11 +868,14 @@ void frmOpzioni::SalvaOpzioni()
     QVariantList valori;
     const QString condizione = condizioneIntervallo(intervallo_, valori);
     scriviSQL(QStringLiteral("update mittenti set tipo='0' where (tipo='V' or tipo='B')") + condizione, valori);
-    for (int i = 0; i < listVIP->count(); ++i)
-        scriviSQL(QStringLiteral("update mittenti set tipo='V' where id_mittente = ?"), {idVoce(listVIP->item(i))});
-    for (int i = 0; i < listBlackList->count(); ++i)
-        scriviSQL(QStringLiteral("update mittenti set tipo='B' where id_mittente = ?"),
-                  {idVoce(listBlackList->item(i))});
+    const auto ids = [](const QListWidget* lista) {
+        QList<qint64> out;
+        for (int i = 0; i < lista->count(); ++i)
+            out << idVoce(lista->item(i));
+        return out;
+    };
+    impostaCategoria(ids(listVIP), QStringLiteral("V"));
+    impostaCategoria(ids(listBlackList), QStringLiteral("B"));
 
     scriviSQL(QStringLiteral("delete from mittenti where tipo='A'"));
     for (int r = 0; r < grAdmin->rowCount(); ++r) {
