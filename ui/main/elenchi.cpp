@@ -59,6 +59,13 @@ QString dataOraMostrata(const QString& testo)
     return dt ? dataOraGenerale(*dt) : testo;
 }
 
+// The customer's name for a phone number, the number itself for a stranger.
+QString nomeOTelefono(const QString& telefono)
+{
+    const QString nome = valoreSQL(QStringLiteral("select nominativo from mittenti where telefono = ?"), {telefono});
+    return nome == QLatin1String("-1") ? telefono : nome;
+}
+
 QString dataOraElenco(const QString& testo)
 {
     const auto dt = leggiDataOra(testo);
@@ -409,9 +416,7 @@ void ElenchiGiorno::mostraConferme(const QDate& giorno, const QString& pasto)
         r->setIcon(0, iconaLista(icona));
         if (!rs.campo(QStringLiteral("data_invio")).isNull())
             r->setText(1, dataOraElenco(rs.testoCampo(QStringLiteral("data_invio"))));
-        const QString dest = rs.testoCampo(QStringLiteral("dest"));
-        const QString nome = valoreSQL(QStringLiteral("select nominativo from mittenti where telefono = ?"), {dest});
-        r->setText(2, nome == QLatin1String("-1") ? dest : nome);
+        r->setText(2, nomeOTelefono(rs.testoCampo(QStringLiteral("dest"))));
         r->setText(3, rs.testoCampo(QStringLiteral("messaggio")).trimmed());
         r->setTextAlignment(1, Qt::AlignCenter);
         r->setTextAlignment(2, Qt::AlignCenter);
@@ -436,9 +441,7 @@ void ElenchiGiorno::mostraScartati()
         r->setData(0, Qt::UserRole + 2, 2);
         r->setIcon(0, iconaLista(2));
         r->setText(1, dataOraElenco(rs.testoCampo(QStringLiteral("data_ricez"))));
-        const QString mitt = rs.testoCampo(QStringLiteral("mitt"));
-        const QString nome = valoreSQL(QStringLiteral("select nominativo from mittenti where telefono = ?"), {mitt});
-        r->setText(2, nome == QLatin1String("-1") ? mitt : nome);
+        r->setText(2, nomeOTelefono(rs.testoCampo(QStringLiteral("mitt"))));
         r->setText(3, rs.testoCampo(QStringLiteral("messaggio")).trimmed());
         r->setText(4, rs.testoCampo(QStringLiteral("msg_scarto")).trimmed());
         r->setTextAlignment(1, Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "menuoperatore.h"
 
+#include "archivioclienti.h"
 #include "avvertenze.h"
 #include "decisioni.h"
 #include "frmasstavolo.h"
@@ -244,7 +245,7 @@ QTreeWidget* MenuOperatore::lista() const
     return lista_ ? lista_ : finestra_->listaCorrente();
 }
 
-QList<QTreeWidgetItem*> MenuOperatore::righeSelezionate() const
+QList<int> MenuOperatore::idSelezionati(bool perCliente) const
 {
     QTreeWidget* l = lista();
     if (!l)
@@ -253,7 +254,10 @@ QList<QTreeWidgetItem*> MenuOperatore::righeSelezionate() const
     std::sort(righe.begin(), righe.end(), [l](QTreeWidgetItem* a, QTreeWidgetItem* b) {
         return l->indexOfTopLevelItem(a) < l->indexOfTopLevelItem(b);
     });
-    return righe;
+    QList<int> ids;
+    for (const QTreeWidgetItem* r : righe)
+        ids << (perCliente ? r->data(0, kRuoloCliente).toInt() : idRiga(r));
+    return ids;
 }
 
 void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
@@ -265,11 +269,7 @@ void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo, c
 void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo,
                                 const std::function<void(int)>& azione, bool perCliente)
 {
-    // Ids before the question: a refresh while the box is open (the
-    // automatic exchange) rebuilds the list and deletes its rows.
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righeSelezionate())
-        ids << (perCliente ? r->data(0, kRuoloCliente).toInt() : idRiga(r));
+    const QList<int> ids = idSelezionati(perCliente);
     if (ids.isEmpty())
         return;
     if (!domanda.isEmpty() && !prompter().domanda(domanda, titolo))
@@ -338,28 +338,26 @@ void MenuOperatore::aggiungiVIP()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler inserire i clienti selezionati nella lista V.I.P.?"),
                 QStringLiteral("Attenzione!"),
-                QStringLiteral("update mittenti set tipo = 'V' where id_mittente = ?"), true);
+                [](int id) { impostaCategoria({id}, QStringLiteral("V")); }, true);
 }
 
 // Only the customers on the list named by the entry leave it: a black-listed
 // customer selected together with V.I.P. ones stays black-listed.
 void MenuOperatore::togliVIP()
 {
-    perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ? and trim(tipo) = 'V'"),
-                true);
+    perOgniRiga({}, {}, [](int id) { togliCategoria({id}, QStringLiteral("V")); }, true);
 }
 
 void MenuOperatore::aggiungiListaNera()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler inserire il cliente nella lista nera?"),
                 QStringLiteral("Attenzione!"),
-                QStringLiteral("update mittenti set tipo = 'B' where id_mittente = ?"), true);
+                [](int id) { impostaCategoria({id}, QStringLiteral("B")); }, true);
 }
 
 void MenuOperatore::togliListaNera()
 {
-    perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ? and trim(tipo) = 'B'"),
-                true);
+    perOgniRiga({}, {}, [](int id) { togliCategoria({id}, QStringLiteral("B")); }, true);
 }
 
 void MenuOperatore::eliminaDefinitivamente()
@@ -406,30 +404,13 @@ void MenuOperatore::inviaDiNuovo()
 
 void MenuOperatore::inviaConferma()
 {
-    // Ids first: a refresh while the question is open may rebuild the list.
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righeSelezionate())
-        ids << idRiga(r);
-    if (ids.isEmpty())
-        return;
-    if (!prompter().domanda(
-            QStringLiteral("Confermi l'invio di SMS per confermare le prenotazioni selezionate?"),
-            QStringLiteral("Accettazione")))
-        return;
-    {
-        Transazione t;
-        for (int id : ids)
-            accodaConferma(QString::number(id), QString());
-        t.conferma();
-    }
-    finestra_->CreaVista();
+    perOgniRiga(QStringLiteral("Confermi l'invio di SMS per confermare le prenotazioni selezionate?"),
+                QStringLiteral("Accettazione"), [](int id) { accodaConferma(QString::number(id), QString()); }, false);
 }
 
 void MenuOperatore::inviaSMSPersonalizzato()
 {
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righeSelezionate())
-        ids << idRiga(r);
+    const QList<int> ids = idSelezionati();
     if (ids.isEmpty())
         return;
     QString testo;
@@ -533,10 +514,7 @@ void MenuOperatore::apriManuale(bool correggi)
 
 void MenuOperatore::decidi(int decisione, const QString& domanda, const QString& titolo)
 {
-    // Ids before the question: a refresh while the box is open rebuilds the list.
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righeSelezionate())
-        ids << idRiga(r);
+    const QList<int> ids = idSelezionati();
     if (ids.isEmpty() || !prompter().domanda(domanda, titolo))
         return;
     const QString statoVisto = statoDellArea(area_ >= 0 ? area_ : finestra_->areaSelezionata());
@@ -557,9 +535,7 @@ void MenuOperatore::decidi(int decisione, const QString& domanda, const QString&
 
 void MenuOperatore::segnaNonPresentati()
 {
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righeSelezionate())
-        ids << idRiga(r);
+    const QList<int> ids = idSelezionati();
     if (ids.isEmpty())
         return;
     // The entry was ticked for the row clicked: choosing it again clears.
