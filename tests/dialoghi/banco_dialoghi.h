@@ -63,12 +63,12 @@ inline QString val(const QString& sql, const QVariantList& valori = {})
 inline qint64 nuovoCliente(const QString& tel, const QString& nome, const QString& tipo = QString(),
                            int totPren = 0, int totCoperti = 0)
 {
-    eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
-               {tel, nome, tipo});
-    const qint64 id = val(QStringLiteral("select max(id_mittente) from mittenti")).toLongLong();
-    eseguiSQL3(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti, tot_canc,"
-                              " tot_modi) values (?, ?, ?, 0, 0)"),
-               {id, totPren, totCoperti});
+    const qint64 id = inserisciConChiave(
+        QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"), {tel, nome, tipo},
+        QStringLiteral("id_mittente"));
+    scriviSQL(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti, tot_canc,"
+                             " tot_modi) values (?, ?, ?, 0, 0)"),
+              {id, totPren, totCoperti});
     return id;
 }
 
@@ -87,37 +87,30 @@ struct Pren {
 
 inline qint64 nuovaPrenotazione(const Pren& p)
 {
-    eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno,"
-                              " ora, nota, zona, pasto, stato, id_smsin_rif, id_smsout_rif, tipo)"
-                              " values ('2026-12-14 18:00:00', ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, '0')"),
-               {p.cliente, p.nome, p.coperti, dataISO(p.giorno), p.ora, p.zona, p.pasto, p.stato, p.smsinRif,
-                p.smsoutRif});
-    return val(QStringLiteral("select max(id_book) from bookings")).toLongLong();
+    return inserisciConChiave(
+        QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno,"
+                       " ora, nota, zona, pasto, stato, id_smsin_rif, id_smsout_rif, tipo)"
+                       " values ('2026-12-14 18:00:00', ?, ?, ?, ?, ?, '', ?, ?, ?, ?, ?, '0')"),
+        {p.cliente, p.nome, p.coperti, dataISO(p.giorno), p.ora, p.zona, p.pasto, p.stato, p.smsinRif, p.smsoutRif},
+        QStringLiteral("id_book"));
 }
 
 // The first field of every row of a query, joined by commas.
 inline QString elenco(const QString& sql, const QVariantList& valori = {})
 {
-    eseguiSQL2(sql, valori);
-    ComandoSQL& s = dbSMS().strSQL2;
     QStringList out;
-    for (s.primo(); !s.eof(); s.successivo())
-        out << s.testoCampo(0);
-    s.chiudi();
+    for (const Riga& r : righeSQL(sql, valori))
+        out << r.testoCampo(0);
     return out.join(QLatin1Char(','));
 }
 
 // One row of a query as texts (Null as "<null>").
 inline QStringList riga(const QString& sql, const QVariantList& valori = {})
 {
-    eseguiSQL2(sql, valori);
-    ComandoSQL& s = dbSMS().strSQL2;
     QStringList out;
-    if (s.conteggio() > 0) {
-        s.primo();
-        for (int i = 0; i < s.colonne().size(); ++i)
-            out << (s.campo(i).isNull() ? QStringLiteral("<null>") : s.campo(i).toString());
+    if (const auto r = rigaSQL(sql, valori)) {
+        for (int i = 0; i < r->numeroCampi(); ++i)
+            out << (r->campo(i).isNull() ? QStringLiteral("<null>") : r->campo(i).toString());
     }
-    s.chiudi();
     return out;
 }

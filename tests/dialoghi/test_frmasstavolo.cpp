@@ -85,7 +85,7 @@ private slots:
         const qint64 id = nuovaPrenotazione({.cliente = nuovoCliente("+39333", "X")});
         idBookSel = int(id);
         frmAssTavolo d;
-        eseguiSQL3(QStringLiteral("update bookings set tavolo = '3', stato = 'A' where id_book = ?"), {id});
+        scriviSQL(QStringLiteral("update bookings set tavolo = '3', stato = 'A' where id_book = ?"), {id});
         d.tTavolo->setText("9");
         d.cmdConferma->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
@@ -128,7 +128,7 @@ private slots:
         const qint64 bianchi = nuovoCliente("+393330000001", "BIANCHI");
         nuovaPrenotazione({.cliente = bianchi, .nome = "BIANCHI", .coperti = 8, .ora = "2000", .zona = "F",
                            .stato = "A"});
-        eseguiSQL3(QStringLiteral("update bookings set tavolo = '5'"));
+        scriviSQL(QStringLiteral("update bookings set tavolo = '5'"));
         const qint64 neri = nuovoCliente("+393330000002", "NERI", "B");
         const qint64 id = nuovaPrenotazione({.cliente = neri, .nome = "NERI", .coperti = 4, .zona = "N"});
         idBookSel = int(id);

@@ -311,9 +311,9 @@ private slots:
             const qint64 c = nuovoCliente("+39333444555", "ROSSI", "", 1, 4);
             idBookSel = int(::nuovaPrenotazione({.cliente = c, .ora = "1230", .pasto = "P", .stato = "A"}));
         } else if (modo == QLatin1String("correzione")) {
-            eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato)"
-                       " values ('+393471234567', 'pren.Rossi.4.oggi.1230', '2026-12-15 09:00:00',"
-                       " '2026-12-15 09:01:00', 9)");
+            scriviSQL("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato)"
+                      " values ('+393471234567', 'pren.Rossi.4.oggi.1230', '2026-12-15 09:00:00',"
+                      " '2026-12-15 09:01:00', 9)");
             modoCorreggi = true;
             idBookSel = val("select max(id_smsin) from smsin").toInt();
         }
@@ -402,18 +402,18 @@ private slots:
         BancoDialoghi b;
         const qint64 c = nuovoCliente("+39333444555", "ROSSI", "", 1, 4);
         const qint64 id = ::nuovaPrenotazione({.cliente = c, .coperti = 4, .ora = "2030", .stato = "L"});
-        eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato, msg_scarto)"
-                   " values ('+393471234567', 'GIALLI 4', '2026-12-15 09:00:00', '2026-12-15 09:01:00', 9, 'X')");
+        scriviSQL("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato, msg_scarto)"
+                  " values ('+393471234567', 'GIALLI 4', '2026-12-15 09:00:00', '2026-12-15 09:01:00', 9, 'X')");
         const qint64 sms = val("select max(id_smsin) from smsin").toLongLong();
         modoCorreggi = correggi;
         idBookSel = int(correggi ? sms : id);
         frmPRENman d;
         if (correggi) {
             compila(d, "Gialli", "4", "2030");
-            eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {sms});
+            scriviSQL(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {sms});
         } else {
             d.tCoperti->setText("6");
-            eseguiSQL3(QStringLiteral("update bookings set stato = 'A' where id_book = ?"), {id});
+            scriviSQL(QStringLiteral("update bookings set stato = 'A' where id_book = ?"), {id});
         }
         d.registraPrenotazione();
         modoCorreggi = false;
@@ -435,7 +435,7 @@ private slots:
         const QString nota = QString(130, QLatin1Char('n'));
         const qint64 c = nuovoCliente("+39333444555", "ROSSI", "", 1, 120);
         const qint64 id = ::nuovaPrenotazione({.cliente = c, .nome = nome, .coperti = 120, .ora = "2030"});
-        eseguiSQL3(QStringLiteral("update bookings set nota = ? where id_book = ?"), {nota, id});
+        scriviSQL(QStringLiteral("update bookings set nota = ? where id_book = ?"), {nota, id});
         idBookSel = int(id);
         frmPRENman d;
         d.tOrario->setText("2100");
@@ -502,9 +502,9 @@ private slots:
         BancoDialoghi b;
         const qint64 c = clienteNoto ? nuovoCliente(numero, "GIALLI", "", 2, 6) : 0;
         const QString testo = QStringLiteral("GIALLI 4 DOMANI VENTI E TRENTA ") + QString(130, 'x');
-        eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato, msg_scarto)"
-                   " values (?, ?, '2026-12-15 09:00:00', '2026-12-15 09:01:00', 9, 'ORARIO NON VALIDO')",
-                   {numero, testo});
+        scriviSQL("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato, msg_scarto)"
+                  " values (?, ?, '2026-12-15 09:00:00', '2026-12-15 09:01:00', 9, 'ORARIO NON VALIDO')",
+                  {numero, testo});
         const qint64 sms = val("select max(id_smsin) from smsin").toLongLong();
         modoCorreggi = true;
         idBookSel = int(sms);

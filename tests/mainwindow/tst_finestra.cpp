@@ -16,6 +16,7 @@
 #include "prompter.h"
 #include "runner.h"
 #include "scambio.h"
+#include "statosms.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -68,19 +69,20 @@ class TestFinestra : public QObject {
 
     static int mittente(const QString& tel, const QString& nome, const QString& tipo = QString())
     {
-        eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"), {tel, nome, tipo});
-        return valoreSQL(QStringLiteral("select max(id_mittente) from mittenti")).toInt();
+        return int(inserisciConChiave(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
+                                      {tel, nome, tipo}, QStringLiteral("id_mittente")));
     }
     static int prenota(int idM, const QDate& g, const QString& stato, int coperti, const QString& zona = "F",
                        const QString& pasto = "C", int smsRif = 0, const QString& ora = "2030",
                        const QString& nota = QString(), const QString& scarto = QString())
     {
-        eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora, zona, "
-                                  "pasto, nota, msg_scarto, stato, id_smsout_rif) values "
-                                  "('2026-05-19 10:00:00', ?, (select nominativo from mittenti where id_mittente = ?), "
-                                  "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {idM, idM, coperti, g.toString(Qt::ISODate), ora, zona, pasto, nota, scarto, stato, smsRif});
-        return valoreSQL(QStringLiteral("select max(id_book) from bookings")).toInt();
+        return int(inserisciConChiave(
+            QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora, zona, "
+                           "pasto, nota, msg_scarto, stato, id_smsout_rif) values "
+                           "('2026-05-19 10:00:00', ?, (select nominativo from mittenti where id_mittente = ?), "
+                           "?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {idM, idM, coperti, g.toString(Qt::ISODate), ora, zona, pasto, nota, scarto, stato, smsRif},
+            QStringLiteral("id_book")));
     }
 
     // The window after its load, with the exchange timers quiet.
@@ -153,8 +155,8 @@ private slots:
         impostaAttesaScambio(10, 300);
         impostaLanciatore([this](const QString&, const QStringList& a, const QString&) {
             lanci << a.join(QLatin1Char(' '));
-            eseguiSQL3(QStringLiteral("delete from param where chiave = 'WORK_SMSG'"));
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            scriviSQL(QStringLiteral("delete from param where chiave = 'WORK_SMSG'"));
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
             return true;
         });
     }
@@ -328,17 +330,17 @@ private slots:
     void listeSMS()
     {
         mittente("3330000001", "Rossi");
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto, data_invio) values "
-                                  "('3330000001', ' conferma ', 1, 5, ?, 'C', '2026-05-20 11:00:00'),"
-                                  "('3339999999', 'in coda', 0, 6, ?, 'C', null),"
-                                  "('3339999999', 'annullato', 9, 7, ?, 'C', '2026-05-20 10:00:00'),"
-                                  "('3339999999', 'stato admin', 0, 0, ?, 'C', null)"),
-                   {kOggi.toString(Qt::ISODate), kOggi.toString(Qt::ISODate), kOggi.toString(Qt::ISODate),
-                    kOggi.toString(Qt::ISODate)});
-        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, stato, msg_scarto) values "
-                                  "('3330000001', 'boh', '2026-05-10 08:00:00', 9, 'FORMATO ERRATO'),"
-                                  "('3337777777', 'mah', '2026-05-18 08:00:00', 9, 'DATA ERRATA'),"
-                                  "('3337777777', 'ok', '2026-05-01 08:00:00', 1, null)"));
+        scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto, data_invio) values "
+                                 "('3330000001', ' conferma ', 1, 5, ?, 'C', '2026-05-20 11:00:00'),"
+                                 "('3339999999', 'in coda', 0, 6, ?, 'C', null),"
+                                 "('3339999999', 'annullato', 9, 7, ?, 'C', '2026-05-20 10:00:00'),"
+                                 "('3339999999', 'stato admin', 0, 0, ?, 'C', null)"),
+                  {kOggi.toString(Qt::ISODate), kOggi.toString(Qt::ISODate), kOggi.toString(Qt::ISODate),
+                   kOggi.toString(Qt::ISODate)});
+        scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, stato, msg_scarto) values "
+                                 "('3330000001', 'boh', '2026-05-10 08:00:00', 9, 'FORMATO ERRATO'),"
+                                 "('3337777777', 'mah', '2026-05-18 08:00:00', 9, 'DATA ERRATA'),"
+                                 "('3337777777', 'ok', '2026-05-01 08:00:00', 1, null)"));
         carica();
         w->scegliArea(2);
         auto* ok = trova<QTreeWidget>("lvSMSok");
@@ -385,10 +387,10 @@ private slots:
                 QCOMPARE(l->palette().color(QPalette::Disabled, ruolo), l->palette().color(QPalette::Active, ruolo));
         }
         auto* l = trova<QTreeWidget>("lvListaCanc");
-        eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora, "
-                                  "zona, pasto, stato, id_smsout_rif) values ('2026-05-19 10:00:00', ?, 'Rossi', 2, "
-                                  "'2026-05-20', '2030', 'F', 'C', 'C', 0)"),
-                   {mittente("3330000001", "Rossi")});
+        scriviSQL(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora, "
+                                 "zona, pasto, stato, id_smsout_rif) values ('2026-05-19 10:00:00', ?, 'Rossi', 2, "
+                                 "'2026-05-20', '2030', 'F', 'C', 'C', 0)"),
+                  {mittente("3330000001", "Rossi")});
         w->scegliArea(3);
         QVERIFY(l->isEnabled());
         QCOMPARE(l->topLevelItemCount(), 1);
@@ -401,11 +403,11 @@ private slots:
         // the reason after it stays in view, and is read in full as a tooltip.
         mittente("3330000001", "Bartolomeo Mastrangelo Della Rovere");
         const QString lungo = QString(QStringLiteral("pren.Bartolomeo.2.sab.2030 ")).repeated(6);
-        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, stato, msg_scarto) values "
-                                  "('3330000001', ?, '2026-12-12 22:59:59', 9, "
-                                  "'LA DATA SI RIFERISCE AD UN GIORNO PASSATO: 11/08/2004'), "
-                                  "('3339999999', 'boh', '2026-12-12 22:58:00', 9, 'FORMATO ERRATO')"),
-                   {lungo});
+        scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, stato, msg_scarto) values "
+                                 "('3330000001', ?, '2026-12-12 22:59:59', 9, "
+                                 "'LA DATA SI RIFERISCE AD UN GIORNO PASSATO: 11/08/2004'), "
+                                 "('3339999999', 'boh', '2026-12-12 22:58:00', 9, 'FORMATO ERRATO')"),
+                  {lungo});
         carica();
         w->scegliArea(4);
         auto* l = trova<QTreeWidget>("LvSMSko");
@@ -593,7 +595,7 @@ private slots:
         // Room again for the days left: the total goes back to being the
         // grid's last row.
         w->resize(1366, 900);
-        eseguiSQL3(QStringLiteral("delete from bookings where giorno > ?"), {dataISO(kOggi.addDays(1))});
+        scriviSQL(QStringLiteral("delete from bookings where giorno > ?"), {dataISO(kOggi.addDays(1))});
         w->CreaVista();
         QCoreApplication::processEvents();
         QVERIFY(!totale->isVisible());
@@ -634,7 +636,7 @@ private slots:
         w->scegliGiornoSettimana(0);
         QCOMPARE(w->areaSelezionata(), 0);
 
-        eseguiSQL3(QStringLiteral("delete from bookings"));
+        scriviSQL(QStringLiteral("delete from bookings"));
         w->CreaVista();
         QCOMPARE(g->rowCount(), 1);
         QCOMPARE(g->item(0, 0)->text(), QString());
@@ -760,9 +762,9 @@ private slots:
     {
         carica();
         for (int stato : {0, 0, 1, 8, 9})
-            eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto)"
-                                      " values ('+393330000001', 'x', ?, 0, '2026-12-15', '-')"),
-                       {stato});
+            scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto)"
+                                     " values ('+393330000001', 'x', ?, 0, '2026-12-15', '-')"),
+                      {stato});
         w->CreaVista();
         QCOMPARE(trova<QLabel>("pannelloCoda")->text(), QStringLiteral("In coda: 2"));
     }
@@ -817,7 +819,7 @@ private slots:
     void inviaRiceviInLinea()
     {
         scriviParametro(QStringLiteral("SEM_NOLINE"), QStringLiteral("0"));
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values ('3330000001', 'x', 0, 1)"));
+        scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values ('3330000001', 'x', 0, 1)"));
         carica();
         // What the window shows while each gateway run waits.
         QStringList pannelloDurante;
@@ -826,14 +828,14 @@ private slots:
             lanci << a.join(QLatin1Char(' '));
             pannelloDurante << w->pannello(1)->text();
             if (a.first() == QLatin1String("|IN")) {
-                eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
-                                          "values ('+393331112222', 'pren.Neri.2.20/05/2026.2030', ?, ?, 0)"),
-                           {dataOraISO(adesso()), dataOraISO(adesso())});
+                scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                                         "values ('+393331112222', 'pren.Neri.2.20/05/2026.2030', ?, ?, 0)"),
+                          {dataOraISO(adesso()), dataOraISO(adesso())});
             } else {
                 righeDurante = trova<QTreeWidget>("lvListaCanc")->topLevelItemCount();
             }
-            eseguiSQL3(QStringLiteral("delete from param where chiave = 'WORK_SMSG'"));
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            scriviSQL(QStringLiteral("delete from param where chiave = 'WORK_SMSG'"));
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
             return true;
         });
         w->avviaTimerInviaRicevi();
@@ -859,7 +861,7 @@ private slots:
         impostaLanciatore([&](const QString&, const QStringList& a, const QString&) {
             lanci << a.join(QLatin1Char(' '));
             scambi << adesso();
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
             return true;
         });
         w->ciclo()->TimerFirstTime_Timer(); // the terminal switched on, the minutes start
@@ -925,7 +927,7 @@ private slots:
                 durante << w->pannello(1)->text();
                 w->ciclo()->TimerInviaRicevi_Timer();
                 durante << w->pannello(1)->text();
-                eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+                scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
             });
             return true;
         });
@@ -1033,7 +1035,7 @@ private slots:
         impostaLanciatore([&](const QString&, const QStringList& a, const QString&) {
             lanci << a.join(QLatin1Char(' '));
             abilitata << w->isEnabled();
-            eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
+            scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', 'STOP')"));
             return true;
         });
         QTimer::singleShot(0, w->ciclo(), &CicloScambio::TimerInviaRicevi_Timer);
@@ -1067,9 +1069,9 @@ private slots:
         carica();
         idBookSel = 7;
         modoCorreggi = true;
-        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
-                                  "values ('+393331112222', 'pren.Neri.2.sab.2030', ?, ?, 0)"),
-                   {dataOraISO(adesso()), dataOraISO(adesso())});
+        scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                                 "values ('+393331112222', 'pren.Neri.2.sab.2030', ?, ?, 0)"),
+                  {dataOraISO(adesso()), dataOraISO(adesso())});
         int idAperto = -1;
         bool correggiAperto = true;
         BarraComandi::impostaEsecuzioneDialoghi([&](QDialog& d) {
@@ -1166,7 +1168,7 @@ private slots:
     void clientiDallaToolbar()
     {
         const int m = mittente("3330000001", "Bianchi");
-        eseguiSQL3(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren) values (?, 1)"), {m});
+        scriviSQL(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren) values (?, 1)"), {m});
         prenota(m, kOggi, "L", 2);
         carica();
         auto* l = trova<QTreeWidget>("lvListaCanc");
@@ -1191,6 +1193,44 @@ private slots:
                  QStringList{"Sicuro di voler inserire i clienti selezionati nella lista dei V.I.P.?"});
         QCOMPARE(l->topLevelItem(0)->data(2, Qt::UserRole + 2).toInt(), 6);
         QVERIFY(w->ciclo()->TimerInviaRicevi->isActive());
+    }
+
+    // "Clienti", closed, then "Coda SMS": each window shown and painted with
+    // every list icon its rows ask for (a V.I.P. and a black-listed customer,
+    // a queue in every state, a customer who did not come), and the main list
+    // painted again afterwards.
+    void clientiPoiCodaSMS()
+    {
+        const int vip = mittente("3330000001", "Rossi", "V");
+        const int nera = mittente("3330000002", "Neri", "B");
+        for (int m : {vip, nera})
+            scriviSQL(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren) values (?, 1)"), {m});
+        const int assente = prenota(vip, kOggi, "A", 2);
+        scriviSQL(QStringLiteral("update bookings set non_presentato = 1 where id_book = ?"), {assente});
+        for (int stato : {kSmsDaInviare, kSmsInviato, kSmsInInvio, kSmsEsitoIgnoto, kSmsAnnullato, kSmsNonInviato})
+            scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto) "
+                                     "values ('3330000001', 'Prenotazione confermata', ?, 0, ?, 'C')"),
+                      {stato, dataISO(kOggi)});
+        carica();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        BarraComandi::impostaEsecuzioneDialoghi([&](QDialog& d) {
+            dialoghiAperti << d.metaObject()->className();
+            d.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&d));
+            d.grab();
+            d.close();
+        });
+        w->comandi()->esegui(Comando::Clienti);
+        w->comandi()->esegui(Comando::CodaSMS);
+        w->comandi()->esegui(Comando::Clienti);
+        QCOMPARE(dialoghiAperti, (QStringList{"frmStatClienti", "frmCodaSMS", "frmStatClienti"}));
+        w->scegliArea(1);
+        w->grab();
+        auto* accettate = trova<QTreeWidget>("lvAccConf");
+        QCOMPARE(accettate->topLevelItemCount(), 1);
+        QVERIFY(!accettate->topLevelItem(0)->icon(0).isNull());
+        QVERIFY(!accettate->topLevelItem(0)->icon(2).isNull());
     }
 
     void primoAvvioConEsempi()
@@ -1309,8 +1349,8 @@ private slots:
         QCOMPARE(valoreSQL(QStringLiteral("select count(*) from sqlite_master where name in "
                                           "('smsin_parti', 'ix_smsin_parti', 'ix_smsin_doppi')")),
                  QStringLiteral("3"));
-        eseguiSQL3(QStringLiteral("insert into smsin_parti (mitt, riferimento, totale, numero, pdu, stato) "
-                                  "values ('+39333', 1, 2, 1, '00', 0)"));
+        scriviSQL(QStringLiteral("insert into smsin_parti (mitt, riferimento, totale, numero, pdu, stato) "
+                                 "values ('+39333', 1, 2, 1, '00', 0)"));
         // A second start leaves the table and its rows as they are.
         delete w;
         w = nullptr;
@@ -1334,11 +1374,11 @@ private slots:
     {
         scriviParametro(QStringLiteral("OPZ_CANCSMS"), QStringLiteral("1"));
         scriviParametro(QStringLiteral("OPZ_GGCANCSMS"), QStringLiteral("15"));
-        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, stato) values "
-                                  "('1', 'a', '2026-05-04 23:59:59', 1), ('2', 'b', '2026-05-05 00:00:00', 1),"
-                                  "('3', 'c', '2026-05-05 00:00:01', 1)"));
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, data_invio) values "
-                                  "('1', 'a', 1, '2026-05-05 00:00:00'), ('2', 'b', 0, null), ('3', 'c', 1, '2026-05-06 09:00:00')"));
+        scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, stato) values "
+                                 "('1', 'a', '2026-05-04 23:59:59', 1), ('2', 'b', '2026-05-05 00:00:00', 1),"
+                                 "('3', 'c', '2026-05-05 00:00:01', 1)"));
+        scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, data_invio) values "
+                                 "('1', 'a', 1, '2026-05-05 00:00:00'), ('2', 'b', 0, null), ('3', 'c', 1, '2026-05-06 09:00:00')"));
         chiudiDatabase();
         carica();
         QCOMPARE(valoreSQL(QStringLiteral("select group_concat(mitt) from smsin")), QStringLiteral("3"));
@@ -1367,7 +1407,7 @@ private slots:
         QFETCH(QString, avviso);
         const int m = mittente("3330000001", "Rossi");
         prenota(m, kOggi, "L", 2);
-        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, stato) values ('1', 'a', 9)"));
+        scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, stato) values ('1', 'a', 9)"));
         carica();
         if (bakBloccata) {
             QVERIFY(QDir(QStringLiteral("bak")).removeRecursively());

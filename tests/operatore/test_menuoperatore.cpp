@@ -81,20 +81,17 @@ public:
     void carica(QTreeWidget* t, const QString& sql, const QVariantList& valori)
     {
         t->clear();
-        eseguiSQL(sql, valori);
-        ComandoSQL& s = dbSMS().strSQL;
-        for (s.primo(); !s.eof(); s.successivo()) {
+        for (const Riga& s : righeSQL(sql, valori)) {
             auto* it = new QTreeWidgetItem(t);
             it->setData(0, Qt::UserRole, QStringLiteral("id") + s.testoCampo(0));
             if (t != lvSMSok && t != LvSMSko)
                 it->setData(0, Qt::UserRole + 1, s.campo(1).toInt());
             it->setData(0, Qt::UserRole + 2, s.campo(2).toInt());
-            if (s.colonne().size() > 4)
+            if (s.numeroCampi() > 4)
                 it->setData(0, Qt::UserRole + 3, eNumeroTelefono(s.testoCampo(4)));
             const QString tipo = s.testoCampo(3).trimmed();
             it->setData(2, Qt::UserRole + 2, tipo == "V" ? 6 : (tipo == "B" ? 2 : 0));
         }
-        s.chiudi();
         t->setEnabled(t->topLevelItemCount() > 0);
     }
 
@@ -419,7 +416,7 @@ private slots:
         const qint64 presa = ::nuovaPrenotazione({.cliente = c, .stato = "L"});
         const qint64 libera = ::nuovaPrenotazione({.cliente = d, .stato = "L"});
         QVERIFY(m.preparaMenuPrenotazioni(f.seleziona(0, {0, 1}), 0));
-        eseguiSQL3(QStringLiteral("update bookings set stato = 'A' where id_book = ?"), {presa});
+        scriviSQL(QStringLiteral("update bookings set stato = 'A' where id_book = ?"), {presa});
         b.prompter.rispostaDomandaPredefinita = true;
         m.esegui(m.voceRifiuta);
         QCOMPARE(stato(presa), QStringLiteral("A"));
@@ -595,7 +592,7 @@ private slots:
         QList<qint64> ids;
         for (const char* tel : {"+393331110001", "+393331110002"}) {
             if (area == 4) {
-                eseguiSQL3("insert into smsin (mitt, messaggio, stato) values (?, 'x', 9)", {tel});
+                scriviSQL("insert into smsin (mitt, messaggio, stato) values (?, 'x', 9)", {tel});
                 ids << val("select max(id_smsin) from smsin").toLongLong();
             } else {
                 ids << ::nuovaPrenotazione({.cliente = nuovoCliente(tel, "ROSSI"), .stato = "A"});
@@ -642,7 +639,7 @@ private slots:
 
         // Sent (or being sent) it stays so: cancelling cannot call it back.
         for (const int stato : {kSmsInviato, kSmsInInvio}) {
-            eseguiSQL3("update smsout set stato = ?, data_invio = '2026-12-15 09:00:00'", {stato});
+            scriviSQL("update smsout set stato = ?, data_invio = '2026-12-15 09:00:00'", {stato});
             QVERIFY(m.preparaMenuSMSok(f.seleziona(2, {0})));
             m.esegui(m.voceAnnullaInvio);
             QCOMPARE(val("select stato from smsout"), QString::number(stato));
@@ -657,7 +654,7 @@ private slots:
         FintaFinestra f;
         MenuOperatore m(&f);
         for (int i = 0; i < 3; ++i)
-            eseguiSQL3("insert into smsin (mitt, messaggio, stato) values ('+39333', 'bla', 9)");
+            scriviSQL("insert into smsin (mitt, messaggio, stato) values ('+39333', 'bla', 9)");
         f.seleziona(4, {0, 2});
         b.prompter.risposteDomanda = {false, true};
         m.eliminaScartati(f.LvSMSko);
@@ -708,7 +705,7 @@ private slots:
         MenuOperatore m(&f);
         const qint64 c = nuovoCliente("+393331112222", "ROSSI", "", 1, 4);
         const qint64 id = ::nuovaPrenotazione({.cliente = c, .coperti = 4});
-        eseguiSQL3("insert into smsin (mitt, messaggio, stato) values ('+393470001111', 'ciao', 9)");
+        scriviSQL("insert into smsin (mitt, messaggio, stato) values ('+393470001111', 'ciao', 9)");
         const int sms = val("select max(id_smsin) from smsin").toInt();
 
         modoCorreggi = true;

@@ -1180,6 +1180,32 @@ private slots:
         QVERIFY(dlg.applicaMod());
         QCOMPARE(parametro(QStringLiteral("OPZ_DENOM")), QStringLiteral("Nuovo"));
     }
+
+    // The PIN's own insert fails: the error log shows the statement with
+    // asterisks where the PIN was bound.
+    void pinMaiNelRegistroErrori()
+    {
+        QSqlQuery q(connessione());
+        for (const QString& s : istruzioniGuasto(connessione(), QStringLiteral("param"), QStringLiteral("insert"),
+                                                 QStringLiteral("new.chiave = 'OPZ_PIN'"),
+                                                 QStringLiteral("guasto simulato")))
+            QVERIFY(q.exec(s));
+        frmOpzioni dlg;
+        controllo<QLineEdit>(dlg, "tPIN")->setText(QStringLiteral("8642"));
+        bool fermato = false;
+        try {
+            dlg.applicaMod();
+        } catch (const ArrestoSimulato&) {
+            fermato = true;
+        }
+        QVERIFY(fermato);
+        QFile registro(QStringLiteral("Ristavo.err"));
+        QVERIFY(registro.open(QIODevice::ReadOnly));
+        const QString testo = QString::fromUtf8(registro.readAll());
+        QVERIFY2(testo.contains(QStringLiteral("'OPZ_PIN', '****'")), qPrintable(testo));
+        QVERIFY(!testo.contains(QStringLiteral("8642")));
+        QVERIFY(q.exec(istruzioneTogliGuasto(connessione(), QStringLiteral("param"))));
+    }
 };
 
 QTEST_MAIN(TestFrmOpzioni)

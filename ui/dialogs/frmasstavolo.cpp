@@ -2,7 +2,6 @@
 
 #include "avvertenze.h"
 #include "globali.h"
-#include "prompter.h"
 #include "italiano.h"
 #include "prompter.h"
 #include "runner.h"
@@ -86,28 +85,24 @@ frmAssTavolo::frmAssTavolo(QWidget* parent) : QDialog(parent), idBook_(idBookSel
     if (idBook_ == 0)
         return;
     vista_ = leggiPrenotazioneVista(idBook_);
-    ComandoSQL& s = dbSMS().strSQL3;
-    eseguiSQL3(QStringLiteral("select * from bookings where id_book = ?"), {idBook_});
-    if (s.conteggio() > 0) {
-        s.primo();
-        QString giorno = s.testoCampo(QStringLiteral("giorno"));
+    if (const auto s = rigaSQL(QStringLiteral("select * from bookings where id_book = ?"), {idBook_})) {
+        QString giorno = s->testoCampo(QStringLiteral("giorno"));
         if (const auto d = leggiData(giorno)) {
             giorno_ = *d;
             giorno = dataLunga(*d);
         }
-        pasto_ = s.testoCampo(QStringLiteral("pasto")).trimmed();
-        coperti_ = s.campo(QStringLiteral("coperti")).toLongLong();
-        lEtichetta->setText(s.testoCampo(QStringLiteral("nominativo")) + QStringLiteral(" per ")
-                            + s.testoCampo(QStringLiteral("coperti")) + QStringLiteral(" persone")
-                            + QStringLiteral("\n alle ore ") + orarioMostrato(s.testoCampo(QStringLiteral("ora")))
+        pasto_ = s->testoCampo(QStringLiteral("pasto")).trimmed();
+        coperti_ = s->campo(QStringLiteral("coperti")).toLongLong();
+        lEtichetta->setText(s->testoCampo(QStringLiteral("nominativo")) + QStringLiteral(" per ")
+                            + s->testoCampo(QStringLiteral("coperti")) + QStringLiteral(" persone")
+                            + QStringLiteral("\n alle ore ") + orarioMostrato(s->testoCampo(QStringLiteral("ora")))
                             + QStringLiteral(" di ") + giorno);
-        tTavolo->setText(s.testoCampo(QStringLiteral("tavolo")));
-        if (s.testoCampo(QStringLiteral("zona")).trimmed() == QLatin1String("F"))
+        tTavolo->setText(s->testoCampo(QStringLiteral("tavolo")));
+        if (s->testoCampo(QStringLiteral("zona")).trimmed() == QLatin1String("F"))
             ckFumatori->setChecked(true);
         else
             ckNonFumatori->setChecked(true);
     }
-    s.chiudi();
 }
 
 int frmAssTavolo::exec()

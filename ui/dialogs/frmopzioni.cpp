@@ -802,7 +802,7 @@ void frmOpzioni::SalvaOpzioni()
     Transazione transazione;
 
     // OPZ_COMTEL goes too: the gateway looks for the phone again.
-    eseguiSQL3(QStringLiteral("delete from param where chiave like 'OPZ\\_%' escape '\\'"));
+    scriviSQL(QStringLiteral("delete from param where chiave like 'OPZ\\_%' escape '\\'"));
 
     if (ckCoperti->isChecked()) {
         // The boxes show what is saved: no edit of the operator's.
@@ -816,9 +816,12 @@ void frmOpzioni::SalvaOpzioni()
             ckCoperti->setChecked(false);
     }
 
-    auto scrivi = [](const char* chiave, const QString& valore, QString& inMemoria) {
-        eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-                   {QString::fromLatin1(chiave), valore});
+    // `inDatabase` is what is bound: the PIN goes as a secret, so that it
+    // never reaches the error log, even if its insert fails.
+    auto scrivi = [](const char* chiave, const QString& valore, auto& inMemoria,
+                     const QVariant& inDatabase = QVariant()) {
+        scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
+                  {QString::fromLatin1(chiave), inDatabase.isValid() ? inDatabase : QVariant(valore)});
         inMemoria = valore;
     };
 
@@ -837,17 +840,11 @@ void frmOpzioni::SalvaOpzioni()
     scrivi("OPZ_LIMIT_CB", limitCenaB->currentText(), nuove.OPZ_LIMIT_CB);
 
     // Both closing lists map by position.
-    const QString giorno = QString::number(qMax(0, cGiornoChiusura->currentIndex()));
-    eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-               {QStringLiteral("OPZ_CLOSEG"), giorno});
-    nuove.OPZ_CLOSEG = giorno;
+    scrivi("OPZ_CLOSEG", QString::number(qMax(0, cGiornoChiusura->currentIndex())), nuove.OPZ_CLOSEG);
     scrivi("OPZ_CLOSESMS", comeSpunta(ckCloseSMS), nuove.OPZ_CLOSESMS);
     static const QString codiciPasto[] = {QString(), QStringLiteral("P"), QStringLiteral("C"), QStringLiteral("T")};
     const int posPasto = cPastoChiusura->currentIndex();
-    const QString pasto = posPasto >= 0 && posPasto <= 3 ? codiciPasto[posPasto] : QString();
-    eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-               {QStringLiteral("OPZ_CLOSEP"), pasto});
-    nuove.OPZ_CLOSEP = pasto;
+    scrivi("OPZ_CLOSEP", posPasto >= 0 && posPasto <= 3 ? codiciPasto[posPasto] : QString(), nuove.OPZ_CLOSEP);
 
     scrivi("OPZ_CANCSMS", comeSpunta(ckCancSMS), nuove.OPZ_CANCSMS);
     scrivi("OPZ_GGCANCSMS", GGcancSMSold->currentText(), nuove.OPZ_GGCANCSMS);
@@ -861,10 +858,7 @@ void frmOpzioni::SalvaOpzioni()
     scrivi("OPZ_STOP", comeSpunta(ckStop), nuove.OPZ_STOP);
     scrivi("OPZ_START", comeSpunta(ckRestart), nuove.OPZ_START);
     scrivi("OPZ_LIMIT", comeSpunta(ckSupLimit), nuove.OPZ_LIMIT);
-    // The PIN never reaches the error log, even if its insert fails.
-    eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-               {QStringLiteral("OPZ_PIN"), segreto(tPIN->text())});
-    nuove.OPZ_PIN = tPIN->text();
+    scrivi("OPZ_PIN", tPIN->text(), nuove.OPZ_PIN, segreto(tPIN->text()));
     scrivi("OPZ_OPER", GestoreTel->currentText(), nuove.OPZ_OPER);
     scrivi("OPZ_USSD", tUSSD->text().trimmed(), nuove.OPZ_USSD);
     paginaMessaggi->salva(nuove);
@@ -873,21 +867,24 @@ void frmOpzioni::SalvaOpzioni()
     // others were never on screen and keep it.
     QVariantList valori;
     const QString condizione = condizioneIntervallo(intervallo_, valori);
-    eseguiSQL3(QStringLiteral("update mittenti set tipo='0' where (tipo='V' or tipo='B')") + condizione, valori);
-    for (int i = 0; i < listVIP->count(); ++i)
-        eseguiSQL3(QStringLiteral("update mittenti set tipo='V' where id_mittente = ?"), {idVoce(listVIP->item(i))});
-    for (int i = 0; i < listBlackList->count(); ++i)
-        eseguiSQL3(QStringLiteral("update mittenti set tipo='B' where id_mittente = ?"),
-                   {idVoce(listBlackList->item(i))});
+    scriviSQL(QStringLiteral("update mittenti set tipo='0' where (tipo='V' or tipo='B')") + condizione, valori);
+    const auto ids = [](const QListWidget* lista) {
+        QList<qint64> out;
+        for (int i = 0; i < lista->count(); ++i)
+            out << idVoce(lista->item(i));
+        return out;
+    };
+    impostaCategoria(ids(listVIP), QStringLiteral("V"));
+    impostaCategoria(ids(listBlackList), QStringLiteral("B"));
 
-    eseguiSQL3(QStringLiteral("delete from mittenti where tipo='A'"));
+    scriviSQL(QStringLiteral("delete from mittenti where tipo='A'"));
     for (int r = 0; r < grAdmin->rowCount(); ++r) {
         const auto testo = [this, r](int c) {
             const QTableWidgetItem* it = grAdmin->item(r, c);
             return it ? it->text() : QString();
         };
-        eseguiSQL3(QStringLiteral("insert into mittenti (nominativo, telefono, tipo) values (?, ?, 'A')"),
-                   {testo(1), testo(2)});
+        scriviSQL(QStringLiteral("insert into mittenti (nominativo, telefono, tipo) values (?, ?, 'A')"),
+                  {testo(1), testo(2)});
     }
 
     transazione.conferma();
@@ -992,44 +989,38 @@ void frmOpzioni::aggiungiOrdinato(QListWidget* lista, const QString& nome, qint6
 
 void frmOpzioni::popolaListe()
 {
-    ComandoSQL& rs = dbSMS().strSQL3;
     QVariantList valori;
     const QString condizione = condizioneIntervallo(intervallo_, valori);
 
-    eseguiSQL3(QStringLiteral("select * from mittenti where (tipo='' or tipo is null or tipo=' ' or tipo='0')")
-                   + condizione,
-               valori);
     listRegistratiPerVIP->clear();
     listRegistratiPerListaNera->clear();
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
+    for (const Riga& rs :
+         righeSQL(QStringLiteral("select * from mittenti where (tipo='' or tipo is null or tipo=' ' or tipo='0')")
+                      + condizione,
+                  valori)) {
         const QString nome = rs.testoCampo(QStringLiteral("nominativo"));
         const qint64 id = rs.campo(QStringLiteral("id_mittente")).toLongLong();
         aggiungiOrdinato(listRegistratiPerVIP, nome, id);
         aggiungiOrdinato(listRegistratiPerListaNera, nome, id);
     }
-    rs.chiudi();
 
     const std::pair<QListWidget*, const char*> categorie[] = {{listVIP, "V"}, {listBlackList, "B"}};
     for (const auto& [lista, tipo] : categorie) {
-        eseguiSQL3(QStringLiteral("select * from mittenti where tipo=?") + condizione,
-                   QVariantList{QString::fromLatin1(tipo)} + valori);
         lista->clear();
-        for (rs.primo(); !rs.eof(); rs.successivo())
+        for (const Riga& rs : righeSQL(QStringLiteral("select * from mittenti where tipo=?") + condizione,
+                                       QVariantList{QString::fromLatin1(tipo)} + valori))
             aggiungiInCoda(lista, rs.testoCampo(QStringLiteral("nominativo")),
                            rs.campo(QStringLiteral("id_mittente")).toLongLong());
-        rs.chiudi();
     }
 
-    eseguiSQL3(QStringLiteral("select * from mittenti where tipo='A'"));
     grAdmin->setRowCount(0);
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
+    for (const Riga& rs : righeSQL(QStringLiteral("select * from mittenti where tipo='A'"))) {
         const int r = grAdmin->rowCount();
         grAdmin->insertRow(r);
         grAdmin->setItem(r, 0, new QTableWidgetItem(rs.testoCampo(QStringLiteral("id_mittente"))));
         grAdmin->setItem(r, 1, new QTableWidgetItem(rs.testoCampo(QStringLiteral("nominativo"))));
         grAdmin->setItem(r, 2, new QTableWidgetItem(rs.testoCampo(QStringLiteral("telefono"))));
     }
-    rs.chiudi();
     cDelAdmin->setEnabled(false);
 }
 

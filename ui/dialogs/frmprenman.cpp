@@ -246,55 +246,48 @@ void frmPRENman::costruisci()
 void frmPRENman::caricaPrenotazione()
 {
     vista_ = leggiPrenotazioneVista(idBook_);
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select a.nominativo, a.coperti, a.ora, a.nota, "
-                              " a.giorno, a.stato, a.id_mittente, b.telefono, "
-                              " a.id_smsin_rif, a.id_smsout_rif, a.zona "
-                              " from bookings as a, mittenti as b where a.id_book = ?"
-                              " and a.id_mittente=b.id_mittente"),
-               {idBook_});
-    if (s.conteggio() > 0) {
-        s.primo();
-        mostraIntero(tNominativo, s.testoCampo(QStringLiteral("nominativo")));
-        idClienteTag_ = s.campo(QStringLiteral("id_mittente")).toLongLong();
+    const auto s = rigaSQL(QStringLiteral("select a.nominativo, a.coperti, a.ora, a.nota, "
+                                          " a.giorno, a.stato, a.id_mittente, b.telefono, "
+                                          " a.id_smsin_rif, a.id_smsout_rif, a.zona "
+                                          " from bookings as a, mittenti as b where a.id_book = ?"
+                                          " and a.id_mittente=b.id_mittente"),
+                           {idBook_});
+    if (s) {
+        mostraIntero(tNominativo, s->testoCampo(QStringLiteral("nominativo")));
+        idClienteTag_ = s->campo(QStringLiteral("id_mittente")).toLongLong();
         tTelefono->setVisible(false);
-        lTelefono->setText(s.testoCampo(QStringLiteral("telefono")));
+        lTelefono->setText(s->testoCampo(QStringLiteral("telefono")));
         lTelefono->setVisible(true);
-        copertiTag_ = s.campo(QStringLiteral("coperti")).toLongLong();
-        mostraIntero(tCoperti, s.testoCampo(QStringLiteral("coperti")));
-        oraTag_ = s.testoCampo(QStringLiteral("ora"));
+        copertiTag_ = s->campo(QStringLiteral("coperti")).toLongLong();
+        mostraIntero(tCoperti, s->testoCampo(QStringLiteral("coperti")));
+        oraTag_ = s->testoCampo(QStringLiteral("ora"));
         mostraIntero(tOrario, orarioMostrato(oraTag_));
-        mostraIntero(tNote, s.testoCampo(QStringLiteral("nota")));
-        if (const auto giorno = leggiData(s.testoCampo(QStringLiteral("giorno")))) {
+        mostraIntero(tNote, s->testoCampo(QStringLiteral("nota")));
+        if (const auto giorno = leggiData(s->testoCampo(QStringLiteral("giorno")))) {
             mvGiorno->setSelectedDate(*giorno);
             giornoTag_ = *giorno;
         }
-        idSmsinTag_ = s.campo(QStringLiteral("id_smsin_rif")).toLongLong();
-        idSmsoutTag_ = s.campo(QStringLiteral("id_smsout_rif")).toLongLong();
-        const QString stato = s.testoCampo(QStringLiteral("stato")).trimmed();
+        idSmsinTag_ = s->campo(QStringLiteral("id_smsin_rif")).toLongLong();
+        idSmsoutTag_ = s->campo(QStringLiteral("id_smsout_rif")).toLongLong();
+        const QString stato = s->testoCampo(QStringLiteral("stato")).trimmed();
         statoTag_ = stato;
         if (stato == QLatin1String("L"))
             oStato[0]->setChecked(true);
         else if (stato == QLatin1String("A"))
             oStato[idSmsoutTag_ == 0 ? 1 : 2]->setChecked(true);
-        if (s.testoCampo(QStringLiteral("zona")).trimmed() == QLatin1String("F"))
+        if (s->testoCampo(QStringLiteral("zona")).trimmed() == QLatin1String("F"))
             ckFumatori->setChecked(true);
         else
             ckNonFumatori->setChecked(true);
     }
-    s.chiudi();
 }
 
 void frmPRENman::caricaSMS()
 {
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select mitt, messaggio from smsin where id_smsin = ? and stato = 9"),
-               {idBook_});
-    if (s.conteggio() > 0) {
-        s.primo();
-        const QString numero = s.testoCampo(QStringLiteral("mitt"));
-        const QString messaggio = s.testoCampo(QStringLiteral("messaggio"));
-        s.chiudi();
+    if (const auto s = rigaSQL(QStringLiteral("select mitt, messaggio from smsin where id_smsin = ? and stato = 9"),
+                               {idBook_})) {
+        const QString numero = s->testoCampo(QStringLiteral("mitt"));
+        const QString messaggio = s->testoCampo(QStringLiteral("messaggio"));
         mostraIntero(tTelefono, numero);
         tTelefono->setVisible(false);
         lTelefono->setText(numero);
@@ -305,7 +298,6 @@ void frmPRENman::caricaSMS()
             valoreSQL(QStringLiteral("select nominativo from mittenti where telefono = ?"), {numero});
         tNominativo->setText(nome == QLatin1String("-1") ? QString() : nome);
     }
-    s.chiudi();
 }
 
 QString frmPRENman::tipoFiltro(QObject* oggetto) const
@@ -457,9 +449,9 @@ void frmPRENman::registraPrenotazione()
         }
         if (!aggiornaPrenotazioneVista(vista_, assegnazioni, valori))
             return cambiataAltrove(t);
-        eseguiSQL3(QStringLiteral("update stat_mittenti set tot_coperti = tot_coperti + ? - ?,"
-                                  " ultima_pren = ? where id_mittente = ?"),
-                   {*coperti, copertiTag_, iso, idClienteTag_});
+        scriviSQL(QStringLiteral("update stat_mittenti set tot_coperti = tot_coperti + ? - ?,"
+                                 " ultima_pren = ? where id_mittente = ?"),
+                  {*coperti, copertiTag_, iso, idClienteTag_});
         comunicaModifica(idBook_, {giornoTag_, oraTag_, copertiTag_, statoTag_});
     } else {
         if (correggi_ && !segnaCorrettoSeScartato(idBook_))
@@ -478,20 +470,20 @@ void frmPRENman::registraPrenotazione()
                 QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"), {numero, nome},
                 QStringLiteral("id_mittente"));
             categoria = QStringLiteral("");
-            eseguiSQL4(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
-                                      " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
-                       {idCliente});
+            scriviSQL(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
+                                     " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
+                      {idCliente});
         }
-        eseguiSQL2(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti,"
-                                  " giorno, ora, nota, zona, pasto, stato, id_smsin_rif, id_smsout_rif,"
-                                  " tipo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {dataOraISO(adesso()), idCliente, nome, *coperti, iso, ora, nota, zona, pasto, stato,
-                    correggi_ ? idBook_ : 0, rifRisposta, categoria});
+        scriviSQL(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti,"
+                                 " giorno, ora, nota, zona, pasto, stato, id_smsin_rif, id_smsout_rif,"
+                                 " tipo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                  {dataOraISO(adesso()), idCliente, nome, *coperti, iso, ora, nota, zona, pasto, stato,
+                   correggi_ ? idBook_ : 0, rifRisposta, categoria});
         if (idCliente > 0)
-            eseguiSQL3(QStringLiteral("update stat_mittenti set tot_pren = tot_pren + 1,"
-                                      " tot_coperti = tot_coperti + ?, ultima_pren = ?"
-                                      " where id_mittente = ?"),
-                       {*coperti, iso, idCliente});
+            scriviSQL(QStringLiteral("update stat_mittenti set tot_pren = tot_pren + 1,"
+                                     " tot_coperti = tot_coperti + ?, ultima_pren = ?"
+                                     " where id_mittente = ?"),
+                      {*coperti, iso, idCliente});
     }
     t->conferma();
     accept();

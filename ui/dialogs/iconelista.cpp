@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
+
 namespace {
 const QColor kRosso(200, 20, 20);
 
@@ -116,11 +118,13 @@ QPixmap immagineLista(int indice, int lato)
 
 QIcon iconaLista(int indice)
 {
-    if (indice < 1 || indice > kUltimaIconaLista)
-        return QIcon();
     // Drawn once: the lists ask for an icon on every row of every refresh.
-    static QIcon icone[7];
-    QIcon& icona = icone[indice];
+    // The table holds a place for every icon that exists; any other index
+    // gets no icon and never reaches it.
+    static std::array<QIcon, kUltimaIconaLista + 1> icone;
+    if (indice < 1 || indice >= int(icone.size()))
+        return QIcon();
+    QIcon& icona = icone[std::size_t(indice)];
     if (icona.isNull()) {
         icona.addPixmap(immagineLista(indice, 16));
         icona.addPixmap(immagineLista(indice, 32));

@@ -241,7 +241,7 @@ QString PaginaMessaggiClienti::controlla()
 void PaginaMessaggiClienti::salva(Opzioni& nuove)
 {
     auto scrivi = [&nuove](const QString& chiave, const QString& valore) {
-        eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"), {chiave, valore});
+        scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"), {chiave, valore});
         if (QString* inMemoria = opzioneCliente(nuove, chiave))
             *inMemoria = valore;
     };

@@ -59,6 +59,13 @@ QString dataOraMostrata(const QString& testo)
     return dt ? dataOraGenerale(*dt) : testo;
 }
 
+// The customer's name for a phone number, the number itself for a stranger.
+QString nomeOTelefono(const QString& telefono)
+{
+    const QString nome = valoreSQL(QStringLiteral("select nominativo from mittenti where telefono = ?"), {telefono});
+    return nome == QLatin1String("-1") ? telefono : nome;
+}
+
 QString dataOraElenco(const QString& testo)
 {
     const auto dt = leggiDataOra(testo);
@@ -67,7 +74,7 @@ QString dataOraElenco(const QString& testo)
 
 // A booking row with what both booking lists share: key, customer, state
 // icon, name with the customer-kind icon, covers, time and area.
-RigaLista* rigaPrenotazione(QTreeWidget* lista, const ComandoSQL& rs, int icona)
+RigaLista* rigaPrenotazione(QTreeWidget* lista, const Riga& rs, int icona)
 {
     auto* r = new RigaLista(lista);
     r->setData(0, Qt::UserRole, QStringLiteral("id") + rs.testoCampo(QStringLiteral("id_book")));
@@ -332,19 +339,18 @@ void ElenchiGiorno::mostraAccettate(const QDate& giorno, const QString& pasto)
 {
     const QString stato = QStringLiteral("A");
     Clessidra clessidra;
-    eseguiSQL(QStringLiteral("select id_book, tavolo, zona, mittenti.id_mittente, bookings.nominativo, coperti, ora, "
-                             "nota, id_smsout_rif, mittenti.tipo, mittenti.telefono, promemoria, non_presentato "
-                             "from bookings, mittenti "
-                             "where giorno = ? and stato = ? and mittenti.id_mittente = bookings.id_mittente "
-                             "and pasto = ?"),
-              {dataISO(giorno), stato, pasto});
+    const Righe righe = righeSQL(
+        QStringLiteral("select id_book, tavolo, zona, mittenti.id_mittente, bookings.nominativo, coperti, ora, "
+                       "nota, id_smsout_rif, mittenti.tipo, mittenti.telefono, promemoria, non_presentato "
+                       "from bookings, mittenti "
+                       "where giorno = ? and stato = ? and mittenti.id_mittente = bookings.id_mittente "
+                       "and pasto = ?"),
+        {dataISO(giorno), stato, pasto});
     const QDateTime ora = adesso();
-    // A copy: the per-row event processing may let another handler use the slot.
-    ComandoSQL rs = dbSMS().strSQL;
     Respiro respiro;
     mostraLista(lvAccConf_);
-    lvAccConf_->setEnabled(rs.conteggio() > 0);
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
+    lvAccConf_->setEnabled(!righe.isEmpty());
+    for (const Riga& rs : righe) {
         const bool conferma = rs.campo(QStringLiteral("id_smsout_rif")).toLongLong() != 0;
         const bool assente = rs.campo(QStringLiteral("non_presentato")).toInt() != 0;
         RigaLista* r = rigaPrenotazione(
@@ -367,17 +373,17 @@ void ElenchiGiorno::mostraAccettate(const QDate& giorno, const QString& pasto)
 void ElenchiGiorno::mostraAttesaOCancellate(const QString& stato, const QDate& giorno, const QString& pasto)
 {
     Clessidra clessidra;
-    eseguiSQL(QStringLiteral("select id_book, dt_ricezione, mittenti.id_mittente, bookings.nominativo, coperti, ora, "
-                             "zona, nota, msg_scarto, id_smsout_rif, mittenti.tipo, mittenti.telefono from bookings, mittenti "
-                             "where giorno = ? and stato = ? and mittenti.id_mittente = bookings.id_mittente "
-                             "and pasto = ?"),
-              {dataISO(giorno), stato, pasto});
-    ComandoSQL rs = dbSMS().strSQL;
+    const Righe righe = righeSQL(
+        QStringLiteral("select id_book, dt_ricezione, mittenti.id_mittente, bookings.nominativo, coperti, ora, "
+                       "zona, nota, msg_scarto, id_smsout_rif, mittenti.tipo, mittenti.telefono from bookings, mittenti "
+                       "where giorno = ? and stato = ? and mittenti.id_mittente = bookings.id_mittente "
+                       "and pasto = ?"),
+        {dataISO(giorno), stato, pasto});
     Respiro respiro;
     mostraLista(lvListaCanc_);
-    lvListaCanc_->setEnabled(rs.conteggio() > 0);
+    lvListaCanc_->setEnabled(!righe.isEmpty());
     const bool cancellate = stato == QLatin1String("C");
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
+    for (const Riga& rs : righe) {
         RigaLista* r = rigaPrenotazione(lvListaCanc_, rs, cancellate ? 3 : 5);
         r->setText(1, dataOraMostrata(rs.testoCampo(QStringLiteral("dt_ricezione"))));
         r->setText(6, rs.testoCampo(cancellate ? QStringLiteral("msg_scarto") : QStringLiteral("nota")));
@@ -394,15 +400,14 @@ void ElenchiGiorno::mostraConferme(const QDate& giorno, const QString& pasto)
 {
     mostraLista(lvSMSok_);
     lvSMSok_->setEnabled(true);
-    eseguiSQL(QStringLiteral("select * from smsout where giorno = ? and id_book_rif > 0 and pasto = ? "
-                             "order by data_invio desc"),
-              {dataISO(giorno), pasto});
-    ComandoSQL rs = dbSMS().strSQL;
+    const Righe righe = righeSQL(QStringLiteral("select * from smsout where giorno = ? and id_book_rif > 0 and pasto = ? "
+                                                "order by data_invio desc"),
+                                 {dataISO(giorno), pasto});
     Respiro respiro;
     Clessidra clessidra;
-    if (rs.conteggio() == 0)
+    if (righe.isEmpty())
         lvSMSok_->setEnabled(false);
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
+    for (const Riga& rs : righe) {
         auto* r = new RigaLista(lvSMSok_);
         const int s = rs.campo(QStringLiteral("stato")).toInt();
         const int icona = s == 0 ? 5 : (s == 1 ? 4 : 2);
@@ -411,9 +416,7 @@ void ElenchiGiorno::mostraConferme(const QDate& giorno, const QString& pasto)
         r->setIcon(0, iconaLista(icona));
         if (!rs.campo(QStringLiteral("data_invio")).isNull())
             r->setText(1, dataOraElenco(rs.testoCampo(QStringLiteral("data_invio"))));
-        const QString dest = rs.testoCampo(QStringLiteral("dest"));
-        const QString nome = valoreSQL(QStringLiteral("select nominativo from mittenti where telefono = ?"), {dest});
-        r->setText(2, nome == QLatin1String("-1") ? dest : nome);
+        r->setText(2, nomeOTelefono(rs.testoCampo(QStringLiteral("dest"))));
         r->setText(3, rs.testoCampo(QStringLiteral("messaggio")).trimmed());
         r->setTextAlignment(1, Qt::AlignCenter);
         r->setTextAlignment(2, Qt::AlignCenter);
@@ -428,20 +431,17 @@ void ElenchiGiorno::mostraConferme(const QDate& giorno, const QString& pasto)
 void ElenchiGiorno::mostraScartati()
 {
     mostraLista(LvSMSko_);
-    eseguiSQL(QStringLiteral("select * from smsin where stato = ? order by data_ricez"), {9});
-    ComandoSQL rs = dbSMS().strSQL;
+    const Righe righe = righeSQL(QStringLiteral("select * from smsin where stato = ? order by data_ricez"), {9});
     Respiro respiro;
     Clessidra clessidra;
-    LvSMSko_->setEnabled(rs.conteggio() > 0);
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
+    LvSMSko_->setEnabled(!righe.isEmpty());
+    for (const Riga& rs : righe) {
         auto* r = new RigaLista(LvSMSko_);
         r->setData(0, Qt::UserRole, QStringLiteral("id") + rs.testoCampo(QStringLiteral("id_smsin")));
         r->setData(0, Qt::UserRole + 2, 2);
         r->setIcon(0, iconaLista(2));
         r->setText(1, dataOraElenco(rs.testoCampo(QStringLiteral("data_ricez"))));
-        const QString mitt = rs.testoCampo(QStringLiteral("mitt"));
-        const QString nome = valoreSQL(QStringLiteral("select nominativo from mittenti where telefono = ?"), {mitt});
-        r->setText(2, nome == QLatin1String("-1") ? mitt : nome);
+        r->setText(2, nomeOTelefono(rs.testoCampo(QStringLiteral("mitt"))));
         r->setText(3, rs.testoCampo(QStringLiteral("messaggio")).trimmed());
         r->setText(4, rs.testoCampo(QStringLiteral("msg_scarto")).trimmed());
         r->setTextAlignment(1, Qt::AlignCenter);

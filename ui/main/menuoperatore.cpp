@@ -1,5 +1,6 @@
 #include "menuoperatore.h"
 
+#include "archivioclienti.h"
 #include "avvertenze.h"
 #include "decisioni.h"
 #include "frmasstavolo.h"
@@ -31,14 +32,6 @@ constexpr int kIconaConfermata = 4;
 constexpr int kIconaVIP = 6;
 
 constexpr int kMassimoSMSPersonalizzato = 135;
-
-void esegui(int slot, const QString& sql, const QVariantList& valori)
-{
-    switch (slot) {
-    case 3: eseguiSQL3(sql, valori); break;
-    default: eseguiSQL(sql, valori); break;
-    }
-}
 
 } // namespace
 
@@ -252,7 +245,7 @@ QTreeWidget* MenuOperatore::lista() const
     return lista_ ? lista_ : finestra_->listaCorrente();
 }
 
-QList<QTreeWidgetItem*> MenuOperatore::righeSelezionate() const
+QList<int> MenuOperatore::idSelezionati(bool perCliente) const
 {
     QTreeWidget* l = lista();
     if (!l)
@@ -261,23 +254,22 @@ QList<QTreeWidgetItem*> MenuOperatore::righeSelezionate() const
     std::sort(righe.begin(), righe.end(), [l](QTreeWidgetItem* a, QTreeWidgetItem* b) {
         return l->indexOfTopLevelItem(a) < l->indexOfTopLevelItem(b);
     });
-    return righe;
+    QList<int> ids;
+    for (const QTreeWidgetItem* r : righe)
+        ids << (perCliente ? r->data(0, kRuoloCliente).toInt() : idRiga(r));
+    return ids;
 }
 
 void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
-                                bool perCliente, int slot)
+                                bool perCliente)
 {
-    perOgniRiga(domanda, titolo, [&](int id) { ::esegui(slot, sql, {id}); }, perCliente);
+    perOgniRiga(domanda, titolo, [&](int id) { scriviSQL(sql, {id}); }, perCliente);
 }
 
 void MenuOperatore::perOgniRiga(const QString& domanda, const QString& titolo,
                                 const std::function<void(int)>& azione, bool perCliente)
 {
-    // Ids before the question: a refresh while the box is open (the
-    // automatic exchange) rebuilds the list and deletes its rows.
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righeSelezionate())
-        ids << (perCliente ? r->data(0, kRuoloCliente).toInt() : idRiga(r));
+    const QList<int> ids = idSelezionati(perCliente);
     if (ids.isEmpty())
         return;
     if (!domanda.isEmpty() && !prompter().domanda(domanda, titolo))
@@ -332,8 +324,8 @@ void MenuOperatore::cambiaStato(const QString& domanda, const QString& titolo, c
         domanda, titolo,
         [&](int id) {
             if (statoVisto.isEmpty())
-                eseguiSQL3(QStringLiteral("update bookings set ") + assegnazioni + QStringLiteral(" where id_book = ?"),
-                           {id});
+                scriviSQL(QStringLiteral("update bookings set ") + assegnazioni + QStringLiteral(" where id_book = ?"),
+                          {id});
             else if (!aggiornaSeNelloStato(id, statoVisto, assegnazioni, {}))
                 ++cambiate;
         },
@@ -346,34 +338,32 @@ void MenuOperatore::aggiungiVIP()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler inserire i clienti selezionati nella lista V.I.P.?"),
                 QStringLiteral("Attenzione!"),
-                QStringLiteral("update mittenti set tipo = 'V' where id_mittente = ?"), true, 3);
+                [](int id) { impostaCategoria({id}, QStringLiteral("V")); }, true);
 }
 
 // Only the customers on the list named by the entry leave it: a black-listed
 // customer selected together with V.I.P. ones stays black-listed.
 void MenuOperatore::togliVIP()
 {
-    perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ? and trim(tipo) = 'V'"),
-                true, 3);
+    perOgniRiga({}, {}, [](int id) { togliCategoria({id}, QStringLiteral("V")); }, true);
 }
 
 void MenuOperatore::aggiungiListaNera()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler inserire il cliente nella lista nera?"),
                 QStringLiteral("Attenzione!"),
-                QStringLiteral("update mittenti set tipo = 'B' where id_mittente = ?"), true, 3);
+                [](int id) { impostaCategoria({id}, QStringLiteral("B")); }, true);
 }
 
 void MenuOperatore::togliListaNera()
 {
-    perOgniRiga({}, {}, QStringLiteral("update mittenti set tipo = '0' where id_mittente = ? and trim(tipo) = 'B'"),
-                true, 3);
+    perOgniRiga({}, {}, [](int id) { togliCategoria({id}, QStringLiteral("B")); }, true);
 }
 
 void MenuOperatore::eliminaDefinitivamente()
 {
     perOgniRiga(QStringLiteral("Sicuro di voler eliminare gli SMS selezionati?"), QStringLiteral("Attenzione!"),
-                QStringLiteral("delete from smsin where id_smsin = ?"), false, 1);
+                QStringLiteral("delete from smsin where id_smsin = ?"), false);
 }
 
 void MenuOperatore::annullaInvio()
@@ -385,10 +375,10 @@ void MenuOperatore::annullaInvio()
         QStringLiteral("Sicuro di voler annullare l'invio degli SMS selezionati per confermare la prenotazione?"),
         QStringLiteral("Nuovo invio di SMS"),
         [](int id) {
-            eseguiSQL3(QStringLiteral("update smsout set stato = ? where id_smsout = ? and stato in (?, ?, ?)"),
-                       {kSmsAnnullato, id, kSmsDaInviare, kSmsEsitoIgnoto, kSmsNonInviato});
-            if (dbSMS().strSQL3.righeCambiate() == 1)
-                eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = 0 where id_smsout_rif = ?"), {id});
+            if (scriviSQL(QStringLiteral("update smsout set stato = ? where id_smsout = ? and stato in (?, ?, ?)"),
+                          {kSmsAnnullato, id, kSmsDaInviare, kSmsEsitoIgnoto, kSmsNonInviato})
+                == 1)
+                scriviSQL(QStringLiteral("update bookings set id_smsout_rif = 0 where id_smsout_rif = ?"), {id});
         },
         false);
 }
@@ -401,43 +391,26 @@ void MenuOperatore::inviaDiNuovo()
         QStringLiteral("Confermi la ripetizione dell'invio degli SMS selezionati per confermare la prenotazione?"),
         QStringLiteral("Nuovo invio di SMS"),
         [](int id) {
-            eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = NULL where id_smsout = ?"
-                                      " and stato in (?, ?, ?)"),
-                       {kSmsDaInviare, id, kSmsEsitoIgnoto, kSmsAnnullato, kSmsNonInviato});
-            if (dbSMS().strSQL3.righeCambiate() == 1)
-                eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book ="
-                                          " (select id_book_rif from smsout where id_smsout = ?)"),
-                           {id, id});
+            if (scriviSQL(QStringLiteral("update smsout set stato = ?, data_invio = NULL where id_smsout = ?"
+                                         " and stato in (?, ?, ?)"),
+                          {kSmsDaInviare, id, kSmsEsitoIgnoto, kSmsAnnullato, kSmsNonInviato})
+                == 1)
+                scriviSQL(QStringLiteral("update bookings set id_smsout_rif = ? where id_book ="
+                                         " (select id_book_rif from smsout where id_smsout = ?)"),
+                          {id, id});
         },
         false);
 }
 
 void MenuOperatore::inviaConferma()
 {
-    // Ids first: a refresh while the question is open may rebuild the list.
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righeSelezionate())
-        ids << idRiga(r);
-    if (ids.isEmpty())
-        return;
-    if (!prompter().domanda(
-            QStringLiteral("Confermi l'invio di SMS per confermare le prenotazioni selezionate?"),
-            QStringLiteral("Accettazione")))
-        return;
-    {
-        Transazione t;
-        for (int id : ids)
-            accodaConferma(QString::number(id), QString());
-        t.conferma();
-    }
-    finestra_->CreaVista();
+    perOgniRiga(QStringLiteral("Confermi l'invio di SMS per confermare le prenotazioni selezionate?"),
+                QStringLiteral("Accettazione"), [](int id) { accodaConferma(QString::number(id), QString()); }, false);
 }
 
 void MenuOperatore::inviaSMSPersonalizzato()
 {
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righeSelezionate())
-        ids << idRiga(r);
+    const QList<int> ids = idSelezionati();
     if (ids.isEmpty())
         return;
     QString testo;
@@ -541,10 +514,7 @@ void MenuOperatore::apriManuale(bool correggi)
 
 void MenuOperatore::decidi(int decisione, const QString& domanda, const QString& titolo)
 {
-    // Ids before the question: a refresh while the box is open rebuilds the list.
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righeSelezionate())
-        ids << idRiga(r);
+    const QList<int> ids = idSelezionati();
     if (ids.isEmpty() || !prompter().domanda(domanda, titolo))
         return;
     const QString statoVisto = statoDellArea(area_ >= 0 ? area_ : finestra_->areaSelezionata());
@@ -565,9 +535,7 @@ void MenuOperatore::decidi(int decisione, const QString& domanda, const QString&
 
 void MenuOperatore::segnaNonPresentati()
 {
-    QList<int> ids;
-    for (QTreeWidgetItem* r : righeSelezionate())
-        ids << idRiga(r);
+    const QList<int> ids = idSelezionati();
     if (ids.isEmpty())
         return;
     // The entry was ticked for the row clicked: choosing it again clears.

@@ -125,11 +125,13 @@ public slots:
 
 private:
     QTreeWidget* lista() const;
-    QList<QTreeWidgetItem*> righeSelezionate() const;
+    // The record ids (or the customer ids) of the selected rows in list
+    // order, read before any question: a refresh while a box is open (the
+    // automatic exchange) rebuilds the list and deletes its rows.
+    QList<int> idSelezionati(bool perCliente = false) const;
     // Asks (when `domanda` is not empty), then runs `sql` once per selected
     // row with the record id (or the customer id) bound, all together.
-    void perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql,
-                     bool perCliente, int slot);
+    void perOgniRiga(const QString& domanda, const QString& titolo, const QString& sql, bool perCliente);
     // The same with the statements of each row given as a function.
     void perOgniRiga(const QString& domanda, const QString& titolo, const std::function<void(int)>& azione,
                      bool perCliente);

@@ -80,11 +80,10 @@ void GrigliaSettimana::aggiungiRiga(const QString& giorno, const QString& attesa
 void GrigliaSettimana::aggiorna(const QString& pasto)
 {
     const QDate primo = oggi();
-    eseguiSQL2(QStringLiteral("select giorno, stato, count(*) as totCop from bookings "
-                              "where giorno >= ? and giorno <= ? and stato <> 'C' and pasto = ? "
-                              "group by giorno, stato order by giorno, stato"),
-               {dataISO(primo), dataISO(primo.addDays(6)), pasto});
-    ComandoSQL rs = dbSMS().strSQL2;
+    const Righe righe = righeSQL(QStringLiteral("select giorno, stato, count(*) as totCop from bookings "
+                                                "where giorno >= ? and giorno <= ? and stato <> 'C' and pasto = ? "
+                                                "group by giorno, stato order by giorno, stato"),
+                                 {dataISO(primo), dataISO(primo.addDays(6)), pasto});
     griglia_->setRowCount(0);
 
     struct Voce {
@@ -95,7 +94,7 @@ void GrigliaSettimana::aggiorna(const QString& pasto)
     QList<Voce> voci;
     qint64 totAttesa = 0;
     qint64 totOk = 0;
-    for (rs.primo(); !rs.eof(); rs.successivo()) {
+    for (const Riga& rs : righe) {
         const auto giorno = leggiData(rs.testoCampo(QStringLiteral("giorno")));
         if (!giorno)
             continue;
@@ -117,7 +116,7 @@ void GrigliaSettimana::aggiorna(const QString& pasto)
             continue;
         aggiungiRiga(formattaData(v.giorno, QStringLiteral("dddd d")), v.attesa, v.ok, dataISO(v.giorno));
     }
-    if (rs.conteggio() > 0)
+    if (!righe.isEmpty())
         aggiungiRiga(QStringLiteral("TOTALE"), QString::number(totAttesa), QString::number(totOk), QString());
     else
         aggiungiRiga(QString(), QString(), QString(), QString());
