@@ -362,12 +362,15 @@ Sessione::Esito Sessione::passoInserimentoPIN()
         AddLog(QStringLiteral("Accesso alla rete, attendere..."));
         QCoreApplication::processEvents();
         // The terminal needs the time to reach the network: listening goes
-        // on from the SIM's state then, a single run closes meanwhile.
+        // on from the SIM's state then, a single run closes meanwhile. The
+        // whole time: a coarse timer may fire up to 5 % early.
+        const Passo dopo = ascolto_ ? VerificaPIN : Chiusura;
+        timer_[dopo]->setTimerType(Qt::PreciseTimer);
         if (ascolto_) {
-            timer_[VerificaPIN]->start(scalaTempo(kAttesaRetePIN));
+            timer_[dopo]->start(scalaTempo(kAttesaRetePIN));
             return Esito::Fermo;
         }
-        timer_[Chiusura]->setInterval(scalaTempo(kAttesaRetePIN));
+        timer_[dopo]->setInterval(scalaTempo(kAttesaRetePIN));
         return Esito::Ok;
     }
     pinErrato_ = true;

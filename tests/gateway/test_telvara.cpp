@@ -635,8 +635,10 @@ void TestTelvara::pin()
     verificaFineRegolare(b, e);
     QVERIFY(e.log.contains(QStringLiteral("Inserimento codice PIN")));
     QCOMPARE(e.log.contains(QStringLiteral("Accesso alla rete, attendere...")), accettato);
+    // The terminal had its whole time to reach the network (never less:
+    // the wait is a precise timer).
     if (accettato)
-        QVERIFY(t.elapsed() >= 20000 / QByteArray(kScala).toInt());
+        QVERIFY2(t.elapsed() >= 20000 / QByteArray(kScala).toInt(), qPrintable(QString::number(t.elapsed())));
     // The work of the mode waits for a later run.
     QVERIFY(!e.log.contains(QStringLiteral("Impostazione ricezione SMS...")));
     QVERIFY(!e.log.contains(QStringLiteral("Verifica presenza di SMS in entrata...")));
