@@ -186,8 +186,9 @@ bool Sessione::prepara(const QStringList& argomenti)
     // A gateway that ended in the middle of a submission left its row
     // claimed: whether it left is unknown, and it is never sent again by
     // itself (the staff can).
-    eseguiSQL3(QStringLiteral("update smsout set stato = ? where stato = ?"), {kSmsEsitoIgnoto, kSmsInInvio});
-    if (const int n = dbSMS().strSQL3.righeCambiate(); n > 0)
+    if (const int n = scriviSQL(QStringLiteral("update smsout set stato = ? where stato = ?"),
+                                {kSmsEsitoIgnoto, kSmsInInvio});
+        n > 0)
         AddLog(QStringLiteral("SMS dall'esito sconosciuto (invio interrotto): ") + QString::number(n));
 
     if (ascolto_) {
@@ -629,7 +630,6 @@ void Sessione::archivioCambiato()
         QTimer::singleShot(scalaTempo(kOsservazioneMs), this, &Sessione::archivioCambiato);
         return;
     }
-    SlotIntatti intatti;
     leggiRichieste();
     if (valoreSQL(QStringLiteral("select count(*) from smsout where stato = ?"), {kSmsDaInviare}).toLongLong() > 0)
         daInviare_ = true;
@@ -638,17 +638,14 @@ void Sessione::archivioCambiato()
 
 void Sessione::leggiRichieste()
 {
-    eseguiSQL2(QStringLiteral("select valore from param where chiave = ?"), {kRichiesta});
     QStringList richieste;
-    ComandoSQL& q = dbSMS().strSQL2;
-    for (q.primo(); !q.eof(); q.successivo()) {
-        const QString r = q.testoCampo(0).trimmed().toUpper();
+    for (const Riga& riga : righeSQL(QStringLiteral("select valore from param where chiave = ?"), {kRichiesta})) {
+        const QString r = riga.testoCampo(0).trimmed().toUpper();
         if (!richieste.contains(r))
             richieste.append(r);
     }
-    q.chiudi();
     for (const QString& r : std::as_const(richieste)) {
-        eseguiSQL3(QStringLiteral("delete from param where chiave = ? and upper(trim(valore)) = ?"), {kRichiesta, r});
+        scriviSQL(QStringLiteral("delete from param where chiave = ? and upper(trim(valore)) = ?"), {kRichiesta, r});
         if (r == QLatin1String("SCAMBIO")) {
             daLeggere_ = true;
             daInviare_ = true;
@@ -1166,28 +1163,16 @@ bool Sessione::invioSMS()
     // The answers about bookings first: a long promotional queue must not
     // hold them back for hours.
     sql += QStringLiteral(" order by case when id_book_rif > 0 then 0 else 1 end, id_smsout");
-    eseguiSQL2(sql, valori);
-    ComandoSQL& q = dbSMS().strSQL2;
-    if (q.conteggio() == 0) {
+    const Righe coda = righeSQL(sql, valori);
+    if (coda.isEmpty()) {
         if (!ascolto_)
             AddLog(QStringLiteral("Nessun SMS inviato"));
-        q.chiudi();
         return true;
     }
-    struct Riga {
-        qint64 id;
-        QString dest;
-        QString messaggio;
-        qint64 rif;
-    };
-    QList<Riga> righe;
-    for (q.primo(); !q.eof(); q.successivo())
-        righe.append({q.campo(0).toLongLong(), q.testoCampo(1), q.testoCampo(2), q.campo(3).toLongLong()});
-    q.chiudi();
 
     const auto segna = [](qint64 id, int stato, const QVariant& quando) {
-        eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ?"),
-                   {stato, quando, id});
+        scriviSQL(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ?"),
+                  {stato, quando, id});
     };
     // What the run did, told at its end: the staff read the log to know.
     int inviati = 0;
@@ -1198,51 +1183,53 @@ bool Sessione::invioSMS()
         AddLog(QStringLiteral("SMS inviati: ") + QString::number(inviati)
                + (nonInviati > 0 ? QStringLiteral(", non inviati: ") + QString::number(nonInviati) : QString()));
     });
-    for (const Riga& r : std::as_const(righe)) {
+    for (const Riga& riga : coda) {
         if (inChiusura_)
             break;
+        const qint64 id = riga.campo(QStringLiteral("id_smsout")).toLongLong();
+        const qint64 rif = riga.campo(QStringLiteral("id_book_rif")).toLongLong();
         // Claimed just before it goes: a row cancelled by the staff since the
         // list was read, or taken by someone else, is left alone.
-        eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ? and stato = ?"),
-                   {kSmsInInvio, dataOraISO(adesso()), r.id, kSmsDaInviare});
-        if (dbSMS().strSQL3.righeCambiate() != 1)
+        if (scriviSQL(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ? and stato = ?"),
+                      {kSmsInInvio, dataOraISO(adesso()), id, kSmsDaInviare})
+            != 1)
             continue;
         // Never raw into a command: a number only.
-        const auto numero = numeroDestinatario(r.dest);
+        const auto numero = numeroDestinatario(riga.testoCampo(QStringLiteral("dest")));
         if (!numero) {
-            AddLog(QStringLiteral("Numero di destinazione non valido per l'SMS n° ") + QString::number(r.id));
-            segna(r.id, kSmsNonInviato, dataOraISO(adesso()));
+            AddLog(QStringLiteral("Numero di destinazione non valido per l'SMS n° ") + QString::number(id));
+            segna(id, kSmsNonInviato, dataOraISO(adesso()));
             ++nonInviati;
             continue;
         }
-        const EsitoInvio esito = inviaSMS(*numero, r.messaggio.trimmed());
+        const EsitoInvio esito = inviaSMS(*numero, riga.testoCampo(QStringLiteral("messaggio")).trimmed());
         const QString ora = dataOraISO(adesso());
         switch (esito) {
         case EsitoInvio::Interrotto:
             // The text never left: it waits for the next chance, like the
             // rows not tried.
-            eseguiSQL3(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ? and stato = ?"),
-                       {kSmsDaInviare, QVariant(), r.id, kSmsInInvio});
+            scriviSQL(QStringLiteral("update smsout set stato = ?, data_invio = ? where id_smsout = ? and stato = ?"),
+                      {kSmsDaInviare, QVariant(), id, kSmsInInvio});
             return false;
         case EsitoInvio::Ignoto:
             // It may have left: never sent again by itself. A terminal that
             // gives no result would cost the whole wait on every SMS left.
-            segna(r.id, kSmsEsitoIgnoto, ora);
-            AddLog(QStringLiteral("Esito sconosciuto dell'SMS n° ") + QString::number(r.id)
+            segna(id, kSmsEsitoIgnoto, ora);
+            AddLog(QStringLiteral("Esito sconosciuto dell'SMS n° ") + QString::number(id)
                    + QStringLiteral(": non verrà inviato di nuovo automaticamente. Invio sospeso."));
             return false;
         case EsitoInvio::Fallito:
-            if (r.rif > 0)
-                AddLog(QStringLiteral("Errore nell'invio dell'SMS n° ") + QString::number(r.id));
-            segna(r.id, kSmsNonInviato, ora);
+            if (rif > 0)
+                AddLog(QStringLiteral("Errore nell'invio dell'SMS n° ") + QString::number(id));
+            segna(id, kSmsNonInviato, ora);
             ++nonInviati;
             break;
         case EsitoInvio::Inviato:
-            segna(r.id, kSmsInviato, ora);
+            segna(id, kSmsInviato, ora);
             scriviParametro(QStringLiteral("VAL_ULTIMOINV"), ora);
             ++inviati;
-            if (r.rif > 0)
-                AddLog(QStringLiteral("SMS n° ") + QString::number(r.id) + QStringLiteral(" inviato"));
+            if (rif > 0)
+                AddLog(QStringLiteral("SMS n° ") + QString::number(id) + QStringLiteral(" inviato"));
             break;
         }
     }
@@ -1260,10 +1247,10 @@ void Sessione::askCredito()
     if (gestore == QLatin1String("TIM")) {
         AddLog(QStringLiteral("Gestore TIM"));
         // Queued now, so that the staff find it by its day in the queue.
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto, data_coda) "
-                                  "values (?, ?, ?, 0, ?, ?, ?)"),
-                   {QStringLiteral("4916"), QStringLiteral("PRE CRE SIN"), kSmsDaInviare, dataISO(oggi()),
-                    QStringLiteral(""), dataOraISO(adesso())});
+        scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif, giorno, pasto, data_coda) "
+                                 "values (?, ?, ?, 0, ?, ?, ?)"),
+                  {QStringLiteral("4916"), QStringLiteral("PRE CRE SIN"), kSmsDaInviare, dataISO(oggi()),
+                   QStringLiteral(""), dataOraISO(adesso())});
         AddLog(QStringLiteral("Richiesta inoltrata."));
     } else if (gestore == QLatin1String("WIND")) {
         attivaConsegnaDiretta();

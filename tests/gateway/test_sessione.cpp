@@ -9,7 +9,6 @@
 #include "simcontrol.h"
 
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
