@@ -91,7 +91,7 @@ bool frmInviaRicevi::avviaSessione(const QStringList& argomenti)
 
 void frmInviaRicevi::leggiSegnale(const QString& testo)
 {
-    sessione_->leggiSegnale(testo);
+    sessione_->terminale().leggiSegnale(testo);
 }
 
 void frmInviaRicevi::aggiungiRiga(const QString& riga)

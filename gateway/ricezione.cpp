@@ -43,9 +43,9 @@ EsitoRicezione inserisci(const QString& mittente, const QVariant& invio, const Q
 {
     if (giaInSmsin(mittente, invio, testo))
         return EsitoRicezione::GiaPresente;
-    eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, data_invio, stato) "
-                              "values (?, ?, ?, ?, 0)"),
-               {mittente, testo, dataOraISO(adesso()), invio});
+    scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_ricez, data_invio, stato) "
+                             "values (?, ?, ?, ?, 0)"),
+              {mittente, testo, dataOraISO(adesso()), invio});
     return EsitoRicezione::Memorizzato;
 }
 
@@ -70,25 +70,24 @@ QVariantList valori(const Insieme& i)
 // number counts; a second one waits for a set of its own.
 void unisci(const Insieme& insieme)
 {
-    eseguiSQL2(QStringLiteral("select id_parte, numero, data_invio, pdu, lunghezza from smsin_parti where ")
-                   + kDoveInsieme + QStringLiteral(" and stato = 0 order by numero, id_parte"),
-               valori(insieme));
-    ComandoSQL& q = dbSMS().strSQL2;
+    const Righe righe = righeSQL(QStringLiteral("select id_parte, numero, data_invio, pdu, lunghezza from smsin_parti "
+                                                "where ")
+                                     + kDoveInsieme + QStringLiteral(" and stato = 0 order by numero, id_parte"),
+                                 valori(insieme));
     QMap<int, qint64> scelte;
     QList<pdu::SmsPdu> parti;
     QString invio;
-    for (q.primo(); !q.eof(); q.successivo()) {
-        const int numero = q.campo(QStringLiteral("numero")).toInt();
+    for (const Riga& r : righe) {
+        const int numero = r.campo(QStringLiteral("numero")).toInt();
         if (scelte.contains(numero))
             continue;
-        scelte.insert(numero, q.campo(QStringLiteral("id_parte")).toLongLong());
-        const QString quando = q.testoCampo(QStringLiteral("data_invio"));
+        scelte.insert(numero, r.campo(QStringLiteral("id_parte")).toLongLong());
+        const QString quando = r.testoCampo(QStringLiteral("data_invio"));
         if (!quando.isEmpty() && (invio.isEmpty() || quando < invio))
             invio = quando;
-        parti.append(pdu::decodificaEsadecimale(q.testoCampo(QStringLiteral("pdu")).toLatin1(),
-                                                q.campo(QStringLiteral("lunghezza")).toInt()));
+        parti.append(pdu::decodificaEsadecimale(r.testoCampo(QStringLiteral("pdu")).toLatin1(),
+                                                r.campo(QStringLiteral("lunghezza")).toInt()));
     }
-    q.chiudi();
     if (parti.isEmpty())
         return;
     // A whole set is joined by the codec (a character split between two
@@ -104,7 +103,7 @@ void unisci(const Insieme& insieme)
     Transazione t;
     inserisci(insieme.mittente, invio.isEmpty() ? QVariant() : QVariant(invio), testo);
     for (const qint64 id : std::as_const(scelte))
-        eseguiSQL3(QStringLiteral("update smsin_parti set stato = 1 where id_parte = ?"), {id});
+        scriviSQL(QStringLiteral("update smsin_parti set stato = 1 where id_parte = ?"), {id});
     t.conferma();
 }
 
@@ -121,9 +120,9 @@ EsitoRicezione memorizzaParte(const VoceSMS& v)
         > 0) {
         return EsitoRicezione::GiaPresente;
     }
-    eseguiSQL3(QStringLiteral("insert into smsin_parti (mitt, riferimento, riferimento16, totale, numero, "
-                              "data_invio, data_ricez, pdu, lunghezza, stato) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-               valori(insieme) + QVariantList{p.numero, invio, dataOraISO(adesso()), p.pdu, p.lunghezza});
+    scriviSQL(QStringLiteral("insert into smsin_parti (mitt, riferimento, riferimento16, totale, numero, "
+                             "data_invio, data_ricez, pdu, lunghezza, stato) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+              valori(insieme) + QVariantList{p.numero, invio, dataOraISO(adesso()), p.pdu, p.lunghezza});
     const int presenti = valoreSQL(QStringLiteral("select count(distinct numero) from smsin_parti where ")
                                        + kDoveInsieme + QStringLiteral(" and stato = 0"),
                                    valori(insieme))
@@ -145,19 +144,18 @@ EsitoRicezione memorizzaRicevuto(const VoceSMS& voce)
 
 int concludiPartiScadute()
 {
-    eseguiSQL2(QStringLiteral("select mitt, riferimento, riferimento16, totale from smsin_parti where stato = 0 "
-                              "group by mitt, riferimento, riferimento16, totale having min(data_ricez) <= ?"),
-               {dataOraISO(adesso().addSecs(-kOreAttesaParti * 3600))});
-    ComandoSQL& q = dbSMS().strSQL2;
+    const Righe righe = righeSQL(
+        QStringLiteral("select mitt, riferimento, riferimento16, totale from smsin_parti where stato = 0 "
+                       "group by mitt, riferimento, riferimento16, totale having min(data_ricez) <= ?"),
+        {dataOraISO(adesso().addSecs(-kOreAttesaParti * 3600))});
     QList<Insieme> scaduti;
-    for (q.primo(); !q.eof(); q.successivo()) {
-        scaduti.append({q.testoCampo(QStringLiteral("mitt")), q.campo(QStringLiteral("riferimento")).toInt(),
-                        q.campo(QStringLiteral("riferimento16")).toInt() != 0,
-                        q.campo(QStringLiteral("totale")).toInt()});
+    for (const Riga& r : righe) {
+        scaduti.append({r.testoCampo(QStringLiteral("mitt")), r.campo(QStringLiteral("riferimento")).toInt(),
+                        r.campo(QStringLiteral("riferimento16")).toInt() != 0,
+                        r.campo(QStringLiteral("totale")).toInt()});
     }
-    q.chiudi();
     for (const Insieme& i : std::as_const(scaduti))
         unisci(i);
-    eseguiSQL3(QStringLiteral("delete from smsin_parti where stato = 1 and data_ricez < ?"), {limiteDoppi()});
+    scriviSQL(QStringLiteral("delete from smsin_parti where stato = 1 and data_ricez < ?"), {limiteDoppi()});
     return int(scaduti.size());
 }

@@ -5,9 +5,8 @@
 
 #include "../postgres/archivioprova.h"
 #include "database.h"
+#include "runner.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -26,13 +25,8 @@ public:
     // The first column of the first row; invalid when there is none.
     QVariant valore(const QString& sql, const QVariantList& v = {}) const
     {
-        QSqlQuery q(connessione());
-        q.prepare(sql);
-        for (const QVariant& x : v)
-            q.addBindValue(x);
-        if (!q.exec() || !q.next())
-            return {};
-        return q.value(0);
+        const auto r = rigaSQL(sql, v);
+        return r ? r->campo(0) : QVariant();
     }
     QString param(const QString& chiave) const
     {
@@ -42,13 +36,11 @@ public:
     QList<QVariantList> righe(const QString& sql) const
     {
         QList<QVariantList> r;
-        QSqlQuery q(connessione());
-        q.exec(sql);
-        while (q.next()) {
-            QVariantList riga;
-            for (int i = 0; i < q.record().count(); ++i)
-                riga.append(q.value(i));
-            r.append(riga);
+        for (const Riga& riga : righeSQL(sql)) {
+            QVariantList campi;
+            for (int i = 0; i < riga.numeroCampi(); ++i)
+                campi.append(riga.campo(i));
+            r.append(campi);
         }
         return r;
     }

@@ -9,7 +9,6 @@
 #include "simcontrol.h"
 
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -41,9 +40,9 @@ QStringList testi(const QSignalSpy& righe)
 // A run of the terminal's set-up up to the message mode, in this process.
 void preparaTerminale(Sessione& s)
 {
-    QVERIFY(s.apriLinea());
-    QVERIFY(s.impostaModo());
-    QVERIFY(s.modoPDU());
+    QVERIFY(s.terminale().apriLinea());
+    QVERIFY(s.terminale().impostaModo());
+    QVERIFY(s.terminale().modoPDU());
 }
 
 // The real telvara in the data folder, against the simulator, with its log
@@ -183,7 +182,7 @@ void TestSessione::risposta()
     Sessione s;
     s.trasporto().tempi.risposta = 500;
     QVERIFY(s.trasporto().apri(sim.portPath()));
-    const RispostaCmd r = s.EseguiCMD(comando);
+    const RispostaComando r = s.contesto().eseguiComando(comando);
     QTEST(r.ok, "ok");
     QTEST(r.errore, "errore");
     QTEST(r.scaduto, "scaduto");
@@ -210,7 +209,7 @@ void TestSessione::leggiMemoria()
     Sessione s;
     preparaTerminale(s);
 
-    const auto voci = s.leggiMemoria(QStringLiteral("SM"));
+    const auto voci = s.scarico().leggiMemoria(QStringLiteral("SM"));
     QVERIFY(voci);
     QCOMPARE(voci->size(), 2);
     QCOMPARE(voci->at(0).tipo, VoceSMS::Ricevuto);
@@ -224,8 +223,8 @@ void TestSessione::leggiMemoria()
     QVERIFY(sim.commands(QStringLiteral("AT+CMGD")).isEmpty());
 
     // A memory the terminal refuses is no empty memory.
-    QVERIFY(!s.leggiMemoria(QStringLiteral("ME")));
-    const auto vuota = s.leggiMemoria(QStringLiteral("MT"));
+    QVERIFY(!s.scarico().leggiMemoria(QStringLiteral("ME")));
+    const auto vuota = s.scarico().leggiMemoria(QStringLiteral("MT"));
     QVERIFY(vuota && vuota->size() == 2);
 }
 
@@ -284,17 +283,17 @@ void TestSessione::lineaPersa()
     QSignalSpy log(&s, &Sessione::rigaLog);
     preparaTerminale(s);
     QVERIFY(!s.lineaPersa() && !s.inChiusura());
-    QVERIFY(s.EseguiCMD(QStringLiteral("AT+CSQ")).ok);
+    QVERIFY(s.contesto().eseguiComando(QStringLiteral("AT+CSQ")).ok);
     QTRY_VERIFY(s.lineaPersa());
     QVERIFY(s.inChiusura());
     const int inviati = sim.commands().size();
     for (const auto tipo : {TipoComando::Normale, TipoComando::TestoSMS}) {
-        const RispostaCmd r = s.EseguiCMD(QStringLiteral("AT+CMGD=1"), tipo);
+        const RispostaComando r = s.contesto().eseguiComando(QStringLiteral("AT+CMGD=1"), tipo);
         QVERIFY(r.lineaPersa && !r.ok);
         // A text that never got its result must never count as sent (nor
         // as refused: it may have left).
         QVERIFY(!r.errore);
-        QVERIFY(Sessione::esitoTesto(r) != Sessione::EsitoInvio::Inviato);
+        QVERIFY(InvioCoda::esitoTesto(r) != EsitoInvio::Inviato);
     }
     QCOMPARE(sim.commands().size(), inviati);
     QTRY_COMPARE_WITH_TIMEOUT(fine.count(), 1, 30000);

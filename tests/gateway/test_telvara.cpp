@@ -15,8 +15,6 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSerialPort>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 namespace {
@@ -84,13 +82,9 @@ public:
 
     qint64 accoda(const QString& dest, const QString& testo, int rif)
     {
-        QSqlQuery q(connessione());
-        q.prepare(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, ?, 0, ?)"));
-        q.addBindValue(dest);
-        q.addBindValue(testo);
-        q.addBindValue(rif);
-        q.exec();
-        return valore(QStringLiteral("select max(id_smsout) from smsout")).toLongLong();
+        return inserisciConChiave(
+            QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, ?, 0, ?)"),
+            {dest, testo, rif}, QStringLiteral("id_smsout"));
     }
 };
 
@@ -553,9 +547,10 @@ void TestTelvara::schemaPrecedente()
     // A data file made by an earlier booking manager, without the table of
     // SMS parts: the gateway brings it up to date and stores a long SMS.
     Banco b;
-    QSqlQuery q(connessione());
-    QVERIFY(q.exec(QStringLiteral("drop table smsin_parti")));
-    QVERIFY(q.exec(QStringLiteral("drop index ix_smsin_doppi")));
+    scriviSQL(QStringLiteral("drop table smsin_parti"));
+    scriviSQL(QStringLiteral("drop index ix_smsin_doppi"));
+    QVERIFY(!tabelleDi(connessione()).contains(QStringLiteral("smsin_parti")));
+    QVERIFY(!indiciDi(connessione()).contains(QStringLiteral("ix_smsin_doppi")));
     SimControl sim;
     AVVIA_SIM(sim);
     const QString testo = frase(400);
@@ -635,8 +630,10 @@ void TestTelvara::pin()
     verificaFineRegolare(b, e);
     QVERIFY(e.log.contains(QStringLiteral("Inserimento codice PIN")));
     QCOMPARE(e.log.contains(QStringLiteral("Accesso alla rete, attendere...")), accettato);
+    // The terminal had its whole time to reach the network (never less:
+    // the wait is a precise timer).
     if (accettato)
-        QVERIFY(t.elapsed() >= 20000 / QByteArray(kScala).toInt());
+        QVERIFY2(t.elapsed() >= 20000 / QByteArray(kScala).toInt(), qPrintable(QString::number(t.elapsed())));
     // The work of the mode waits for a later run.
     QVERIFY(!e.log.contains(QStringLiteral("Impostazione ricezione SMS...")));
     QVERIFY(!e.log.contains(QStringLiteral("Verifica presenza di SMS in entrata...")));
@@ -1148,7 +1145,7 @@ void TestTelvara::smsLungoIncompleto()
     // Another message of the same sender is no part of the set.
     QVERIFY(sim.inject(QStringLiteral("+393331234567"), QStringLiteral("ciao")));
     const QString ieri = QDateTime::currentDateTime().addSecs(-25 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QVERIFY(QSqlQuery(connessione()).exec(QStringLiteral("update smsin_parti set data_ricez = '%1'").arg(ieri)));
+    QVERIFY(scriviSQL(QStringLiteral("update smsin_parti set data_ricez = ?"), {ieri}) > 0);
     e = b.esegui(QStringLiteral("|IN"), sim.portPath());
     verificaFineRegolare(b, e);
     QVERIFY2(e.log.contains(QStringLiteral("SMS in più parti memorizzati senza le parti mancanti: 1")),
