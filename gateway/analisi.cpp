@@ -369,9 +369,12 @@ void leggiCorpo(VoceSMS& v, const QString& corpo, InsiemeCaratteri insieme, int 
             v.testo = testoDalTerminale(corpo, insieme);
         // Hexadecimal digits may be 8-bit data too; in the UCS2 set every
         // text is so, and only one that reads as no text is in doubt.
-        v.codificaIncerta = esadecimale
-            && (insieme != InsiemeCaratteri::Ucs2 || !daEsadecimaleUcs2(corpo).has_value()
-                || !sembraUcs2(*daEsadecimaleUcs2(corpo)));
+        if (esadecimale && insieme == InsiemeCaratteri::Ucs2) {
+            const auto ucs2 = daEsadecimaleUcs2(corpo);
+            v.codificaIncerta = !ucs2 || !sembraUcs2(*ucs2);
+        } else {
+            v.codificaIncerta = esadecimale;
+        }
         return;
     }
     const auto codifica = pdu::codificaDcs(dcs);
