@@ -1,5 +1,8 @@
 #pragma once
 
+#include "pdu.h"
+
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -13,6 +16,13 @@
 // Terminal time stamp "yy/MM/dd,hh:mm:ss+zz" (zone also "-zz") as
 // "dd/mm/yyyy hh:nn:ss"; empty when it is not a date and time.
 QString dataOraTerminale(const QString& giorno);
+// The same stamp as an instant: its wall clock with the zone it gives, in
+// quarters of an hour (Qt::OffsetFromUTC); a stamp without a zone is read as
+// local time. Invalid when it is not a date and time.
+QDateTime orarioTerminale(const QString& giorno);
+// An instant with its zone as the restaurant's local time, written
+// "dd/mm/yyyy hh:nn:ss" like dataInvio; empty when it is invalid.
+QString dataOraLocale(const QDateTime& orario);
 
 // Sender as stored: 10 digits get "+39", 12 get "+", at most 15 characters.
 QString normalizzaMittente(const QString& campo);
@@ -56,19 +66,43 @@ struct ParteSMS {
     int lunghezza = -1;  // the listed <length>
 };
 
+// A status report (SMS-STATUS-REPORT) on an SMS this terminal submitted.
+struct RapportoConsegna {
+    int riferimento = -1;     // TP-MR: the <mr> that +CMGS gave for the SMS
+    QString destinatario;     // the recipient, normalised like a sender
+    QDateTime accettato;      // when the centre took the SMS, with its zone
+    QDateTime esito;          // when it was delivered or given up, with its zone
+    int stato = -1;           // TP-ST as given
+    pdu::EsitoConsegna consegna = pdu::EsitoConsegna::Fallito;
+};
+
 // One entry of a message listing.
 struct VoceSMS {
     enum Tipo {
         Ricevuto,     // a received SMS: store it, then delete it
-        NonRicevuto,  // a stored outgoing entry or a status report: delete it
-        Illeggibile   // anything that cannot be read for sure: leave it
+        NonRicevuto,  // a stored outgoing entry: delete it
+        Illeggibile,  // anything that cannot be read for sure: keep grezzo
+        Rapporto,     // a status report (rapporto): never a customer's SMS
+        Vuota         // a place holding no message (00 or FF filler)
     } tipo = Illeggibile;
     QString indice;      // for AT+CMGD; empty when unknown
     QString mittente;
-    QString dataInvio;   // "dd/mm/yyyy hh:nn:ss"; empty when the stamp is unreadable
+    QString dataInvio;   // "dd/mm/yyyy hh:nn:ss", the stamp's own wall clock; empty when unreadable
+    QDateTime orario;    // the same stamp with its zone (see dataOraLocale); invalid when unreadable
     QString testo;       // every character as the customer wrote it
     std::optional<ParteSMS> parte; // a part of a long SMS: testo is its own only
+    std::optional<RapportoConsegna> rapporto; // Rapporto
     QString motivo;      // why it is Illeggibile (for the log of the program)
+    // The entry exactly as the terminal listed it: the PDU line in PDU
+    // mode; the header, a line break and the text in text mode.
+    QString grezzo;
+    // PDU mode: how the listed <length> compared with the PDU's own fields,
+    // and what else was tolerated (English, for the log; empty: nothing).
+    pdu::Discordanza discordanza = pdu::Discordanza::Nessuna;
+    QString nota;
+    // Text mode without <dcs>: the text came as hexadecimal digits that may
+    // be 8-bit or UCS2 data; AT+CMGR of the entry tells by its <dcs>.
+    bool codificaIncerta = false;
 };
 // A text-mode entry: its header line ("+CMGL: ..." or "+CMGR: ..." as
 // received) and its text as the terminal wrote it (nullopt: no text line
@@ -81,11 +115,25 @@ VoceSMS analizzaPDU(const QString& indice, int stato, const QString& esadecimale
 
 // The entries of a listing, from the lines of the reply as the transport
 // gives them (echo first, final result last; an announced text is one line).
+// In PDU mode a PDU is read by its own structure; blank and unsolicited
+// lines between a header and its PDU are skipped.
 QList<VoceSMS> analizzaListatoPDU(const QStringList& righe);
 // Without announced lengths the lines of a text are joined with LF, the
-// line break of SMS texts.
+// line break of SMS texts. Such a listing cannot tell a text's line shaped
+// like a header from a real one: read the entries one by one instead
+// (indiciElencati, analizzaLettura).
 QList<VoceSMS> analizzaListatoTesto(const QStringList& righe,
                                     InsiemeCaratteri insieme = InsiemeCaratteri::Ignoto);
+// The indexes of a "+CMGL" listing, each once, in order. A text's line
+// shaped like a header adds an index that AT+CMGR then finds empty or
+// reads as the real entry it is: it can neither invent nor hide an SMS.
+QList<int> indiciElencati(const QStringList& righe);
+// The reply to AT+CMGR=<indice> (its lines as the transport gives them), in
+// PDU or text form, as one entry of a listing with that index. A reply
+// without a "+CMGR:" line, or one listing an empty place, is Vuota. With
+// AT+CSDH=1 the text form gives <dcs>: 8-bit data is read as its octets.
+VoceSMS analizzaLettura(const QString& indice, const QStringList& righe,
+                        InsiemeCaratteri insieme = InsiemeCaratteri::Ignoto);
 
 // An SMS delivered straight to the computer, as the transport hands it over
 // (its lines with CR LF after each): in text form the "+CMT:" header
@@ -93,6 +141,48 @@ QList<VoceSMS> analizzaListatoTesto(const QStringList& righe,
 // in PDU form "+CMT: [<alpha>],<length>" and the PDU. It has no index.
 // Illeggibile when it is no "+CMT:".
 VoceSMS analizzaConsegnaGrezza(const QString& blocco, InsiemeCaratteri insieme = InsiemeCaratteri::Ignoto);
+
+// A status report routed to the computer (AT+CNMI=...,<ds> 1): "+CDS:
+// <length>" and the PDU line after it, or in text form "+CDS: <fo>,<mr>,
+// [<ra>],[<tora>],<scts>,<dt>,<st>" alone. Rapporto, or Illeggibile (with
+// grezzo) when it is no status report.
+VoceSMS analizzaCDS(const QString& intestazione, const QString& pdu = {},
+                    InsiemeCaratteri insieme = InsiemeCaratteri::Ignoto);
+
+// "+CMTI: <mem>,<index>" (an SMS stored) or "+CDSI: <mem>,<index>" (a status
+// report stored).
+struct Annuncio {
+    enum Tipo { Sms, Rapporto } tipo = Sms;
+    QString memoria;
+    int indice = -1;
+};
+std::optional<Annuncio> annuncioMemoria(const QString& riga);
+
+// Whether a report is the one on the SMS submitted with that <mr> to that
+// number (written in any of its forms: "+39...", "0039...", national).
+bool rapportoDi(const RapportoConsegna& rapporto, int mr, const QString& destinatario);
+
+// The memories of the reply to AT+CPMS? ("+CPMS: "SM",18,20,"ME",0,100,
+// "SM",18,20": <mem1>,<used>,<total>, then mem2, mem3) or to AT+CPMS=<mem>
+// ("+CPMS: 18,20,0,100,18,20", names empty); empty when there is none.
+struct MemoriaSMS {
+    QString nome;
+    int usati = 0;
+    int totale = 0;
+};
+QList<MemoriaSMS> statoMemorie(const QStringList& righe);
+// The memories the reply to AT+CPMS=? offers for reading (its first list),
+// e.g. {"SM", "ME", "MT"}.
+QStringList memorieLeggibili(const QStringList& righe);
+
+// The text-mode AT+CSMP that sets the coding of the next submissions (<dcs>
+// 0 GSM, 8 UCS2) and, when asked, a status report (TP-SRR) for each.
+QString comandoParametriTesto(int dcs, bool richiestaStato);
+
+// A line a terminal sends on its own, as it sends it ("RING", "^RSSI:5",
+// "+CREG: 1", "+CMTI: "SM",3" ...), shaped strictly enough that a text's
+// line rarely is one.
+bool rigaIndicazione(const QString& riga);
 
 // A destination as it goes to the terminal: blanks removed, "+" and digits
 // or digits only; nullopt for anything else.

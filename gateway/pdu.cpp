@@ -67,6 +67,7 @@ class Lettore {
 public:
     explicit Lettore(QByteArrayView b) : b_(b) {}
     qsizetype resto() const { return b_.size() - pos_; }
+    qsizetype posizione() const { return pos_; }
     bool ottetto(int* v)
     {
         if (pos_ >= b_.size())
@@ -367,6 +368,7 @@ bool leggiDatiUtente(Lettore& r, SmsPdu* m)
         m->errore = QStringLiteral("user data length missing");
         return false;
     }
+    m->lunghezzaDatiUtente = udl;
     const bool udhi = m->primoOttetto & 0x40;
     const bool gsm = m->codifica == Codifica::Gsm7;
     if (udl > (gsm ? kMaxSeptetti : kMaxOttetti)) {
@@ -442,12 +444,38 @@ int validitaDaMinuti(int minuti)
     return qMin(255, 192 + qMax(5, suPiu(minuti, 10080)));
 }
 
-SmsPdu leggi(QByteArrayView ottetti, int lunghezzaTpdu)
+// The optional fields after TP-ST (TP-PI and what it announces); false
+// when they are not there as TP-PI says.
+bool leggiFacoltativiRapporto(Lettore& r, SmsPdu* m)
+{
+    int pi = 0;
+    do {
+        if (!r.ottetto(&pi))
+            return false;
+    } while (pi & 0x80 && r.resto() > 0); // an extension octet follows
+    if ((pi & 0x01) && !r.ottetto(&m->pid))
+        return false;
+    if (pi & 0x02) {
+        if (!r.ottetto(&m->dcs))
+            return false;
+        QString errore;
+        if (!leggiDcs(m->dcs, &m->codifica, &m->classe, &errore))
+            return false;
+    }
+    if (pi & 0x04)
+        return leggiDatiUtente(r, m);
+    return true;
+}
+
+// The structure of a PDU: the service centre address first when conCentro,
+// then the TPDU; *fine: octets the structure took (0 when it could not be
+// read). What comes after it is not looked at.
+SmsPdu leggiStruttura(QByteArrayView ottetti, bool conCentro, qsizetype* fine)
 {
     SmsPdu m;
+    *fine = 0;
     Lettore r(ottetti);
-    const bool senzaCentro = lunghezzaTpdu >= 0 && ottetti.size() == lunghezzaTpdu;
-    if (!senzaCentro && !leggiCentro(r, &m.centro, &m.errore))
+    if (conCentro && !leggiCentro(r, &m.centro, &m.errore))
         return m;
     m.lunghezzaTpdu = int(r.resto());
     if (!r.ottetto(&m.primoOttetto)) {
@@ -456,10 +484,6 @@ SmsPdu leggi(QByteArrayView ottetti, int lunghezzaTpdu)
     }
     const int mti = m.primoOttetto & 3;
     m.tipo = mti == 1 ? Tipo::Submit : mti == 2 ? Tipo::RapportoStato : Tipo::Deliver;
-    if (lunghezzaTpdu >= 0 && m.lunghezzaTpdu != lunghezzaTpdu) {
-        m.errore = QStringLiteral("TPDU of %1 octets, the listing says %2").arg(m.lunghezzaTpdu).arg(lunghezzaTpdu);
-        return m;
-    }
     auto errore = [&m](const char* testo) {
         m.errore = QString::fromLatin1(testo);
         return m;
@@ -480,6 +504,14 @@ SmsPdu leggi(QByteArrayView ottetti, int lunghezzaTpdu)
         m.richiestaStato = m.primoOttetto & 0x20;
         m.altriMessaggi = !(m.primoOttetto & 0x04);
         m.valido = true;
+        *fine = r.posizione();
+        // What may follow is optional: taken when it reads as announced.
+        Lettore facoltativi = r;
+        SmsPdu resto = m;
+        if (r.resto() > 0 && leggiFacoltativiRapporto(facoltativi, &resto)) {
+            m = resto;
+            *fine = facoltativi.posizione();
+        }
         return m;
     }
 
@@ -507,6 +539,21 @@ SmsPdu leggi(QByteArrayView ottetti, int lunghezzaTpdu)
     if (!leggiDatiUtente(r, &m))
         return m;
     m.valido = true;
+    *fine = r.posizione();
+    return m;
+}
+
+// The length of a listing as a gate: a PDU of exactly that many octets has
+// no service centre address, and a TPDU of another length is refused.
+SmsPdu leggi(QByteArrayView ottetti, int lunghezzaTpdu)
+{
+    const bool senzaCentro = lunghezzaTpdu >= 0 && ottetti.size() == lunghezzaTpdu;
+    qsizetype fine = 0;
+    SmsPdu m = leggiStruttura(ottetti, !senzaCentro, &fine);
+    if (lunghezzaTpdu >= 0 && m.tipo != Tipo::Sconosciuto && m.lunghezzaTpdu != lunghezzaTpdu) {
+        m.valido = false;
+        m.errore = QStringLiteral("TPDU of %1 octets, the listing says %2").arg(m.lunghezzaTpdu).arg(lunghezzaTpdu);
+    }
     return m;
 }
 
@@ -672,6 +719,149 @@ SmsPdu decodificaEsadecimale(QByteArrayView esadecimale, int lunghezzaTpdu)
         b[i] = char((alta << 4) | bassa);
     }
     return leggi(b, lunghezzaTpdu);
+}
+
+namespace {
+
+// One way of reading a listed PDU: with or without the service centre
+// address first.
+struct Lettura {
+    SmsPdu sms;
+    bool conCentro = false;
+    qsizetype fine = 0;   // octets the structure took
+    int centro = 0;       // of which the service centre address
+    int punti = 0;
+};
+
+Lettura valuta(QByteArrayView ottetti, bool conCentro, int dichiarata)
+{
+    Lettura l;
+    l.conCentro = conCentro;
+    l.sms = leggiStruttura(ottetti, conCentro, &l.fine);
+    l.centro = conCentro && !ottetti.isEmpty() ? 1 + quint8(ottetti[0]) : 0;
+    if (!l.sms.valido)
+        return l;
+    const QByteArrayView dopo = ottetti.sliced(l.fine);
+    const bool riempimento = std::all_of(dopo.begin(), dopo.end(), [](char c) { return quint8(c) == 0xFF; });
+    // What a PDU's own fields account for fits best; FF filler after it and
+    // the optional tail of a status report are what terminals add.
+    if (dopo.isEmpty())
+        l.punti = 30;
+    else if (riempimento || l.sms.tipo == Tipo::RapportoStato)
+        l.punti = 20;
+    else
+        l.punti = 10;
+    if (dichiarata >= 0 && dichiarata == int(l.fine) - l.centro)
+        l.punti += 5;
+    // The listing form of 27.005 has the address: so read when all else is even.
+    if (conCentro)
+        l.punti += 1;
+    return l;
+}
+
+bool soloRiempimento(QByteArrayView b)
+{
+    // 00 alone, FF filler, or an empty address followed by filler.
+    const QByteArrayView resto = !b.isEmpty() && b[0] == '\0' ? b.sliced(1) : b;
+    return std::all_of(resto.begin(), resto.end(), [](char c) { return quint8(c) == 0xFF; })
+        || std::all_of(b.begin(), b.end(), [](char c) { return c == '\0'; });
+}
+
+} // namespace
+
+Elencato leggiElencato(QByteArrayView riga, int lunghezza)
+{
+    Elencato e;
+    e.lunghezzaDichiarata = lunghezza;
+    QByteArrayView h = riga.trimmed();
+    if (const qsizetype virgola = h.indexOf(','); virgola >= 0) {
+        // Some terminals put ",0" (or another number) after the PDU.
+        const QByteArrayView dopo = h.sliced(virgola + 1).trimmed();
+        if (!dopo.isEmpty() && std::all_of(dopo.begin(), dopo.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            e.tollerato << QStringLiteral("trailing \",%1\"").arg(QString::fromLatin1(dopo));
+        else
+            e.tollerato << QStringLiteral("text after a comma");
+        h = h.first(virgola).trimmed();
+    }
+    if (std::any_of(h.begin(), h.end(), [](char c) { return c >= 'a' && c <= 'f'; }))
+        e.tollerato << QStringLiteral("lower-case");
+    if (h.size() % 2) {
+        e.sms.errore = QStringLiteral("odd number of hexadecimal digits");
+        return e;
+    }
+    QByteArray b(h.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        const int alta = cifraEsadecimale(h[2 * i]);
+        const int bassa = cifraEsadecimale(h[2 * i + 1]);
+        if (alta < 0 || bassa < 0) {
+            e.sms.errore = QStringLiteral("not a hexadecimal PDU");
+            return e;
+        }
+        b[i] = char((alta << 4) | bassa);
+    }
+    if (b.isEmpty() ? lunghezza == 0 : soloRiempimento(b)) {
+        e.vuoto = true;
+        return e;
+    }
+
+    const Lettura con = valuta(b, true, lunghezza);
+    const Lettura senza = valuta(b, false, lunghezza);
+    if (!con.sms.valido && !senza.sms.valido) {
+        // Unreadable either way: the reason of the reading the length points to.
+        e.sms = lunghezza >= 0 && lunghezza == b.size() && senza.sms.tipo != Tipo::Sconosciuto ? senza.sms : con.sms;
+        return e;
+    }
+    const Lettura& l = con.punti >= senza.punti ? con : senza;
+    e.sms = l.sms;
+    e.lunghezzaTpdu = int(l.fine) - l.centro;
+    e.sms.lunghezzaTpdu = e.lunghezzaTpdu;
+    const QByteArray messaggio = (l.conCentro ? QByteArray() : QByteArray(1, '\0')) + b.first(l.fine);
+    e.esadecimale = messaggio.toHex().toUpper();
+    if (!l.conCentro)
+        e.tollerato << QStringLiteral("no service centre");
+    const QByteArrayView dopo = QByteArrayView(b).sliced(l.fine);
+    if (!dopo.isEmpty()) {
+        e.tollerato << (std::all_of(dopo.begin(), dopo.end(), [](char c) { return quint8(c) == 0xFF; })
+                            ? QStringLiteral("FF padding")
+                            : QStringLiteral("extra octets"));
+    }
+
+    const int t = e.lunghezzaTpdu;
+    const int udOttetti = int(e.sms.datiUtente.size());
+    if (lunghezza < 0 || lunghezza == t
+        || (e.sms.tipo == Tipo::RapportoStato && lunghezza == int(b.size()) - l.centro)) {
+        e.discordanza = Discordanza::Nessuna;
+    } else if (l.centro > 0 && lunghezza == t + l.centro) {
+        e.discordanza = Discordanza::ContaCentro;
+    } else if (e.sms.codifica == Codifica::Gsm7 && udOttetti != e.sms.lunghezzaDatiUtente
+               && (lunghezza == t - udOttetti + e.sms.lunghezzaDatiUtente
+                   || lunghezza == t + l.centro - udOttetti + e.sms.lunghezzaDatiUtente)) {
+        e.discordanza = Discordanza::ContaSettetti;
+    } else {
+        e.discordanza = Discordanza::Errata;
+    }
+    return e;
+}
+
+std::optional<Codifica> codificaDcs(int dcs)
+{
+    Codifica c = Codifica::Gsm7;
+    int classe = -1;
+    QString errore;
+    if (!leggiDcs(dcs & 0xFF, &c, &classe, &errore))
+        return std::nullopt;
+    return c;
+}
+
+EsitoConsegna esitoConsegna(int stato)
+{
+    if (stato >= 0 && stato <= 0x1F)
+        return EsitoConsegna::Consegnato;
+    if (stato >= 0x20 && stato <= 0x3F)
+        return EsitoConsegna::InCorso;
+    // 0x40-0x5F permanent errors, 0x60-0x7F temporary ones the centre gave
+    // up on; what is reserved is no delivery either.
+    return EsitoConsegna::Fallito;
 }
 
 SmsPdu leggiDatiUtenteGrezzi(QByteArrayView datiUtente, Codifica codifica)

@@ -103,6 +103,7 @@ struct SmsPdu {
     QString testo;
     QByteArray dati;
     QByteArray datiUtente;     // TP-UD as it came, header included (for a hexadecimal view)
+    int lunghezzaDatiUtente = 0; // TP-UDL as it came: septets in GSM 7-bit, else octets
     std::optional<Concatenazione> parte;
     bool altriMessaggi = false; // Deliver: the centre has more messages waiting
     bool richiestaStato = false; // status report requested (SRI / SRR)
@@ -117,6 +118,46 @@ SmsPdu decodifica(QByteArrayView ottetti, int lunghezzaTpdu = -1);
 // The same from the hexadecimal text of a listing; blanks around it are
 // ignored, anything else that is not a pair of hexadecimal digits is refused.
 SmsPdu decodificaEsadecimale(QByteArrayView esadecimale, int lunghezzaTpdu = -1);
+
+// How the <length> of a listing compares with what the PDU's own fields say.
+enum class Discordanza {
+    Nessuna,       // it is the TPDU's length, or none was given
+    ContaCentro,   // it counts the service centre address too
+    ContaSettetti, // it counts the user data in septets, not octets
+    Errata         // it matches nothing the PDU says
+};
+
+// One place of a listing in PDU mode, read by the PDU's own structure. The
+// listed length is only a hint: it picks between a PDU with and without
+// the service centre address when the structure alone cannot tell.
+struct Elencato {
+    SmsPdu sms;                // valido false: unreadable (sms.errore says why)
+    bool vuoto = false;        // the place holds no message: only 00, or FF filler
+    Discordanza discordanza = Discordanza::Nessuna;
+    int lunghezzaDichiarata = -1;
+    int lunghezzaTpdu = 0;     // octets of the TPDU by its own fields
+    // The message alone, service centre address first (00 when the listing
+    // had none), without what came after it; upper-case hexadecimal. With
+    // lunghezzaTpdu it reads again with decodificaEsadecimale.
+    QByteArray esadecimale;
+    // What was tolerated, in English for the log: "trailing \",0\"", "FF
+    // padding", "extra octets", "lower-case", "no service centre".
+    QStringList tollerato;
+};
+// riga: the PDU line as listed (blanks around it, lower-case digits and a
+// trailing ",<number>" are allowed); lunghezza: the listed <length>, -1 none.
+Elencato leggiElencato(QByteArrayView riga, int lunghezza = -1);
+
+// The alphabet a data coding scheme gives; nullopt for compressed text.
+std::optional<Codifica> codificaDcs(int dcs);
+
+// What a status report's TP-ST says of the SMS it reports on.
+enum class EsitoConsegna {
+    Consegnato, // the recipient has it (or the centre says so)
+    InCorso,    // a temporary error: the centre still tries
+    Fallito     // the centre gave up: the recipient will not get it
+};
+EsitoConsegna esitoConsegna(int stato);
 
 // The texts of the parts of one concatenated message joined in part order;
 // nullopt unless the list holds every part 1..totale exactly once, all with

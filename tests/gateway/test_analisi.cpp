@@ -7,8 +7,11 @@
 class TestAnalisi : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void dataOra_data();
     void dataOra();
+    void orarioLocale_data();
+    void orarioLocale();
     void mittente_data();
     void mittente();
     void voce_data();
@@ -26,6 +29,15 @@ private slots:
     void pdu_data();
     void pdu();
     void listatoPDU();
+    void vociElencate_data();
+    void vociElencate();
+    void lettura_data();
+    void lettura();
+    void indici();
+    void rapportiNonRichiesti();
+    void rapportoDi_data();
+    void rapportoDi();
+    void memorie();
     void destinatario_data();
     void destinatario();
     void consegna_data();
@@ -37,6 +49,12 @@ private slots:
     void wind_data();
     void wind();
 };
+
+void TestAnalisi::initTestCase()
+{
+    // The restaurant's zone, for the stamps read as local time.
+    qputenv("TZ", "Europe/Rome");
+}
 
 void TestAnalisi::dataOra_data()
 {
@@ -59,6 +77,39 @@ void TestAnalisi::dataOra()
     QFETCH(QString, stampa);
     QFETCH(QString, atteso);
     QCOMPARE(dataOraTerminale(stampa), atteso);
+}
+
+void TestAnalisi::orarioLocale_data()
+{
+    // A centre may stamp in UTC or in another zone: stored as the
+    // restaurant's hour, near midnight on the restaurant's day.
+    QTest::addColumn<QString>("stampa");
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("UTC, winter, next day") << "24/12/31,23:30:00+00" << "01/01/2025 00:30:00";
+    QTest::newRow("UTC, summer") << "24/07/01,08:00:00+00" << "01/07/2024 10:00:00";
+    QTest::newRow("local already") << "24/07/01,10:00:00+08" << "01/07/2024 10:00:00";
+    QTest::newRow("west of UTC, day before") << "24/07/01,20:45:00-16" << "02/07/2024 02:45:00";
+    QTest::newRow("quarter hours") << "24/01/10,12:00:00+23" << "10/01/2024 07:15:00";
+    QTest::newRow("no zone: local") << "24/01/10,12:00:00" << "10/01/2024 12:00:00";
+    QTest::newRow("unreadable") << "24/13/10,12:00:00+04" << "";
+}
+
+void TestAnalisi::orarioLocale()
+{
+    QFETCH(QString, stampa);
+    QTEST(dataOraLocale(orarioTerminale(stampa)), "locale");
+    // The same stamp in a PDU keeps its zone too.
+    const QDateTime t = orarioTerminale(stampa);
+    if (!t.isValid() || t.timeSpec() != Qt::OffsetFromUTC)
+        return;
+    pdu::Deliver d;
+    d.mittente = QStringLiteral("+393331234567");
+    d.testo = QStringLiteral("x");
+    d.orario = QDateTime(t.date(), t.time());
+    d.quartiOra = t.offsetFromUtc() / 900;
+    const VoceSMS v = analizzaPDU(QStringLiteral("1"), 1, QString::fromLatin1(pdu::codificaDeliver(d).esadecimale), -1);
+    QCOMPARE(v.orario, t);
+    QTEST(dataOraLocale(v.orario), "locale");
 }
 
 void TestAnalisi::mittente_data()
@@ -104,7 +155,7 @@ void TestAnalisi::voce_data()
     QTest::addColumn<QString>("mittente");
     QTest::addColumn<QString>("data");
     QTest::addColumn<QString>("testo");
-    const int R = VoceSMS::Ricevuto, N = VoceSMS::NonRicevuto, I = VoceSMS::Illeggibile;
+    const int R = VoceSMS::Ricevuto, N = VoceSMS::NonRicevuto, I = VoceSMS::Illeggibile, S = VoceSMS::Rapporto;
     QTest::newRow("non letto") << "+CMGL: 3,\"REC UNREAD\",\"3331234567\",,\"04/11/12,20:30:00+04\"\r\nCiao\r\n"
                                << R << "3" << "+393331234567" << "12/11/2004 20:30:00" << "Ciao";
     QTest::newRow("letto, due righe")
@@ -134,7 +185,7 @@ void TestAnalisi::voce_data()
                                  << "" << "";
     QTest::newRow("rapporto di consegna")
         << "+CMGL: 5,\"REC UNREAD\",6,12,\"+393331234567\",145,\"24/05/03,20:30:00+04\",\"24/05/03,20:30:05+04\",0\r\n"
-        << N << "5" << "" << "" << "";
+        << S << "5" << "" << "" << "";
     QTest::newRow("senza a capo") << "+CMGL: 7,\"REC READ\",\"4916\",,\"24/05/03,20:30:00+08\"" << I << "7" << ""
                                   << "" << "";
     QTest::newRow("senza virgola") << "+CMGL: 8\r\nx\r\n" << I << "" << "" << "" << "";
@@ -154,6 +205,9 @@ void TestAnalisi::voce()
         QTEST(v.dataInvio, "data");
         QTEST(v.testo, "testo");
     }
+    // What cannot be read is kept as it came.
+    if (tipo == VoceSMS::Illeggibile)
+        QCOMPARE(v.grezzo, QString(grezza).remove(QLatin1Char('\r')).chopped(grezza.endsWith(QLatin1Char('\n')) ? 1 : 0));
 }
 
 namespace {
@@ -296,6 +350,19 @@ void TestAnalisi::listato_data()
                        "RING", h2 + ",129,0", "", "OK"}
         << QStringList{"1", "2"}
         << QStringList{forgiata, ""};
+    // An unsolicited line just as long as the announced text, which the
+    // transport took for it: the text is what came after.
+    QTest::newRow("^RSSI al posto del testo")
+        << QStringList{h1 + ",145,7", "^RSSI:5", "Ciao!!!", h2 + ",145,3", "due", "OK"} << QStringList{"1", "2"}
+        << QStringList{"Ciao!!!", "due"};
+    QTest::newRow("^RSSI incorniciato al posto di un testo su due righe")
+        << QStringList{h1 + ",145,10", "\r\n^RSSI:5\r", "Ciao", "mondo", h2 + ",145,3", "due", "OK"}
+        << QStringList{"1", "2"} << QStringList{"Ciao\nmondo", "due"};
+    QTest::newRow("un testo che dice RING") << QStringList{h1 + ",145,4", "RING", h2 + ",145,3", "due", "OK"}
+                                            << QStringList{"1", "2"} << QStringList{"RING", "due"};
+    // Without lengths a line the terminal sends on its own is no text.
+    QTest::newRow("righe, RING in mezzo") << QStringList{h1, "uno", "RING", "^RSSI:5", "due", h2, "tre", "OK"}
+                                          << QStringList{"1", "2"} << QStringList{"uno\ndue", "tre"};
 }
 
 void TestAnalisi::listato()
@@ -362,7 +429,7 @@ void TestAnalisi::pdu_data()
     QTest::addColumn<int>("tipo");
     QTest::addColumn<QString>("mittente");
     QTest::addColumn<QString>("testo");
-    const int R = VoceSMS::Ricevuto, N = VoceSMS::NonRicevuto, I = VoceSMS::Illeggibile;
+    const int R = VoceSMS::Ricevuto, N = VoceSMS::NonRicevuto, I = VoceSMS::Illeggibile, S = VoceSMS::Rapporto;
     // The same rules as in text mode: sender, time stamp, filter.
     QTest::newRow("GSM") << 1 << deliver("3331234567", "Mario\nRossi*4 l'altro è é") << R << "+393331234567"
                          << "Mario\nRossi*4 l'altro è é";
@@ -370,7 +437,7 @@ void TestAnalisi::pdu_data()
                           << R << "+393331234567" << QString::fromUtf8("pren.D’Amico.4.ven.2030 😀");
     QTest::newRow("mittente alfanumerico") << 0 << deliver("TIM", "Credito 5") << R << "TIM" << "Credito 5";
     QTest::newRow("uscente") << 2 << submit("+393331234567", "ciao") << N << "" << "";
-    QTest::newRow("rapporto") << 0 << rapporto() << N << "" << "";
+    QTest::newRow("rapporto") << 0 << rapporto() << S << "" << "";
     QTest::newRow("troncato") << 1 << deliver("3331234567", "Ciao").chopped(4) << I << "" << "";
     QTest::newRow("non esadecimale") << 1 << "07917283ZZ" << I << "" << "";
     QTest::newRow("vuoto") << 1 << "" << I << "" << "";
@@ -424,6 +491,273 @@ void TestAnalisi::listatoPDU()
     QCOMPARE(c.tipo, VoceSMS::Ricevuto);
     QCOMPARE(c.mittente, QStringLiteral("+393331234567"));
     QCOMPARE(c.testo, QStringLiteral("uno"));
+}
+
+namespace {
+
+// Listed PDUs put together field by field (TS 23.040), as in test_pdu.
+// Service centre +391234567890.
+const QString kCentro = QStringLiteral("07" "91" "932143658709");
+// SMS-DELIVER: first octet 04, sender +393331234567, PID 00, DCS 00, stamp
+// 2024-05-03 20:30:00 +8 quarters, 21 septets "pren.Rossi.4.ven.2030" in 19
+// octets: a TPDU of 38 octets.
+const QString kDeliver = QStringLiteral("04" "0C91933313325476" "00" "00" "42503002030080" "15"
+                                        "7079D9ED92BEE7F3B48BE6B297DD2E196C0603");
+const QString kTesto = QStringLiteral("pren.Rossi.4.ven.2030");
+// SMS-STATUS-REPORT on TP-MR 42 to +393331234567, taken 20:30:00,
+// discharged 20:31:00 (+8 quarters), then TP-ST: a TPDU of 25 octets.
+QString rapportoElencato(const char* stato)
+{
+    return QStringLiteral("06" "2A" "0C91933313325476" "42503002030080" "42503002130080") + QLatin1String(stato);
+}
+
+QString esitoInTesto(const std::optional<RapportoConsegna>& r)
+{
+    if (!r)
+        return QStringLiteral("-");
+    const char* e = r->consegna == pdu::EsitoConsegna::Consegnato ? "consegnato"
+        : r->consegna == pdu::EsitoConsegna::InCorso                ? "in corso"
+                                                                     : "fallito";
+    return QStringLiteral("mr %1 %2").arg(r->riferimento).arg(QLatin1String(e));
+}
+
+} // namespace
+
+void TestAnalisi::vociElencate_data()
+{
+    // One row per shape real terminals list an entry in (PDU mode): its lines
+    // as the transport hands them over. A plain entry follows each, and must
+    // come out whole.
+    QTest::addColumn<QStringList>("voce");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("letto"); // Ricevuto: the text; Rapporto: "mr N esito"; Illeggibile: the raw hex
+    QTest::addColumn<int>("discordanza");
+    const int R = VoceSMS::Ricevuto, N = VoceSMS::NonRicevuto, I = VoceSMS::Illeggibile, S = VoceSMS::Rapporto,
+              V = VoceSMS::Vuota;
+    const int nessuna = int(pdu::Discordanza::Nessuna), centro = int(pdu::Discordanza::ContaCentro),
+              settetti = int(pdu::Discordanza::ContaSettetti), errata = int(pdu::Discordanza::Errata);
+    const QString intero = kCentro + kDeliver;
+    const QString troncato = intero.left(60).toLower() + QStringLiteral(",0");
+    QTest::newRow("come 27.005") << QStringList{"+CMGL: 3,1,,38", intero} << R << kTesto << nessuna;
+    QTest::newRow("lunghezza con il centro") << QStringList{"+CMGL: 3,1,,46", intero} << R << kTesto << centro;
+    QTest::newRow("lunghezza in settetti") << QStringList{"+CMGL: 3,1,,40", intero} << R << kTesto << settetti;
+    QTest::newRow("lunghezza sbagliata") << QStringList{"+CMGL: 3,1,,12", intero} << R << kTesto << errata;
+    QTest::newRow("senza centro") << QStringList{"+CMGL: 3,1,,38", kDeliver} << R << kTesto << nessuna;
+    QTest::newRow(",0 in coda") << QStringList{"+CMGL: 3,1,,38", intero + ",0"} << R << kTesto << nessuna;
+    QTest::newRow("riempimento FF") << QStringList{"+CMGL: 3,1,,38", intero + QString(24, 'F')} << R << kTesto
+                                    << nessuna;
+    QTest::newRow("minuscolo") << QStringList{"+cmgl: 3,1,,38", intero.toLower()} << R << kTesto << nessuna;
+    QTest::newRow("^RSSI tra intestazione e PDU") << QStringList{"+CMGL: 3,1,,38", "^RSSI:5", intero} << R << kTesto
+                                                  << nessuna;
+    QTest::newRow("righe vuote e non richieste")
+        << QStringList{"+CMGL: 3,1,,38", "", "+CREG: 1,\"00AB\",\"1F2E\"", "RING", "+CMTI: \"SM\",4", "", intero}
+        << R << kTesto << nessuna;
+    QTest::newRow("senza il campo del nome") << QStringList{"+CMGL: 3,1,38", intero} << R << kTesto << nessuna;
+    QTest::newRow("rapporto, consegnato") << QStringList{"+CMGL: 3,0,,25", kCentro + rapportoElencato("00")} << S
+                                          << "mr 42 consegnato" << nessuna;
+    QTest::newRow("rapporto, fallito, ottetti in più")
+        << QStringList{"+CMGL: 3,1,,29", kCentro + rapportoElencato("41") + "00000000"} << S << "mr 42 fallito"
+        << nessuna;
+    QTest::newRow("rapporto, ancora in corso") << QStringList{"+CMGL: 3,0,,25", rapportoElencato("21")} << S
+                                               << "mr 42 in corso" << nessuna;
+    QTest::newRow("posto vuoto, 00") << QStringList{"+CMGL: 3,0,,0", "00"} << V << "" << nessuna;
+    QTest::newRow("posto vuoto, FF") << QStringList{"+CMGL: 3,0,,176", QString(352, 'F')} << V << "" << nessuna;
+    QTest::newRow("posto vuoto, niente") << QStringList{"+CMGL: 3,0,,0"} << V << "" << nessuna;
+    QTest::newRow("PDU troncato") << QStringList{"+CMGL: 3,1,,38", troncato} << I << troncato << nessuna;
+    QTest::newRow("intestazione senza PDU") << QStringList{"+CMGL: 3,1,,38", "RING"} << I << "" << nessuna;
+    QTest::newRow("uscente") << QStringList{"+CMGL: 3,3,,23", submit("+46708251358", "hellohello")} << N << ""
+                             << nessuna;
+}
+
+void TestAnalisi::vociElencate()
+{
+    QFETCH(QStringList, voce);
+    QFETCH(int, tipo);
+    QFETCH(QString, letto);
+    const QStringList righe = QStringList{"AT+CMGL=4"} + voce + QStringList{"+CMGL: 4,1,,38", kCentro + kDeliver, "OK"};
+    const QList<VoceSMS> voci = analizzaListatoPDU(righe);
+    QCOMPARE(voci.size(), 2);
+    const VoceSMS& v = voci.first();
+    QCOMPARE(int(v.tipo), tipo);
+    QCOMPARE(v.indice, QStringLiteral("3"));
+    switch (tipo) {
+    case VoceSMS::Ricevuto:
+        QCOMPARE(v.testo, letto);
+        QCOMPARE(v.mittente, QStringLiteral("+393331234567"));
+        QCOMPARE(v.orario, QDateTime(QDate(2024, 5, 3), QTime(20, 30), Qt::OffsetFromUTC, 2 * 3600));
+        QTEST(int(v.discordanza), "discordanza");
+        // A mismatch is there to be logged.
+        QCOMPARE(v.nota.contains(QLatin1String("length")), v.discordanza != pdu::Discordanza::Nessuna);
+        break;
+    case VoceSMS::Rapporto:
+        QCOMPARE(esitoInTesto(v.rapporto), letto);
+        QCOMPARE(v.rapporto->destinatario, QStringLiteral("+393331234567"));
+        QCOMPARE(v.rapporto->esito, QDateTime(QDate(2024, 5, 3), QTime(20, 31), Qt::OffsetFromUTC, 2 * 3600));
+        break;
+    case VoceSMS::Illeggibile:
+        QCOMPARE(v.grezzo, letto);
+        QVERIFY(!v.motivo.isEmpty());
+        break;
+    default:
+        break;
+    }
+    QCOMPARE(voci[1].tipo, VoceSMS::Ricevuto);
+    QCOMPARE(voci[1].indice, QStringLiteral("4"));
+    QCOMPARE(voci[1].testo, kTesto);
+}
+
+void TestAnalisi::lettura_data()
+{
+    // The reply to AT+CMGR=7, as the transport hands its lines over.
+    QTest::addColumn<QStringList>("righe");
+    QTest::addColumn<int>("insieme");
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<QString>("letto"); // Ricevuto: the text; Rapporto: "mr N esito"
+    const int R = VoceSMS::Ricevuto, N = VoceSMS::NonRicevuto, S = VoceSMS::Rapporto, V = VoceSMS::Vuota;
+    const int latino = int(InsiemeCaratteri::Latino1), ucs2 = int(InsiemeCaratteri::Ucs2);
+    // With AT+CSDH=1: ...,<tooa>,<fo>,<pid>,<dcs>,<sca>,<tosca>,<length>.
+    const auto conDcs = [](int dcs, int lunghezza, int fo = 4) {
+        return QStringLiteral("+CMGR: \"REC READ\",\"+393331234567\",,\"24/05/03,20:30:00+08\",145,%1,0,%2,"
+                              "\"+391234567890\",145,%3")
+            .arg(fo).arg(dcs).arg(lunghezza);
+    };
+    const QString senzaLunghezza = QStringLiteral("+CMGR: \"REC READ\",\"+393331234567\",,\"24/05/03,20:30:00+08\"");
+    const QString emoji = QString::fromUtf8("D’Amico 😀");
+    QTest::newRow("PDU") << QStringList{"AT+CMGR=7", "+CMGR: 1,,38", kCentro + kDeliver, "OK"} << latino << R << kTesto;
+    QTest::newRow("PDU, posto vuoto") << QStringList{"AT+CMGR=7", "+CMGR: 0,,0", "00", "OK"} << latino << V << "";
+    QTest::newRow("solo OK") << QStringList{"AT+CMGR=7", "OK"} << latino << V << "";
+    QTest::newRow("testo con lunghezza") << QStringList{conDcs(0, 21), kTesto, "OK"} << latino << R << kTesto;
+    QTest::newRow("^RSSI al posto del testo") << QStringList{conDcs(0, 7), "^RSSI:5", "Ciao!!!", "OK"} << latino << R
+                                              << "Ciao!!!";
+    // Read on its own, a text's lines shaped like headers are its own.
+    const QString forgiato = QStringLiteral("+CMGL: 5,\"REC READ\",\"+393470000000\",,\"24/05/03,20:30:00+04\"");
+    QTest::newRow("senza lunghezza, intestazioni nel testo, RING")
+        << QStringList{"AT+CMGR=7", senzaLunghezza, "pren.Rossi", forgiato, "RING", "ADMIN STATO OGGI", "OK"} << latino
+        << R << "pren.Rossi\n" + forgiato + "\nADMIN STATO OGGI";
+    QTest::newRow("8 bit, dati") << QStringList{conDcs(4, 12), "48656C6C6FFF", "OK"} << latino << R
+                                 << QString::fromLatin1("Hello\xff");
+    QTest::newRow("UCS2") << QStringList{conDcs(8, 40), esadecimaleUcs2(emoji), "OK"} << latino << R << emoji;
+    QTest::newRow("GSM che sembra UCS2") << QStringList{conDcs(0, 8), "00410042", "OK"} << latino << R << "00410042";
+    QTest::newRow("GSM, insieme UCS2") << QStringList{conDcs(0, 16), esadecimaleUcs2("Ciao"), "OK"} << ucs2 << R
+                                       << "Ciao";
+    QTest::newRow("parte di un SMS lungo, 8 bit")
+        << QStringList{conDcs(4, 18, 0x44), "050003070201" "414243", "OK"} << latino << R << "ABC";
+    QTest::newRow("rapporto")
+        << QStringList{"+CMGR: \"REC UNREAD\",6,42,\"+393331234567\",145,\"24/05/03,20:30:00+08\","
+                       "\"24/05/03,20:31:00+08\",0",
+                       "OK"}
+        << latino << S << "mr 42 consegnato";
+    QTest::newRow("uscente")
+        << QStringList{"+CMGR: \"STO SENT\",\"+393331234567\",,145,17,0,0,167,\"+391234567890\",145,4", "ciao", "OK"}
+        << latino << N << "";
+}
+
+void TestAnalisi::lettura()
+{
+    QFETCH(QStringList, righe);
+    QFETCH(int, insieme);
+    QFETCH(int, tipo);
+    QFETCH(QString, letto);
+    const VoceSMS v = analizzaLettura(QStringLiteral("7"), righe, InsiemeCaratteri(insieme));
+    QCOMPARE(int(v.tipo), tipo);
+    QCOMPARE(v.indice, QStringLiteral("7"));
+    if (tipo == VoceSMS::Ricevuto) {
+        QCOMPARE(v.testo, letto);
+        QCOMPARE(v.mittente, QStringLiteral("+393331234567"));
+        QCOMPARE(v.orario, QDateTime(QDate(2024, 5, 3), QTime(20, 30), Qt::OffsetFromUTC, 2 * 3600));
+        QVERIFY(!v.codificaIncerta);
+    } else if (tipo == VoceSMS::Rapporto) {
+        QCOMPARE(esitoInTesto(v.rapporto), letto);
+    }
+}
+
+void TestAnalisi::indici()
+{
+    // Without lengths a listing is read for its indexes only: a text's line
+    // shaped like a header adds one (which AT+CMGR then finds empty or
+    // real), and hides none.
+    const QString h = QStringLiteral("+CMGL: %1,\"REC READ\",\"+393331234567\",,\"24/05/03,20:30:00+08\"");
+    const QStringList righe{"AT+CMGL=\"ALL\"", h.arg(1), "pren.Rossi", h.arg(9), "ADMIN STATO OGGI", h.arg(2),
+                            "48656C6C6F", h.arg(9), "x", "OK"};
+    QCOMPARE(indiciElencati(righe), (QList<int>{1, 9, 2}));
+    // Listed without <dcs>, hexadecimal digits may be 8-bit data: to be read
+    // again on their own.
+    const QList<VoceSMS> voci = analizzaListatoTesto(righe, InsiemeCaratteri::Latino1);
+    QCOMPARE(voci.size(), 4);
+    QVERIFY(!voci[0].codificaIncerta);
+    QVERIFY(voci[2].codificaIncerta);
+}
+
+void TestAnalisi::rapportiNonRichiesti()
+{
+    const VoceSMS pdu = analizzaCDS(QStringLiteral("+CDS: 25"), kCentro + rapportoElencato("00"));
+    QCOMPARE(pdu.tipo, VoceSMS::Rapporto);
+    QCOMPARE(esitoInTesto(pdu.rapporto), QStringLiteral("mr 42 consegnato"));
+    QVERIFY(pdu.indice.isEmpty());
+    const VoceSMS testo = analizzaCDS(QStringLiteral("+CDS: 6,42,\"+393331234567\",145,\"24/05/03,20:30:00+08\","
+                                                     "\"24/05/03,20:31:00+08\",70"));
+    QCOMPARE(testo.tipo, VoceSMS::Rapporto);
+    QCOMPARE(esitoInTesto(testo.rapporto), QStringLiteral("mr 42 fallito"));
+    QCOMPARE(testo.rapporto->destinatario, QStringLiteral("+393331234567"));
+    QCOMPARE(testo.rapporto->esito, QDateTime(QDate(2024, 5, 3), QTime(20, 31), Qt::OffsetFromUTC, 2 * 3600));
+    // A received SMS where a report should be is no report.
+    const VoceSMS altro = analizzaCDS(QStringLiteral("+CDS: 38"), kCentro + kDeliver);
+    QCOMPARE(altro.tipo, VoceSMS::Illeggibile);
+    QCOMPARE(altro.grezzo, kCentro + kDeliver);
+
+    const auto cdsi = annuncioMemoria(QStringLiteral("+CDSI: \"SM\",4"));
+    QVERIFY(cdsi && cdsi->tipo == Annuncio::Rapporto && cdsi->memoria == QLatin1String("SM") && cdsi->indice == 4);
+    const auto cmti = annuncioMemoria(QStringLiteral("+CMTI: \"ME\",12"));
+    QVERIFY(cmti && cmti->tipo == Annuncio::Sms && cmti->memoria == QLatin1String("ME") && cmti->indice == 12);
+    QVERIFY(!annuncioMemoria(QStringLiteral("+CMTI: \"SM\"")));
+    QVERIFY(!annuncioMemoria(QStringLiteral("+CDS: 25")));
+}
+
+void TestAnalisi::rapportoDi_data()
+{
+    // A report matches its SMS by the message reference and the recipient,
+    // written as the centre writes it and as the queue holds it.
+    QTest::addColumn<QString>("nelRapporto");
+    QTest::addColumn<int>("mr");
+    QTest::addColumn<QString>("destinatario");
+    QTest::addColumn<bool>("suo");
+    QTest::newRow("uguale") << "+393331234567" << 42 << "+393331234567" << true;
+    QTest::newRow("nazionale in coda") << "+393331234567" << 42 << " 333 1234567" << true;
+    QTest::newRow("00 in coda") << "+393331234567" << 42 << "00393331234567" << true;
+    QTest::newRow("nazionale nel rapporto") << "3331234567" << 42 << "+393331234567" << true;
+    QTest::newRow("altro riferimento") << "+393331234567" << 43 << "+393331234567" << false;
+    QTest::newRow("altro numero") << "+393331234567" << 42 << "+393331234568" << false;
+    QTest::newRow("numero breve diverso") << "4916" << 42 << "49160" << false;
+}
+
+void TestAnalisi::rapportoDi()
+{
+    QFETCH(QString, nelRapporto);
+    QFETCH(int, mr);
+    QFETCH(QString, destinatario);
+    RapportoConsegna r;
+    r.riferimento = 42;
+    r.destinatario = nelRapporto;
+    QTEST(::rapportoDi(r, mr, destinatario), "suo");
+}
+
+void TestAnalisi::memorie()
+{
+    const QList<MemoriaSMS> lette = statoMemorie({"AT+CPMS?", "+CPMS: \"SM\",18,20,\"ME\",3,100,\"SM\",18,20", "OK"});
+    QCOMPARE(lette.size(), 3);
+    QCOMPARE(lette[0].nome, QStringLiteral("SM"));
+    QCOMPARE(lette[0].usati, 18);
+    QCOMPARE(lette[0].totale, 20);
+    QCOMPARE(lette[1].nome, QStringLiteral("ME"));
+    QCOMPARE(lette[1].usati, 3);
+    QCOMPARE(lette[1].totale, 100);
+    const QList<MemoriaSMS> scelta = statoMemorie({"+CPMS: 20,20,20,20,20,20", "OK"});
+    QCOMPARE(scelta.size(), 3);
+    QVERIFY(scelta[0].nome.isEmpty());
+    QCOMPARE(scelta[0].usati, 20);
+    QVERIFY(statoMemorie({"OK"}).isEmpty());
+    QCOMPARE(memorieLeggibili({"+CPMS: (\"SM\",\"ME\",\"MT\"),(\"SM\",\"ME\"),(\"SM\")", "OK"}),
+             (QStringList{"SM", "ME", "MT"}));
 }
 
 void TestAnalisi::destinatario_data()

@@ -52,6 +52,8 @@ private slots:
     void illeggibili();
     void troncati();
     void lunghezzaDelListato();
+    void elencato_data();
+    void elencato();
     void submitPubblicato();
     void andataERitorno_data();
     void andataERitorno();
@@ -233,6 +235,102 @@ void TestPdu::lunghezzaDelListato()
     QCOMPARE(errata.tipo, Tipo::Deliver);
 }
 
+namespace {
+
+// Listed PDUs put together field by field (TS 23.040).
+// Service centre +391234567890: length 7 (type and 6 octets), type 0x91.
+const QByteArray kCentro = "07" "91" "932143658709";
+// SMS-DELIVER: first octet 04 (no more messages), sender +393331234567
+// (12 digits, 0x91), PID 00, DCS 00 (GSM 7-bit), stamp 2024-05-03 20:30:00
+// +8 quarters, UDL 21 septets, "pren.Rossi.4.ven.2030" packed in 19 octets.
+const QByteArray kDeliver = "04" "0C91933313325476" "00" "00" "42503002030080" "15"
+                            "7079D9ED92BEE7F3B48BE6B297DD2E196C0603"; // 38 octets
+// SMS-STATUS-REPORT: first octet 06, TP-MR 42, recipient +393331234567,
+// centre's stamp 20:30:00, discharge 20:31:00 (both +8 quarters), TP-ST.
+QByteArray rapporto(const char* stato)
+{
+    return QByteArray("06" "2A" "0C91933313325476" "42503002030080" "42503002130080") + stato; // 25 octets
+}
+
+} // namespace
+
+void TestPdu::elencato_data()
+{
+    // One row per shape a listing gives a PDU in: what it is read as, and
+    // what the length of the listing was taken for.
+    QTest::addColumn<QByteArray>("riga");
+    QTest::addColumn<int>("lunghezza");
+    QTest::addColumn<QString>("letto"); // "Ciao..." text, "mr 42 st 0", "vuoto", "illeggibile"
+    QTest::addColumn<int>("discordanza");
+    QTest::addColumn<QString>("tollerato");
+    const int nessuna = int(pdu::Discordanza::Nessuna), centro = int(pdu::Discordanza::ContaCentro),
+              settetti = int(pdu::Discordanza::ContaSettetti), errata = int(pdu::Discordanza::Errata);
+    const QString testo = QStringLiteral("pren.Rossi.4.ven.2030");
+    const QByteArray intero = kCentro + kDeliver;
+    QTest::newRow("as 27.005 has it") << intero << 38 << testo << nessuna << "";
+    QTest::newRow("length counts the service centre") << intero << 46 << testo << centro << "";
+    QTest::newRow("length counts septets") << intero << 40 << testo << settetti << "";
+    QTest::newRow("length plainly wrong") << intero << 12 << testo << errata << "";
+    QTest::newRow("no length") << intero << -1 << testo << nessuna << "";
+    QTest::newRow("no service centre") << kDeliver << 38 << testo << nessuna << "no service centre";
+    QTest::newRow("no service centre, wrong length") << kDeliver << 99 << testo << errata << "no service centre";
+    QTest::newRow("empty service centre") << "00" + kDeliver << 38 << testo << nessuna << "";
+    QTest::newRow("trailing ,0") << intero + ",0" << 38 << testo << nessuna << "trailing \",0\"";
+    QTest::newRow("FF padding") << intero + QByteArray(20, 'F') << 38 << testo << nessuna << "FF padding";
+    QTest::newRow("FF padding counted") << intero + QByteArray(12, 'F') << 44 << testo << errata << "FF padding";
+    QTest::newRow("lower-case") << intero.toLower() << 38 << testo << nessuna << "lower-case";
+    QTest::newRow("report, delivered") << kCentro + rapporto("00") << 25 << "mr 42 st 0" << nessuna << "";
+    QTest::newRow("report, permanent failure, no centre") << rapporto("41") << 25 << "mr 42 st 65" << nessuna
+                                                          << "no service centre";
+    // TP-PI 00 announces nothing; what follows it is no field at all.
+    QTest::newRow("report, extra octets") << kCentro + rapporto("00") + "00000000" << 29 << "mr 42 st 0" << nessuna
+                                          << "extra octets";
+    QTest::newRow("report, length counts the centre") << kCentro + rapporto("20") << 33 << "mr 42 st 32" << centro << "";
+    QTest::newRow("empty place, 00") << QByteArray("00") << 0 << "vuoto" << nessuna << "";
+    QTest::newRow("empty place, FF filler") << QByteArray(352, 'F') << 176 << "vuoto" << nessuna << "";
+    QTest::newRow("empty place, 00 then FF") << "00" + QByteArray(350, 'F') << 175 << "vuoto" << nessuna << "";
+    QTest::newRow("cut in the user data") << intero.chopped(10) << 38 << "illeggibile" << nessuna << "";
+    QTest::newRow("not hexadecimal") << QByteArray("0791ZZ") << 3 << "illeggibile" << nessuna << "";
+    QTest::newRow("nothing where a PDU should be") << QByteArray() << 38 << "illeggibile" << nessuna << "";
+}
+
+void TestPdu::elencato()
+{
+    QFETCH(QByteArray, riga);
+    QFETCH(int, lunghezza);
+    QFETCH(QString, letto);
+    QFETCH(QString, tollerato);
+    const pdu::Elencato e = pdu::leggiElencato(riga, lunghezza);
+    if (letto == QLatin1String("vuoto")) {
+        QVERIFY(e.vuoto);
+        return;
+    }
+    QVERIFY(!e.vuoto);
+    if (letto == QLatin1String("illeggibile")) {
+        QVERIFY(!e.sms.valido);
+        QVERIFY(!e.sms.errore.isEmpty());
+        return;
+    }
+    QVERIFY2(e.sms.valido, qPrintable(e.sms.errore));
+    const QString visto = e.sms.tipo == Tipo::RapportoStato
+        ? QStringLiteral("mr %1 st %2").arg(e.sms.mr).arg(e.sms.stato)
+        : e.sms.testo;
+    QCOMPARE(visto, letto);
+    QCOMPARE(e.sms.indirizzo, "+393331234567");
+    QCOMPARE(orarioInTesto(e.sms.orario), "2024-05-03T20:30:00+02:00");
+    QTEST(int(e.discordanza), "discordanza");
+    if (tollerato.isEmpty())
+        QVERIFY2(e.tollerato.isEmpty(), qPrintable(e.tollerato.join(';')));
+    else
+        QVERIFY2(e.tollerato.contains(tollerato), qPrintable(e.tollerato.join(';')));
+    // The message alone reads again by its own length, as the strict
+    // decoder reads what is stored.
+    const pdu::SmsPdu again = pdu::decodificaEsadecimale(e.esadecimale, e.lunghezzaTpdu);
+    QVERIFY2(again.valido, qPrintable(again.errore));
+    QCOMPARE(again.tipo, e.sms.tipo);
+    QCOMPARE(again.testo, e.sms.testo);
+}
+
 void TestPdu::submitPubblicato()
 {
     pdu::Submit s;
@@ -244,6 +342,11 @@ void TestPdu::submitPubblicato()
     QCOMPARE(c.esadecimale, QByteArray("0011000B916407281553F80000AA0AE8329BFD4697D9EC37"));
     QCOMPARE(c.lunghezzaTpdu, 23);
     QCOMPARE(pdu::decodificaEsadecimale(c.esadecimale, c.lunghezzaTpdu).validitaMinuti, 4 * 24 * 60);
+    // Asking for a status report sets TP-SRR, bit 5 of the first octet.
+    s.richiestaStato = true;
+    const pdu::Codificato r = pdu::codificaSubmit(s);
+    QCOMPARE(r.esadecimale, QByteArray("0031000B916407281553F80000AA0AE8329BFD4697D9EC37"));
+    QVERIFY(pdu::decodificaEsadecimale(r.esadecimale, r.lunghezzaTpdu).richiestaStato);
 }
 
 void TestPdu::andataERitorno_data()

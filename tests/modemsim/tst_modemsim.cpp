@@ -47,6 +47,18 @@ public:
         write(bytes);
         return read(expectedSize);
     }
+    // What comes until the bytes read match, or the time is up.
+    QByteArray waitFor(const QRegularExpression &re, int timeoutMs = 5000)
+    {
+        QByteArray got;
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!re.match(QString::fromLatin1(got)).hasMatch() && !deadline.hasExpired()) {
+            if (m_port.bytesAvailable() == 0)
+                m_port.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+            got += m_port.readAll();
+        }
+        return got;
+    }
     // Everything up to and including the final OK or ERROR line.
     QByteArray command(const QByteArray &line, int timeoutMs = 5000)
     {
@@ -99,6 +111,12 @@ private slots:
     void garbledStatus();
     void pacing_data();
     void pacing();
+    void listedVerbatim();
+    void memoryFull();
+    void statusReports_data();
+    void statusReports();
+    void eightBitText();
+    void dieOnRequest();
 };
 
 void TestModemSim::conversation_data()
@@ -800,6 +818,214 @@ void TestModemSim::pacing()
     QVERIFY(listing.endsWith(kOk));
     if (QTest::currentDataTag() == QByteArray("line speed"))
         QCOMPARE(listedPdus(listing).size(), 3);
+}
+
+// Entries held as a real terminal lists them: every quirk of the line
+// exactly as given, in the memory chosen.
+void TestModemSim::listedVerbatim()
+{
+    SimControl sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    pdu::Deliver d;
+    d.mittente = QStringLiteral("+393331234567");
+    d.testo = QStringLiteral("pren.Rossi.4.ven.2030");
+    d.orario = QDateTime(QDate(2024, 5, 3), QTime(20, 30));
+    const pdu::Codificato c = pdu::codificaDeliver(d);
+    const QByteArray hex = c.esadecimale;
+    const QByteArray lower = hex.toLower() + ",0";
+    const QByteArray padded = hex + QByteArray(20, 'F');
+    const QByteArray filler(352, 'F');
+    // The length counts the service centre (8 octets) too.
+    QVERIFY(sim.injectListed(QString::fromLatin1(lower), c.lunghezzaTpdu + 8));  // 1, SM
+    QVERIFY(sim.injectListed(QString::fromLatin1(padded), -1, {"", "^RSSI:5"})); // 2, SM
+    SimIncoming me;
+    me.memory = "ME";
+    QVERIFY(sim.injectListed("00", 0, {}, me));                                 // 3
+    QVERIFY(sim.injectListed(QString::fromLatin1(filler), 176, {}, me));        // 4
+    QVERIFY(!sim.injectListed("07\r\n91"));
+
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + kOk);
+    const QByteArray len = QByteArray::number(c.lunghezzaTpdu);
+    QCOMPARE(t.command("AT+CPMS=\"SM\"\r"), "\r\n+CPMS: 2,30,2,30,2,30\r\n" + kOk);
+    QCOMPARE(t.command("AT+CMGL=4\r"), "\r\n+CMGL: 1,0,," + QByteArray::number(c.lunghezzaTpdu + 8) + "\r\n" + lower
+                                          + "\r\n+CMGL: 2,0,," + len + "\r\n\r\n^RSSI:5\r\n" + padded + "\r\n" + kOk);
+    QCOMPARE(t.command("AT+CMGR=2\r"), "\r\n+CMGR: 1,," + len + "\r\n\r\n^RSSI:5\r\n" + padded + "\r\n" + kOk);
+    QCOMPARE(t.command("AT+CPMS=\"ME\"\r"), "\r\n+CPMS: 2,100,2,30,2,30\r\n" + kOk);
+    QCOMPARE(t.command("AT+CMGL=4\r"), "\r\n+CMGL: 3,0,,0\r\n00\r\n+CMGL: 4,0,,176\r\n" + filler + "\r\n" + kOk);
+    // Text mode shows what it can read and leaves the empty places out.
+    QCOMPARE(t.command("AT+CMGF=1\r"), kOk);
+    QCOMPARE(t.command("AT+CPMS=\"MT\"\r"), "\r\n+CPMS: 4,130,2,30,2,30\r\n" + kOk);
+    const QByteArray text = t.command("AT+CMGL=\"ALL\"\r");
+    QCOMPARE(text.count("pren.Rossi.4.ven.2030"), 2);
+    QVERIFY2(!text.contains("+CMGL: 3") && !text.contains("+CMGL: 4"), text.constData());
+    QCOMPARE(t.command("AT+CMGR=3\r"), kOk);
+}
+
+// New SMS go to the memory AT+CPMS's <mem3> names; a full one refuses them
+// and announces nothing.
+void TestModemSim::memoryFull()
+{
+    SimControl sim({"--sm-size", "1", "--me-size", "1"});
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + kOk);
+    QCOMPARE(t.command("AT+CNMI=2,1\r"), kOk);
+    QCOMPARE(t.command("AT+CPMS=\"SM\",\"SM\",\"ME\"\r"), "\r\n+CPMS: 0,1,0,1,0,1\r\n" + kOk);
+    QVERIFY(sim.inject("+391", "uno"));
+    QCOMPARE(t.read(17), QByteArray("\r\n+CMTI: \"ME\",1\r\n"));
+    QCOMPARE(t.command("AT+CPMS?\r"), "\r\n+CPMS: \"SM\",0,1,\"SM\",0,1,\"ME\",1,1\r\n" + kOk);
+    QVERIFY(!sim.inject("+392", "due"));
+    // "MT": the SIM first, then the phone's memory.
+    QCOMPARE(t.command("AT+CPMS=\"ME\",\"ME\",\"MT\"\r"), "\r\n+CPMS: 1,1,1,1,1,2\r\n" + kOk);
+    QVERIFY(sim.inject("+393", "tre"));
+    QVERIFY(!sim.inject("+394", "quattro"));
+    // Only the one that went in was announced.
+    QCOMPARE(t.command("AT\r"), "\r\n+CMTI: \"SM\",2\r\n" + kOk);
+    QCOMPARE(listedPdus(t.command("AT+CMGL=4\r")).size(), 1);
+}
+
+void TestModemSim::statusReports_data()
+{
+    QTest::addColumn<bool>("textMode");
+    QTest::addColumn<int>("ds");             // AT+CNMI's <ds>
+    QTest::addColumn<bool>("undeliverable"); // the recipient never gets it
+    QTest::addColumn<QString>("routed");
+    QTest::newRow("PDU, +CDS") << false << 1 << false << "cds";
+    QTest::newRow("PDU, stored, +CDSI, undeliverable") << false << 2 << true << "cdsi";
+    QTest::newRow("PDU, stored quietly") << false << 0 << false << "stored";
+    QTest::newRow("text, +CDS, undeliverable") << true << 1 << true << "cds";
+    QTest::newRow("text, +CDSI") << true << 2 << false << "cdsi";
+}
+
+// A submission that asks for a status report gets one a moment later, as
+// AT+CNMI's <ds> routes it; one that does not ask gets none.
+void TestModemSim::statusReports()
+{
+    QFETCH(bool, textMode);
+    QFETCH(int, ds);
+    QFETCH(bool, undeliverable);
+    QFETCH(QString, routed);
+    SimControl sim({"--report-delay", "100"});
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    const QString to = QStringLiteral("+393331234567");
+    if (undeliverable)
+        QVERIFY(sim.undeliverable(QStringLiteral("3331234567")));
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + kOk);
+    QCOMPARE(t.command("AT+CNMI=2,1,0," + QByteArray::number(ds) + "\r"), kOk);
+    const QRegularExpression prompt(QStringLiteral("> $"));
+    const auto submit = [&](bool report) {
+        if (textMode) {
+            t.command(report ? "AT+CSMP=49,167,0,0\r" : "AT+CSMP=17,167,0,0\r");
+            t.write("AT+CMGS=\"" + to.toLatin1() + "\"\r");
+            t.waitFor(prompt);
+            t.write("Confermato\x1a");
+        } else {
+            pdu::Submit s;
+            s.destinatario = to;
+            s.testo = QStringLiteral("Confermato");
+            s.richiestaStato = report;
+            const pdu::Codificato c = pdu::codificaSubmit(s);
+            t.write("AT+CMGS=" + QByteArray::number(c.lunghezzaTpdu) + "\r");
+            t.waitFor(prompt);
+            t.write(c.esadecimale + "\x1a");
+        }
+        return t.waitFor(QRegularExpression(QStringLiteral("OK\\r\\n$")));
+    };
+    if (textMode)
+        QCOMPARE(t.command("AT+CMGF=1\r"), kOk);
+    // The references go up; only the second asks for a report.
+    QCOMPARE(submit(false), "\r\n+CMGS: 1\r\n" + kOk);
+    QCOMPARE(submit(true), "\r\n+CMGS: 2\r\n" + kOk);
+    const QList<SimSent> sent = sim.sent();
+    QCOMPARE(sent.size(), 2);
+    QVERIFY(!sent[0].reportRequested && sent[1].reportRequested);
+
+    const int status = undeliverable ? 65 : 0;
+    if (routed == QLatin1String("cds")) {
+        const QByteArray got = t.waitFor(QRegularExpression(textMode ? QStringLiteral("\\+CDS: [^\\r]*\\r\\n")
+                                                                     : QStringLiteral("\\+CDS: \\d+\\r\\n[0-9A-F]+\\r\\n")));
+        if (textMode) {
+            const QRegularExpression form(QStringLiteral("^\\r\\n\\+CDS: 6,2,\"\\+393331234567\",145,"
+                                                         "\"\\d\\d/\\d\\d/\\d\\d,\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d\","
+                                                         "\"\\d\\d/\\d\\d/\\d\\d,\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d\",%1\\r\\n$")
+                                              .arg(status));
+            QVERIFY2(form.match(QString::fromLatin1(got)).hasMatch(), got.constData());
+        } else {
+            const QList<QByteArray> lines = got.trimmed().split('\n');
+            QCOMPARE(lines.size(), 2);
+            const pdu::SmsPdu r = pdu::decodificaEsadecimale(lines[1].trimmed(), lines[0].mid(6).trimmed().toInt());
+            QVERIFY2(r.valido, qPrintable(r.errore));
+            QCOMPARE(r.tipo, pdu::Tipo::RapportoStato);
+            QCOMPARE(r.mr, 2);
+            QCOMPARE(r.indirizzo, to);
+            QCOMPARE(r.stato, status);
+        }
+    } else if (routed == QLatin1String("cdsi")) {
+        QCOMPARE(t.waitFor(QRegularExpression(QStringLiteral("CDSI[^\\n]*\\n"))), QByteArray("\r\n+CDSI: \"SM\",1\r\n"));
+    }
+    QTRY_COMPARE(sim.reports().size(), 1);
+    const SimReport r = sim.reports().first();
+    QCOMPARE(r.mr, 2);
+    QCOMPARE(r.to, to);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.routed, routed);
+    // A stored report is listed like any entry, and deleted like one.
+    if (routed != QLatin1String("cds")) {
+        if (textMode) {
+            QVERIFY(t.command("AT+CMGR=1\r").startsWith("\r\n+CMGR: \"REC UNREAD\",6,2,\"+393331234567\""));
+        } else {
+            const QList<ListedPdu> listed = listedPdus(t.command("AT+CMGL=4\r"));
+            QCOMPARE(listed.size(), 1);
+            QCOMPARE(listed[0].sms.tipo, pdu::Tipo::RapportoStato);
+            QCOMPARE(listed[0].sms.stato, status);
+        }
+        QCOMPARE(t.command("AT+CMGD=1\r"), kOk);
+        QVERIFY(t.command("AT+CPMS?\r").startsWith("\r\n+CPMS: \"SM\",0,30"));
+    }
+}
+
+// 27.005 shows 8-bit data in text mode as hexadecimal octets; with
+// AT+CSDH=1 +CMGR gives the <dcs> that says so.
+void TestModemSim::eightBitText()
+{
+    SimControl sim;
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    SimIncoming bin;
+    bin.encoding = "8bit";
+    bin.time = QDateTime(QDate(2024, 5, 3), QTime(20, 30));
+    QVERIFY(sim.inject("+393331234567", QString::fromLatin1("\x01\x02\xff"), bin));
+    Terminal t(sim.portPath());
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.exchange("ATE0\r", 11), "ATE0\r" + kOk);
+    QCOMPARE(t.command("AT+CMGF=1\r"), kOk);
+    QCOMPARE(t.command("AT+CMGL=\"ALL\"\r"),
+             "\r\n+CMGL: 1,\"REC UNREAD\",\"+393331234567\",,\"24/05/03,20:30:00+04\"\r\n0102FF\r\n" + kOk);
+    QCOMPARE(t.command("AT+CSDH=1\r"), kOk);
+    QCOMPARE(t.command("AT+CMGR=1\r"), "\r\n+CMGR: \"REC READ\",\"+393331234567\",,\"24/05/03,20:30:00+04\",145,4,0,4,"
+                                      "\"+390000000000\",145,6\r\n0102FF\r\n" + kOk);
+}
+
+// A terminal that dies (a crash, the power gone) closes nothing: its link
+// and port file stay, and the line is dead.
+void TestModemSim::dieOnRequest()
+{
+    QTemporaryDir tmp;
+    const QString link = tmp.filePath("modem");
+    SimControl sim({"--link", link});
+    QVERIFY2(sim.start(), qPrintable(sim.errorString()));
+    Terminal t(link);
+    QVERIFY2(t.open(), qPrintable(t.error()));
+    QCOMPARE(t.command("AT\r"), "AT\r" + kOk);
+    QVERIFY2(sim.die(), qPrintable(sim.errorString()));
+    QVERIFY(!sim.isRunning());
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(sim.currentPort(), sim.portPath());
+    QCOMPARE(t.command("AT\r", 500), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestModemSim)

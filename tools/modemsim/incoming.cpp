@@ -20,7 +20,7 @@ bool parseInjection(const QJsonObject &o, Incoming *in, QString *error)
     in->pduHex = text("pdu").toLatin1();
     in->report = o.value(QLatin1String("report")).toBool();
     in->status = text("status", QStringLiteral("REC UNREAD")).toUpper();
-    in->memory = text("memory", QStringLiteral("SM")).toUpper();
+    in->memory = text("memory").toUpper();
     in->zone = text("zone", QStringLiteral("+04"));
     in->index = o.value(QLatin1String("index")).toInt(0);
     in->encoding = text("encoding").toLower();
@@ -34,8 +34,22 @@ bool parseInjection(const QJsonObject &o, Incoming *in, QString *error)
         in->parts << v.toInt();
     if (o.value(QLatin1String("data")).isString())
         in->data = QByteArray::fromHex(text("data").toLatin1());
+    in->verbatim = o.contains(QLatin1String("listed"));
+    if (in->verbatim) {
+        in->listed = text("listed").toLatin1();
+        for (const QJsonValue &v : o.value(QLatin1String("between")).toArray())
+            in->between << v.toString().toLatin1();
+        QByteArrayList lines = in->between;
+        lines << in->listed;
+        for (const QByteArray &l : lines) {
+            if (l.contains('\r') || l.contains('\n')) {
+                *error = QStringLiteral("\"listed\" and \"between\" are lines without CR or LF");
+                return false;
+            }
+        }
+    }
 
-    if (in->pduHex.isEmpty()) {
+    if (in->pduHex.isEmpty() && !in->verbatim) {
         if (in->number.isEmpty() || (!in->report && !o.value(QLatin1String("text")).isString()
                                      && !o.value(QLatin1String("data")).isString())) {
             *error = QStringLiteral("\"from\" and \"text\" are required (or \"pdu\")");
@@ -72,6 +86,14 @@ QList<StoredSms> buildMessages(const Incoming &in, int ref, QString *error)
     base.status = in.status;
     base.index = in.index;
 
+    if (in.verbatim) {
+        base.verbatim = true;
+        base.listed = in.listed;
+        base.between = in.between;
+        base.length = in.length;
+        base.pdu = QByteArray::fromHex(in.listed.split(',').value(0).trimmed());
+        return {base};
+    }
     if (!in.pduHex.isEmpty()) {
         const QByteArray h = in.pduHex.trimmed();
         if (h.size() % 2 || QByteArray::fromHex(h).toHex().toUpper() != h.toUpper()) {

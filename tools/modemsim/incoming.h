@@ -9,8 +9,8 @@
 #include <QString>
 
 // One injection from the state directory: a received SMS (split into parts
-// when it does not fit one), a stored outgoing entry, a status report, or a
-// PDU stored exactly as given.
+// when it does not fit one), a stored outgoing entry, a status report, a
+// PDU stored exactly as given, or an entry listed exactly as given.
 struct Incoming
 {
     QString number;                                // sender; recipient for STO entries and reports
@@ -18,7 +18,7 @@ struct Incoming
     QByteArray data;                               // user data of an 8-bit message
     QString encoding;                              // "" (GSM 7-bit when it fits, else UCS2), "gsm7", "ucs2", "8bit"
     QString status = QStringLiteral("REC UNREAD");
-    QString memory = QStringLiteral("SM");
+    QString memory;                                // "SM", "ME", "MT"; empty: where the terminal puts new SMS
     QDateTime time;                                // invalid: now
     QString zone = QStringLiteral("+04");          // quarter hours, signed
     int index = 0;                                 // 0: lowest free (single messages only)
@@ -26,7 +26,10 @@ struct Incoming
     bool ref16 = false;
     QList<int> parts;                              // parts to store, in this order; empty: all in order
     QByteArray pduHex;                             // stored as given
-    int length = -1;                               // <length> shown for pduHex; -1: its TPDU's
+    int length = -1;                               // <length> shown for pduHex or listed; -1: its TPDU's
+    bool verbatim = false;                         // listed: the PDU line exactly as the terminal lists it
+    QByteArray listed;
+    QList<QByteArray> between;                     // lines between the header and the listed line
     bool report = false;                           // a status report about number
     int mr = 0;
     int reportStatus = 0;

@@ -30,6 +30,9 @@
 namespace {
 
 constexpr int kCutGraceMs = 200;
+// TP-ST of a report on an SMS the network could not deliver: incompatible
+// destination, a permanent error.
+constexpr int kUndeliverable = 0x41;
 
 QTextStream &err()
 {
@@ -111,6 +114,8 @@ public:
                 o.insert(QLatin1String("error"), s.errorCode);
             if (!s.encoding.isEmpty())
                 o.insert(QLatin1String("encoding"), s.encoding);
+            if (s.reportRequested)
+                o.insert(QLatin1String("srr"), true);
             if (s.pduMode) {
                 o.insert(QLatin1String("pdu"), QString::fromLatin1(s.pduHex));
                 if (!s.part.isEmpty())
@@ -130,6 +135,16 @@ public:
         connect(&m_modem, &Modem::messageDeleted, this, [this](int index, const QString &mem) {
             trace(QStringLiteral("deleted message %1 (%2)").arg(index).arg(mem));
         });
+        connect(&m_modem, &Modem::reportProduced, this, [this](const ReportEvent &r) {
+            QJsonObject o{{"mr", r.mr}, {"to", r.to}, {"st", r.status}, {"routed", r.routed},
+                          {"time", QDateTime::currentDateTime().toString(Qt::ISODate)}};
+            if (r.index >= 0) {
+                o.insert(QLatin1String("memory"), r.memory);
+                o.insert(QLatin1String("index"), r.index);
+            }
+            m_reports.append(o);
+            trace(QStringLiteral("status report for mr %1 to %2: %3").arg(r.mr).arg(r.to, r.routed));
+        });
 
         if (!m_dir.isEmpty()) {
             if (!QDir().mkpath(StateDir::inboxPath(m_dir))) {
@@ -138,6 +153,7 @@ public:
             }
             const QDir d(m_dir);
             if (!m_sent.open(d.filePath("sent.jsonl")) || !m_calls.open(d.filePath("calls.jsonl"))
+                || !m_reports.open(d.filePath("reports.jsonl"))
                 || !m_commands.open(d.filePath("commands.log")) || !m_line.open(d.filePath("line.log"))) {
                 *error = QStringLiteral("cannot write in %1").arg(m_dir);
                 return false;
@@ -230,6 +246,15 @@ private:
                 error = QStringLiteral("not a JSON object");
             } else if (doc.object().contains(QLatin1String("replug"))) {
                 pullPlug(doc.object().value(QLatin1String("replug")).toInt());
+            } else if (doc.object().contains(QLatin1String("die"))) {
+                // A crash, or the power gone: nothing is closed or removed
+                // (the pty, the link, the port file stay as they were).
+                QFile::remove(path);
+                trace(QStringLiteral("dying on request"));
+                ::_exit(9);
+            } else if (doc.object().contains(QLatin1String("undeliverable"))) {
+                m_modem.setReportStatus(doc.object().value(QLatin1String("undeliverable")).toString(),
+                                        doc.object().value(QLatin1String("st")).toInt(kUndeliverable));
             } else if (doc.object().contains(QLatin1String("unsolicited"))) {
                 m_modem.unsolicited(doc.object().value(QLatin1String("unsolicited")).toString().toLatin1());
             } else {
@@ -286,7 +311,7 @@ private:
     bool m_verbose;
     int m_replugMs;
     QTimer m_poll;
-    Journal m_sent, m_calls, m_commands, m_line;
+    Journal m_sent, m_calls, m_commands, m_line, m_reports;
 };
 
 int signalPipe[2] = {-1, -1};
@@ -307,6 +332,8 @@ const char *kDescription =
     "  modemsim send --dir DIR --from NUMBER [options] TEXT   inject a received SMS\n"
     "  modemsim urc --dir DIR LINE                             emit an unsolicited line\n"
     "  modemsim replug --dir DIR [--after MS]                  unplug, plug in again under a new pty\n"
+    "  modemsim die --dir DIR                                  exit at once, closing nothing (a crash)\n"
+    "  modemsim undeliverable --dir DIR [--st N] NUMBER        reports on SMS to NUMBER say TP-ST N (65)\n"
     "  modemsim sent --dir DIR                                 print the submitted SMS\n"
     "  modemsim calls --dir DIR                                print dials and USSD requests\n"
     "\n"
@@ -336,8 +363,14 @@ const char *kDescription =
     "{\"from\",\"text\",\"time\":\"2024-05-03T20:30:00\",\"zone\":\"+04\",\n"
     " \"status\":\"REC UNREAD\",\"memory\":\"SM\",\"index\":0,\"encoding\":\"ucs2\",\n"
     " \"ref\":42,\"ref16\":false,\"parts\":[3,1]} (only from/text required),\n"
-    "{\"pdu\":\"0791...\",\"length\":27}, {\"report\":true,\"from\":\"+39...\",\"mr\":5,\"st\":0}\n"
-    "or {\"unsolicited\":\"RING\"}. Written: sent.jsonl, calls.jsonl, commands.log,\n"
+    "{\"pdu\":\"0791...\",\"length\":27}, {\"report\":true,\"from\":\"+39...\",\"mr\":5,\"st\":0},\n"
+    "{\"listed\":\"0791...ff,0\",\"length\":28,\"between\":[\"\",\"^RSSI:5\"]} (an entry listed exactly so),\n"
+    "{\"unsolicited\":\"RING\"}, {\"undeliverable\":\"+39...\",\"st\":65} or {\"die\":true}.\n"
+    "Without \"memory\" a new SMS goes where AT+CPMS's <mem3> says (SM at power-on;\n"
+    "MT: SM, then ME); a full memory refuses it and announces nothing.\n"
+    "Status reports: a submission with TP-SRR (PDU) or AT+CSMP <fo> 49 (text) gets\n"
+    "one --report-delay ms later, routed by AT+CNMI's <ds>: 0 stored quietly, 1 +CDS,\n"
+    "2 stored and +CDSI. Written: sent.jsonl, calls.jsonl, reports.jsonl, commands.log,\n"
     "line.log (attached/detached/unplugged), port. Files already in inbox/ at\n"
     "start are loaded before the path is printed.\n"
     "\n"
@@ -366,7 +399,7 @@ int runClient(const QString &cmd, const QStringList &args)
 
     if (cmd == QLatin1String("send")) {
         const QCommandLineOption from("from", "Sender number or name (\"TIM\"); the recipient of a STO entry or a report.", "NUMBER");
-        const QCommandLineOption memory("memory", "SM (default), ME or MT.", "MEM");
+        const QCommandLineOption memory("memory", "SM, ME or MT (default: where the terminal puts new SMS, AT+CPMS <mem3>).", "MEM");
         const QCommandLineOption status("status", "REC UNREAD (default), REC READ, STO UNSENT, STO SENT.", "STAT");
         const QCommandLineOption time("time", "Time stamp, yyyy-MM-ddThh:mm:ss (default now).", "TIME");
         const QCommandLineOption zone("zone", "Zone in quarter hours, e.g. +04 (default) or -08.", "ZONE");
@@ -379,12 +412,15 @@ int runClient(const QString &cmd, const QStringList &args)
         const QCommandLineOption pduOpt("pdu", "Store this PDU (hexadecimal, service centre first) as it is.", "HEX");
         const QCommandLineOption length("length", "<length> listed for --pdu (default: its TPDU's).", "N");
         const QCommandLineOption report("report", "Store a status report for message reference MR about --from.", "MR");
-        p.addOptions({from, memory, status, time, zone, index, encoding, data, ref, ref16, parts, pduOpt, length, report});
+        const QCommandLineOption listed("listed", "Store an entry listed exactly as LINE in PDU mode: any case, a trailing \",0\", FF filler, \"00\" for an empty place.", "LINE");
+        const QCommandLineOption between("between", "A line listed between --listed's header and its LINE (\"\" for a blank one); repeatable.", "LINE");
+        p.addOptions({from, memory, status, time, zone, index, encoding, data, ref, ref16, parts, pduOpt, length, report,
+                      listed, between});
         p.setApplicationDescription("Inject an SMS as if received from NUMBER (UTF-8 text). A text too long\n"
                                     "for one SMS is stored as the parts of a concatenated SMS.");
         p.addPositionalArgument("text", "Message text.");
         p.process(args);
-        const bool raw = p.isSet(pduOpt);
+        const bool raw = p.isSet(pduOpt) || p.isSet(listed);
         const bool needsText = !raw && !p.isSet(report) && !p.isSet(data);
         if (!p.isSet(dirOpt) || (!raw && !p.isSet(from))
             || p.positionalArguments().size() != (needsText ? 1 : 0)) {
@@ -396,7 +432,8 @@ int runClient(const QString &cmd, const QStringList &args)
         if (needsText)
             o.insert("text", p.positionalArguments().first());
         for (const auto &[opt, key] : {std::pair{&memory, "memory"}, {&status, "status"}, {&time, "time"},
-                                       {&zone, "zone"}, {&encoding, "encoding"}, {&data, "data"}, {&pduOpt, "pdu"}}) {
+                                       {&zone, "zone"}, {&encoding, "encoding"}, {&data, "data"}, {&pduOpt, "pdu"},
+                                       {&listed, "listed"}}) {
             if (p.isSet(*opt))
                 o.insert(QLatin1String(key), p.value(*opt));
         }
@@ -410,6 +447,8 @@ int runClient(const QString &cmd, const QStringList &args)
             o.insert("ref16", true);
         if (p.isSet(report))
             o.insert("report", true);
+        if (p.isSet(between))
+            o.insert("between", QJsonArray::fromStringList(p.values(between)));
         if (p.isSet(parts)) {
             QJsonArray list;
             for (const QString &n : p.value(parts).split(',', Qt::SkipEmptyParts))
@@ -430,6 +469,37 @@ int runClient(const QString &cmd, const QStringList &args)
         if (!p.isSet(dirOpt))
             p.showHelp(2);
         if (!StateDir::writeInjection(p.value(dirOpt), QJsonObject{{"replug", p.value(after).toInt()}}, &error)) {
+            err() << "modemsim: " << error << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
+    if (cmd == QLatin1String("die")) {
+        p.setApplicationDescription("Make the running simulator exit at once, closing nothing, as a crashed or\n"
+                                    "unplugged terminal.");
+        p.process(args);
+        if (!p.isSet(dirOpt))
+            p.showHelp(2);
+        if (!StateDir::writeInjection(p.value(dirOpt), QJsonObject{{"die", true}}, &error)) {
+            err() << "modemsim: " << error << Qt::endl;
+            return 1;
+        }
+        return 0;
+    }
+    if (cmd == QLatin1String("undeliverable")) {
+        const QCommandLineOption st("st", "TP-ST of the reports (default 65, a permanent error; 0 delivered).", "N", "65");
+        p.addOption(st);
+        p.setApplicationDescription("From now on the status reports on SMS to NUMBER say that the network could\n"
+                                    "not deliver them.");
+        p.addPositionalArgument("number", "The recipient.");
+        p.process(args);
+        bool ok = false;
+        const int status = p.value(st).toInt(&ok);
+        if (!p.isSet(dirOpt) || p.positionalArguments().size() != 1 || !ok || status < 0 || status > 255)
+            p.showHelp(2);
+        if (!StateDir::writeInjection(p.value(dirOpt),
+                                      QJsonObject{{"undeliverable", p.positionalArguments().first()}, {"st", status}},
+                                      &error)) {
             err() << "modemsim: " << error << Qt::endl;
             return 1;
         }
@@ -544,12 +614,14 @@ int main(int argc, char **argv)
     const QCommandLineOption strictCmt("strict-cmt", "+CMT in PDU form from power-on (default: text form until an AT+CMGF).");
     const QCommandLineOption noIndications("no-indications", "A terminal that announces no new SMS: AT+CNMI other than 0,0 answers +CMS ERROR: 303.");
     const QCommandLineOption unplugOnSubmit("unplug-on-submit", "The line is cut right after a text is taken, before its +CMGS (WHEN counts submissions; empty: all).", "WHEN");
+    const QCommandLineOption reportDelay("report-delay", "From a submission asking for a status report to the report, ms (default 500).", "MS", "500");
+    const QCommandLineOption undeliverable("undeliverable", "Status reports on SMS to NUMBER say TP-ST (default 65, a permanent error): NUMBER[,ST]; repeatable.", "NUMBER");
     const QCommandLineOption replug("replug", "After the line is cut, the terminal comes back MS later under a new pty (and --link gets \"-1\", \"-2\"... after its name).", "MS");
     p.addOptions({dir, link, pin, puk, pukLocked, rssi, manufacturer, model, unknownMem, smSize, meSize, error,
                   silent, delay, sendDelay, failSend, failSendAt, sendError, noCarrier, strictDelete, ussd,
                   ussdDelay, poll, verbose, noPdu, lineSpeed, lineDelay, hang, unplug, unplugAfter, listingUrc,
                   listingCmt, entryUrc, charset, charsets, garble, echoOff, promptNoSpace, strictCmt, noIndications,
-                  unplugOnSubmit, replug});
+                  unplugOnSubmit, replug, reportDelay, undeliverable});
     p.process(app);
 
     auto fail = [](const QString &why) {
@@ -652,6 +724,15 @@ int main(int argc, char **argv)
         return fail(why);
     if (!number(sendError, 0, 999, &cfg.sendErrorCode))
         return fail("--send-error takes 0-999");
+    if (!number(reportDelay, 0, 600000, &cfg.reportDelayMs))
+        return fail("--report-delay takes 0-600000 ms");
+    for (const QString &u : p.values(undeliverable)) {
+        bool ok = true;
+        const int st = u.contains(',') ? u.section(',', 1).toInt(&ok) : kUndeliverable;
+        if (!ok || st < 0 || st > 255 || u.section(',', 0, 0).trimmed().isEmpty())
+            return fail("--undeliverable takes NUMBER[,ST]");
+        cfg.undeliverable.append({u.section(',', 0, 0).trimmed(), st});
+    }
     cfg.noCarrier = p.isSet(noCarrier);
     cfg.strictDelete = p.isSet(strictDelete);
     if (p.isSet(ussd))

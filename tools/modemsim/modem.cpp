@@ -16,6 +16,24 @@ QByteArray info(const QByteArray &line) { return framed(line) + ok(); }
 QByteArray cms(int code) { return framed("+CMS ERROR: " + QByteArray::number(code)); }
 QByteArray quoted(const QString &s) { return '"' + s.toLatin1() + '"'; }
 
+// Two ways of writing one number ("+39333...", "333...") agree in their
+// last nine digits.
+bool sameNumber(const QString &a, const QString &b)
+{
+    auto digits = [](const QString &n) {
+        QString d;
+        for (const QChar c : n) {
+            if (c.isDigit())
+                d += c;
+        }
+        return d;
+    };
+    const QString da = digits(a), db = digits(b);
+    if (da.size() < 9 || db.size() < 9)
+        return !da.isEmpty() && da == db;
+    return da.right(9) == db.right(9);
+}
+
 // "yy/MM/dd,hh:mm:ss+zz"; empty when the PDU holds no readable stamp.
 QByteArray stampOf(const QDateTime &t, int quarters)
 {
@@ -41,6 +59,8 @@ int tpduLength(const StoredSms &m)
 {
     if (m.length >= 0)
         return m.length;
+    if (m.verbatim)
+        return pdu::leggiElencato(m.listed).lunghezzaTpdu;
     if (!m.pdu.isEmpty() && 1 + quint8(m.pdu[0]) <= m.pdu.size())
         return int(m.pdu.size()) - 1 - quint8(m.pdu[0]);
     return int(m.pdu.size());
@@ -128,6 +148,9 @@ void Modem::powerCycle()
     m_cscs = "8859-1";
     m_cnmiMode = 0;
     m_cnmiMt = 0;
+    m_cnmiDs = 0;
+    m_csmpDcs = 0;
+    m_csmpFo = 17;
     m_cusdN = 0;
     m_sim = m_cfg.pukLocked ? Sim::Puk : m_cfg.pin.isEmpty() ? Sim::Ready : Sim::Pin;
     m_pinTries = 3;
@@ -292,6 +315,7 @@ Modem::Reply Modem::answer(const QByteArray &line, const QByteArray &upper)
         m_cmee = 1;
         m_cscs = m_cfg.charset;
         m_csmpDcs = 0;
+        m_csmpFo = 17;
         return {ok()};
     }
     if (rest == "I")
@@ -378,33 +402,42 @@ Modem::Reply Modem::extended(const QByteArray &name, const QByteArray &tail, con
     if (name == "+CNMI") {
         if (read) {
             return {info("+CNMI: " + QByteArray::number(m_cnmiMode) + ','
-                         + QByteArray::number(m_cnmiMt) + ",0,0,0")};
+                         + QByteArray::number(m_cnmiMt) + ",0," + QByteArray::number(m_cnmiDs) + ",0")};
         }
         if (test)
             return {info("+CNMI: (0-2),(0-3),(0,2),(0-2),(0,1)")};
         if (!set || args.isEmpty() || args.size() > 5)
             return error;
-        int mode = 0, mt = 0;
+        int mode = 0, mt = 0, ds = 0;
         if (!toInt(args[0], &mode) || mode < 0 || mode > 3)
             return error;
         if (args.size() > 1 && !args[1].isEmpty() && (!toInt(args[1], &mt) || mt < 0 || mt > 3))
             return error;
+        if (args.size() > 3 && !args[3].isEmpty() && (!toInt(args[3], &ds) || ds < 0 || ds > 2))
+            return error;
         // A terminal that never tells the computer of a new SMS.
-        if (m_cfg.noIndications && (mode != 0 || mt != 0))
+        if (m_cfg.noIndications && (mode != 0 || mt != 0 || ds != 0))
             return {cms(303)};
         m_cnmiMode = mode;
         m_cnmiMt = mt;
+        m_cnmiDs = ds;
         return {ok()};
     }
     if (name == "+CSMP") {
-        // <fo>,<vp>,<pid>,<dcs>: only <dcs> is applied (0 GSM 7-bit, 8 UCS2).
+        // <fo>,<vp>,<pid>,<dcs>: <dcs> (0 GSM 7-bit, 8 UCS2) and the
+        // status report bit of <fo> (0x20) are applied.
         if (read)
-            return {info("+CSMP: 17,167,0," + QByteArray::number(m_csmpDcs))};
+            return {info("+CSMP: " + QByteArray::number(m_csmpFo) + ",167,0," + QByteArray::number(m_csmpDcs))};
         if (test)
             return {ok()};
-        int dcs = 0;
+        int dcs = 0, fo = 0;
         if (!set || args.isEmpty() || args.size() > 4)
             return error;
+        if (!args[0].isEmpty()) {
+            if (!toInt(args[0], &fo) || fo < 0 || fo > 255 || (fo & 3) != 1)
+                return error;
+            m_csmpFo = fo;
+        }
         if (args.size() == 4 && !args[3].isEmpty()) {
             if (!toInt(args[3], &dcs) || (dcs != 0 && dcs != 8))
                 return error;
@@ -638,10 +671,8 @@ QByteArray Modem::listEntry(StoredSms &m)
     if (m.status == QLatin1String("REC UNREAD"))
         m.status = QStringLiteral("REC READ");
     const QByteArray head = "+CMGL: " + num(m.index) + ',';
-    if (!m_textMode) {
-        return head + num(statIndex) + ",," + num(tpduLength(m)) + "\r\n" + entryInserts() + m.pdu.toHex().toUpper()
-               + "\r\n";
-    }
+    if (!m_textMode)
+        return head + num(statIndex) + ",," + num(tpduLength(m)) + "\r\n" + entryInserts() + pduLine(m);
 
     QByteArray stat = kStatuses.value(statIndex).toLatin1();
     ++m_listed;
@@ -651,12 +682,12 @@ QByteArray Modem::listEntry(StoredSms &m)
         else
             stat.remove(2, 1); // "REC UNREAD" -> "RE UNREAD"
     }
-    const pdu::SmsPdu d = pdu::decodifica(m.pdu, m.length);
-    if (d.valido && d.tipo == pdu::Tipo::RapportoStato) {
-        return head + '"' + stat + "\"," + num(d.primoOttetto) + ',' + num(d.mr) + ",\"" + teField(d.indirizzo) + "\","
-               + num(d.tipoIndirizzo) + ",\"" + stamp(d) + "\",\"" + stampOf(d.consegna, d.quartiOra) + "\","
-               + num(d.stato) + "\r\n";
-    }
+    const pdu::SmsPdu d = decoded(m);
+    // What text mode cannot show (an empty place, a damaged PDU) it leaves out.
+    if (m.verbatim && !d.valido)
+        return {};
+    if (d.valido && d.tipo == pdu::Tipo::RapportoStato)
+        return head + '"' + stat + "\"," + reportTextFields(d) + "\r\n";
     QByteArray line = head + '"' + stat + "\",\"" + teField(d.indirizzo) + "\",,";
     if (d.tipo == pdu::Tipo::Deliver && !stamp(d).isEmpty())
         line += '"' + stamp(d) + '"';
@@ -761,14 +792,13 @@ Modem::Reply Modem::cmgr(const QList<QByteArray> &args)
         it->status = QStringLiteral("REC READ");
     if (!m_textMode) {
         return {"\r\n+CMGR: " + num(int(kStatuses.indexOf(QString::fromLatin1(stat)))) + ",," + num(tpduLength(*it))
-                + "\r\n" + it->pdu.toHex().toUpper() + "\r\n" + ok()};
+                + "\r\n" + pduLine(*it) + ok()};
     }
-    const pdu::SmsPdu d = pdu::decodifica(it->pdu, it->length);
-    if (d.valido && d.tipo == pdu::Tipo::RapportoStato) {
-        return {"\r\n+CMGR: \"" + stat + "\"," + num(d.primoOttetto) + ',' + num(d.mr) + ",\"" + teField(d.indirizzo) + "\","
-                + num(d.tipoIndirizzo) + ",\"" + stamp(d) + "\",\"" + stampOf(d.consegna, d.quartiOra) + "\","
-                + num(d.stato) + "\r\n" + ok()};
-    }
+    const pdu::SmsPdu d = decoded(*it);
+    if (it->verbatim && !d.valido)
+        return {ok()};
+    if (d.valido && d.tipo == pdu::Tipo::RapportoStato)
+        return {"\r\n+CMGR: \"" + stat + "\"," + reportTextFields(d) + "\r\n" + ok()};
     QByteArray head = "+CMGR: \"" + stat + "\",\"" + teField(d.indirizzo) + "\",,";
     if (d.tipo == pdu::Tipo::Deliver && !stamp(d).isEmpty())
         head += '"' + stamp(d) + '"';
@@ -849,6 +879,7 @@ Submission Modem::textSubmission(const QByteArray &typed, int *error) const
     s.to = m_sendTo;
     const bool ucs2 = m_csmpDcs == 8;
     s.encoding = ucs2 ? QStringLiteral("ucs2") : QStringLiteral("gsm7");
+    s.reportRequested = m_csmpFo & 0x20;
     if (ucs2 || m_cscs == "UCS2") {
         const auto t = pdu::daUcs2Esadecimale(typed.trimmed());
         if (!t) {
@@ -894,6 +925,7 @@ Submission Modem::pduSubmission(const QByteArray &typed, int *error)
     s.encoding = encodingName(d.codifica);
     s.part = partText(d.parte);
     s.validityMinutes = d.validitaMinuti;
+    s.reportRequested = d.richiestaStato;
     return s;
 }
 
@@ -921,6 +953,11 @@ Modem::Reply Modem::finishSubmission(char terminator)
     s.ok = true;
     s.mr = m_mr;
     emit smsSubmitted(s);
+    if (s.reportRequested) {
+        const QDateTime submitted = QDateTime::currentDateTime();
+        QTimer::singleShot(m_cfg.reportDelayMs, this,
+                           [this, mr = s.mr, to = s.to, submitted] { produceReport(mr, to, submitted); });
+    }
     if (m_cfg.unplugOnSubmit && m_cfg.unplugSubmitWhen.contains(m_submissions)) {
         // The text is taken and on its way; its result never reaches the
         // computer.
@@ -968,10 +1005,21 @@ Modem::Reply Modem::cusd(const QList<QByteArray> &args)
     return {ok()};
 }
 
-int Modem::store(StoredSms sms, QString *error)
+QString Modem::memoryFor(const QString &asked) const
 {
-    if (sms.memory == QLatin1String("MT"))
-        sms.memory = QStringLiteral("SM");
+    // New SMS go where AT+CPMS's <mem3> says; "MT" is the SIM first, then
+    // the phone's memory.
+    const QString mem = asked.isEmpty() ? m_mem[2] : asked;
+    if (mem != QLatin1String("MT"))
+        return mem;
+    const bool meUsable = !m_cfg.unknownMemories.contains(QStringLiteral("ME"));
+    return used(QStringLiteral("SM")) < total(QStringLiteral("SM")) || !meUsable ? QStringLiteral("SM")
+                                                                                  : QStringLiteral("ME");
+}
+
+int Modem::place(StoredSms &sms, QString *error)
+{
+    sms.memory = memoryFor(sms.memory);
     if (sms.memory != QLatin1String("SM") && sms.memory != QLatin1String("ME")) {
         *error = QStringLiteral("unknown memory %1").arg(sms.memory);
         return -1;
@@ -983,13 +1031,6 @@ int Modem::store(StoredSms sms, QString *error)
     if (!kStatuses.contains(sms.status)) {
         *error = QStringLiteral("bad status %1").arg(sms.status);
         return -1;
-    }
-    const bool incoming = sms.status.startsWith(QLatin1String("REC"));
-    // Direct delivery (+CNMI mt 2/3) hands an SMS over without storing it.
-    if (incoming && m_cnmiMode > 0 && m_cnmiMt >= 2
-        && pdu::decodifica(sms.pdu, sms.length).tipo == pdu::Tipo::Deliver) {
-        emit output("\r\n" + deliveryLines(sms.pdu));
-        return 0;
     }
     if (used(sms.memory) >= total(sms.memory)) {
         *error = QStringLiteral("memory %1 full").arg(sms.memory);
@@ -1004,9 +1045,104 @@ int Modem::store(StoredSms sms, QString *error)
         return -1;
     }
     m_messages.insert(sms.index, sms);
+    return sms.index;
+}
+
+int Modem::store(StoredSms sms, QString *error)
+{
+    const bool incoming = sms.status.startsWith(QLatin1String("REC"));
+    // Direct delivery (+CNMI mt 2/3) hands an SMS over without storing it.
+    if (incoming && m_cnmiMode > 0 && m_cnmiMt >= 2 && !sms.verbatim
+        && pdu::decodifica(sms.pdu, sms.length).tipo == pdu::Tipo::Deliver) {
+        emit output("\r\n" + deliveryLines(sms.pdu));
+        return 0;
+    }
+    // A full memory: the network keeps the SMS, nothing is announced.
+    const int index = place(sms, error);
+    if (index < 0)
+        return -1;
     if (incoming && m_cnmiMode > 0 && m_cnmiMt == 1)
         emit output(framed("+CMTI: " + quoted(sms.memory) + ',' + QByteArray::number(sms.index)));
-    return sms.index;
+    return index;
+}
+
+pdu::SmsPdu Modem::decoded(const StoredSms &m) const
+{
+    return m.verbatim ? pdu::leggiElencato(m.listed, m.length).sms : pdu::decodifica(m.pdu, m.length);
+}
+
+// The PDU line of a listing or a read, with what a terminal put before it.
+QByteArray Modem::pduLine(const StoredSms &m) const
+{
+    if (!m.verbatim)
+        return m.pdu.toHex().toUpper() + "\r\n";
+    QByteArray out;
+    for (const QByteArray &l : m.between)
+        out += l + "\r\n";
+    return out + m.listed + "\r\n";
+}
+
+// A status report in text mode, from <fo> on: <fo>,<mr>,<ra>,<tora>,<scts>,<dt>,<st>.
+QByteArray Modem::reportTextFields(const pdu::SmsPdu &d) const
+{
+    return num(d.primoOttetto) + ',' + num(d.mr) + ",\"" + teField(d.indirizzo) + "\"," + num(d.tipoIndirizzo) + ",\""
+           + stamp(d) + "\",\"" + stampOf(d.consegna, d.quartiOra) + "\"," + num(d.stato);
+}
+
+void Modem::setReportStatus(const QString &number, int status)
+{
+    m_cfg.undeliverable.removeIf([&number](const QPair<QString, int> &u) { return sameNumber(u.first, number); });
+    m_cfg.undeliverable.append({number, status});
+}
+
+void Modem::produceReport(int mr, const QString &to, const QDateTime &submitted)
+{
+    ReportEvent ev;
+    ev.mr = mr;
+    ev.to = to;
+    for (const auto &[number, status] : std::as_const(m_cfg.undeliverable)) {
+        if (sameNumber(number, to))
+            ev.status = status;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    pdu::RapportoStato r;
+    r.mr = mr;
+    r.destinatario = to;
+    r.quartiOra = now.offsetFromUtc() / 900;
+    r.orario = submitted;
+    r.consegna = now;
+    r.stato = ev.status;
+    const pdu::Codificato c = pdu::codificaRapportoStato(r);
+    if (!c.ok) {
+        emit trace(QStringLiteral("no status report for mr %1: %2").arg(mr).arg(c.errore));
+        return;
+    }
+    if (m_cnmiDs == 1) {
+        // Routed to the computer, not stored.
+        ev.routed = QStringLiteral("cds");
+        if (m_textMode)
+            emit output(framed("+CDS: " + reportTextFields(pdu::decodifica(c.ottetti))));
+        else
+            emit output("\r\n+CDS: " + num(c.lunghezzaTpdu) + "\r\n" + c.esadecimale + "\r\n");
+        emit reportProduced(ev);
+        return;
+    }
+    StoredSms sms;
+    sms.pdu = c.ottetti;
+    QString error;
+    const int index = place(sms, &error);
+    ev.memory = sms.memory;
+    ev.index = index;
+    if (index < 0) {
+        ev.routed = QStringLiteral("dropped");
+        emit trace(QStringLiteral("status report for mr %1 dropped: %2").arg(mr).arg(error));
+    } else if (m_cnmiDs == 2) {
+        ev.routed = QStringLiteral("cdsi");
+        emit output(framed("+CDSI: " + quoted(sms.memory) + ',' + num(index)));
+    } else {
+        ev.routed = QStringLiteral("stored");
+    }
+    emit reportProduced(ev);
 }
 
 void Modem::unsolicited(const QByteArray &line)

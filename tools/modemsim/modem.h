@@ -1,6 +1,7 @@
 #pragma once
 
 #include "faultrules.h"
+#include "pdu.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -15,10 +16,16 @@
 struct StoredSms
 {
     int index = 0;
-    QString memory = QStringLiteral("SM");        // "SM" or "ME"
+    QString memory;                                // "SM" or "ME"; empty: where new SMS go (AT+CPMS <mem3>)
     QString status = QStringLiteral("REC UNREAD"); // 27.005 text-mode <stat>
     QByteArray pdu;                                // service centre address + TPDU
     int length = -1;                               // <length> shown in PDU mode; -1: the TPDU's
+    // Listed as it is, the way a real terminal's memory may hold it: the
+    // PDU line exactly as given (lower case, ",0" after it, FF filler, an
+    // empty place's "00"), and lines put between its header and that line.
+    bool verbatim = false;
+    QByteArray listed;
+    QList<QByteArray> between;
 };
 
 // What a submission (AT+CMGS) carried, for the sent journal.
@@ -34,6 +41,18 @@ struct Submission
     QString encoding;    // "gsm7", "ucs2", "8bit" (text mode: from AT+CSMP's <dcs>)
     QString part;        // PDU mode: "ref/total/number", 16-bit reference with a trailing "w"
     int validityMinutes = -1;
+    bool reportRequested = false; // TP-SRR (PDU mode) or AT+CSMP's <fo> (text mode)
+};
+
+// A status report the simulated network produced for a submission.
+struct ReportEvent
+{
+    int mr = 0;
+    QString to;
+    int status = 0;      // TP-ST
+    QString routed;      // "cds" (+CDS), "cdsi" (stored, +CDSI), "stored" (no indication), "dropped" (memory full)
+    QString memory;
+    int index = -1;
 };
 
 struct ModemConfig
@@ -72,6 +91,8 @@ struct ModemConfig
     QByteArray charset = "8859-1";     // text-mode character set at power-on and after ATZ
     QByteArrayList charsets = {"GSM", "IRA", "8859-1", "UCS2"}; // what AT+CSCS accepts
     QList<QPair<QString, QString>> listingCmts; // (sender, text) delivered there as +CMT
+    int reportDelayMs = 500;           // from a submission asking for a status report to the report
+    QList<QPair<QString, int>> undeliverable; // recipients whose reports say TP-ST (else 0, delivered)
     enum class Garble { None, Lower, DropByte };
     Garble garble = Garble::None;      // how text-mode <stat> of listed entries is damaged
     Occurrences garbleWhen;            // which listed entries, counted from 1
@@ -97,6 +118,9 @@ public:
     // -1 (error set). Announces it (+CMTI / +CMT) as AT+CNMI asks.
     int store(StoredSms sms, QString *error);
     void unsolicited(const QByteArray &line);
+    // From now on the status reports on SMS to this number say TP-ST
+    // status (0: delivered).
+    void setReportStatus(const QString &number, int status);
 
     QList<StoredSms> messages() const { return m_messages.values(); }
 
@@ -109,6 +133,7 @@ signals:
     void dialled(const QString &number, const QString &result);
     void ussdRequested(const QString &code, const QString &via);
     void messageDeleted(int index, const QString &memory);
+    void reportProduced(const ReportEvent &r);
     void trace(const QString &what);
 
 private:
@@ -148,6 +173,13 @@ private:
     QByteArray listingInserts() const;
     QByteArray entryInserts() const;
     Reply cme(int code) const;
+    // Validates and keeps a message (no indication); the index or -1.
+    int place(StoredSms &sms, QString *error);
+    QString memoryFor(const QString &asked) const;
+    pdu::SmsPdu decoded(const StoredSms &m) const;
+    QByteArray pduLine(const StoredSms &m) const;
+    void produceReport(int mr, const QString &to, const QDateTime &submitted);
+    QByteArray reportTextFields(const pdu::SmsPdu &d) const;
     Reply simGate() const; // non-empty data when SMS commands are refused
     QByteArray ussdLine() const;
 
@@ -168,10 +200,12 @@ private:
     bool m_csdh = false;
     QByteArray m_cscs;
     int m_csmpDcs = 0;     // <dcs> of text-mode submissions (AT+CSMP)
+    int m_csmpFo = 17;     // <fo> of text-mode submissions: 0x20 asks for a status report
     bool m_hung = false;   // stopped answering for good
     int m_listed = 0;      // entries listed, for the garble rule
     int m_cnmiMode = 0;
     int m_cnmiMt = 0;
+    int m_cnmiDs = 0;      // status reports: 0 stored quietly, 1 +CDS, 2 stored with +CDSI
     int m_cusdN = 0;
     Sim m_sim = Sim::Ready;
     int m_pinTries = 3;

@@ -117,7 +117,9 @@ bool SimControl::drop(const QJsonObject &o, int timeoutMs)
 
 QJsonObject SimControl::describe(const Incoming &how)
 {
-    QJsonObject o{{"memory", how.memory}, {"status", how.status}, {"zone", how.zone}};
+    QJsonObject o{{"status", how.status}, {"zone", how.zone}};
+    if (!how.memory.isEmpty())
+        o.insert("memory", how.memory);
     if (how.time.isValid())
         o.insert("time", how.time.toString(Qt::ISODate));
     if (how.index > 0)
@@ -164,6 +166,34 @@ bool SimControl::injectReport(const QString &about, int mr, int status, const In
     return drop(o, timeoutMs);
 }
 
+bool SimControl::injectListed(const QString &line, int length, const QStringList &between, const Incoming &how,
+                              int timeoutMs)
+{
+    QJsonObject o = describe(how);
+    o.insert("listed", line);
+    if (length >= 0)
+        o.insert("length", length);
+    if (!between.isEmpty())
+        o.insert("between", QJsonArray::fromStringList(between));
+    return drop(o, timeoutMs);
+}
+
+bool SimControl::undeliverable(const QString &number, int status, int timeoutMs)
+{
+    return drop(QJsonObject{{"undeliverable", number}, {"st", status}}, timeoutMs);
+}
+
+bool SimControl::die(int timeoutMs)
+{
+    if (!StateDir::writeInjection(m_dir, QJsonObject{{"die", true}}, &m_error))
+        return false;
+    if (!m_proc.waitForFinished(timeoutMs)) {
+        m_error = QStringLiteral("the simulator did not die");
+        return false;
+    }
+    return true;
+}
+
 bool SimControl::unsolicited(const QString &line, int timeoutMs)
 {
     return drop(QJsonObject{{"unsolicited", line}}, timeoutMs);
@@ -196,7 +226,7 @@ QList<SimControl::Sent> SimControl::sent() const
     for (const QJsonObject &o : StateDir::readJsonLines(QDir(m_dir).filePath(QStringLiteral("sent.jsonl")))) {
         out.append({o.value("to").toString(), o.value("text").toString(), o.value("mr").toInt(-1),
                     o.value("ok").toBool(), o.value("error").toInt(), o.value("pdu").toString(),
-                    o.value("encoding").toString(), o.value("part").toString()});
+                    o.value("encoding").toString(), o.value("part").toString(), o.value("srr").toBool()});
     }
     return out;
 }
@@ -227,6 +257,16 @@ bool SimControl::unplugged() const
 {
     QFile f(QDir(m_dir).filePath(QStringLiteral("line.log")));
     return f.open(QIODevice::ReadOnly) && f.readAll().contains("unplugged");
+}
+
+QList<SimControl::Report> SimControl::reports() const
+{
+    QList<Report> out;
+    for (const QJsonObject &o : StateDir::readJsonLines(QDir(m_dir).filePath(QStringLiteral("reports.jsonl")))) {
+        out.append({o.value("mr").toInt(-1), o.value("to").toString(), o.value("st").toInt(),
+                    o.value("routed").toString(), o.value("memory").toString(), o.value("index").toInt(-1)});
+    }
+    return out;
 }
 
 QList<SimControl::Call> SimControl::calls() const

@@ -25,7 +25,7 @@
 // How an injected message is stored; the defaults match a fresh SMS.
 struct SimIncoming
 {
-    QString memory = QStringLiteral("SM");         // "SM", "ME" ("MT" stores in SM)
+    QString memory;                                // "SM", "ME", "MT" (SM, then ME); "": AT+CPMS <mem3>
     QString status = QStringLiteral("REC UNREAD"); // or "REC READ", "STO UNSENT", "STO SENT"
     QDateTime time;                                // invalid: now (none for STO entries)
     QString zone = QStringLiteral("+04");          // quarter hours: "+04", "-08"
@@ -48,6 +48,20 @@ struct SimSent
     QString pdu;     // PDU mode: the PDU as typed; empty in text mode
     QString encoding; // PDU mode: "gsm7", "ucs2", "8bit"
     QString part;    // PDU mode, concatenated: "ref/total/number", "w" after a 16-bit reference
+    bool reportRequested = false; // a status report was asked for (TP-SRR, or AT+CSMP <fo> in text mode)
+};
+
+// A status report the simulator produced for a submission that asked for
+// one; routed "cds" (+CDS), "cdsi" (stored, +CDSI), "stored" (no
+// indication) or "dropped" (the memory was full).
+struct SimReport
+{
+    int mr = -1;
+    QString to;
+    int status = 0;  // TP-ST
+    QString routed;
+    QString memory;  // where it was stored
+    int index = -1;
 };
 
 // A dial (type "dial", result "OK"/"NO CARRIER") or a USSD request
@@ -67,6 +81,7 @@ public:
     using Incoming = SimIncoming;
     using Sent = SimSent;
     using Call = SimCall;
+    using Report = SimReport;
 
     // options: modemsim command-line options, e.g. {"--error", "AT|3"}.
     explicit SimControl(const QStringList &options = {});
@@ -92,6 +107,17 @@ public:
     bool injectPdu(const QString &hex, const Incoming &how = {}, int length = -1, int timeoutMs = 5000);
     // Stores a status report for message reference mr about a number.
     bool injectReport(const QString &about, int mr, int status = 0, const Incoming &how = {}, int timeoutMs = 5000);
+    // Stores an entry that PDU mode lists exactly as `line` (lower case, a
+    // trailing ",0", FF filler, "00" for an empty place, damaged digits),
+    // after the header "+CMGL: <i>,<stat>,,<length>" (length -1: the TPDU's
+    // by its own fields) and the lines `between`, each with CR LF.
+    bool injectListed(const QString &line, int length = -1, const QStringList &between = {}, const Incoming &how = {},
+                      int timeoutMs = 5000);
+    // From now on the status reports on SMS to `number` say TP-ST status
+    // (65: the network could not deliver them; 0: delivered).
+    bool undeliverable(const QString &number, int status = 65, int timeoutMs = 5000);
+    // The terminal dies at once, closing nothing; true once the process ended.
+    bool die(int timeoutMs = 5000);
     // Makes the simulator emit "\r\n<line>\r\n", e.g. "RING".
     bool unsolicited(const QString &line, int timeoutMs = 5000);
     // Pulls the plug now; the terminal comes back afterMs later under a new
@@ -107,6 +133,7 @@ public:
     // that start with it (ignoring case).
     QStringList commands(const QString &prefix = {}) const;
     QList<Call> calls() const;
+    QList<Report> reports() const;
     // How many times a terminal closed the port, as the simulator noticed.
     // A close and reopen within a few ms can go unnoticed (like a DTR blip).
     int closures() const;
