@@ -16,10 +16,12 @@ struct SMSRicevuto {
     QDateTime data_ricez;
 };
 
-// The booking step for a "PREN" already parsed into campiSMS: decides the
-// state, stores the booking, keeps the counters and queues the answers.
-// Runs inside the caller's transaction.
-void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categoria);
+struct SMSLetto;
+
+// The booking step for a "PREN" the parser has read: decides the state,
+// stores the booking, keeps the counters and queues the answers. Runs inside
+// the caller's transaction.
+void prenotaDaSMS(const SMSRicevuto& sms, const SMSLetto& prenotazione, qint64 idCliente, const QString& categoria);
 
 // A booking cancelled by its customer: the counters as for a cancellation
 // SMS, the state 'C' with `motivo` as its reason. Runs inside the caller's
@@ -27,9 +29,6 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
 void cancellaDalCliente(qint64 idBook, qint64 coperti, qint64 idCliente, const QString& giornoISO,
                         const QString& motivo);
 
-// The day held by a slot of campiSMS ("dd/mm/yyyy" or "yyyy-mm-dd").
+// The day of a booking's `giorno` column ("yyyy-mm-dd", or "dd/mm/yyyy").
 std::optional<QDate> giornoDiCampo(const QString& testo);
-
-// The covers of a parsed booking as a whole number (the parser has checked it).
-qint64 copertiDiCampo(const QString& testo);
 

@@ -10,18 +10,45 @@
 #include <QPair>
 #include <QString>
 #include <QTime>
-#include <array>
 #include <functional>
 #include <optional>
 
 // ---- SMS command parser -------------------------------------------------
-// Nine text slots of the last parsed command and the rejection reason.
-extern std::array<QString, 9> campiSMS;
-extern QString motivoScarto;
-// True when `messaggio` is a valid command (campiSMS filled), else false
-// with motivoScarto set. Uses the clock and the meal limits of opzioni().
-bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
-                 const QDateTime& data_ricez);
+// The commands of the SMS language; Scartato is a text that is none of them.
+enum class ComandoSMS {
+    Scartato,
+    Prenota,  // "PREN": a customer books a table
+    Cancella, // "CANC": a customer cancels the booking of a day
+    Stato,    // "STAT": an administrator asks for the figures of a day
+    Avvia,    // "INIT": an administrator switches automatic acceptance on
+    Ferma,    // "STOP": an administrator switches it off
+};
+
+// What analizzaSMS read in one text. Each command fills only its own fields.
+struct SMSLetto {
+    ComandoSMS comando = ComandoSMS::Scartato;
+    // Scartato: the reason, a message followed by the offending text.
+    QString motivo;
+
+    // Prenota.
+    QString nome;           // in capitals
+    QString copertiScritti; // the covers field as written
+    qint64 coperti = 0;     // a whole number from 1 to kMassimoCoperti
+    QString giornoScritto;  // the day field as written, in capitals
+    QString ora;            // the time digits: "20", "2030"
+    QString zona;           // "F" smoking, "N" non-smoking
+    QString note;           // each notes field followed by one blank
+
+    // Prenota, Cancella, Stato.
+    QDate giorno;
+    QString pasto; // "P" lunch, "C" dinner; Cancella: "" when no meal was named
+
+    bool valido() const { return comando != ComandoSMS::Scartato; }
+};
+
+// Reads one received text. Uses the clock and the meal limits of opzioni();
+// reads and writes no database.
+SMSLetto analizzaSMS(const QString& messaggio, const QDateTime& data_invio, const QDateTime& data_ricez);
 
 // The most covers one booking may ask for, by SMS or by hand: beyond it a
 // number is a typing slip, not a table.

@@ -66,18 +66,15 @@ qint64 trovaORegistraCliente(const QString& mitt, const QString& nome, QString* 
     return id;
 }
 
-void cancellaDaSMS(qint64 idCliente)
+void cancellaDaSMS(const SMSLetto& cancellazione, qint64 idCliente)
 {
-    const auto giorno = giornoDiCampo(campiSMS[1]);
-    if (!giorno)
-        return;
-    const QString iso = dataISO(*giorno);
+    const QString iso = dataISO(cancellazione.giorno);
     QString sql = QStringLiteral("select id_book, coperti from bookings"
                                  " where id_mittente = ? and giorno = ?");
     QVariantList valori{idCliente, iso};
-    if (!campiSMS[2].isEmpty()) {
+    if (!cancellazione.pasto.isEmpty()) {
         sql += QStringLiteral(" and pasto = ?");
-        valori << campiSMS[2];
+        valori << cancellazione.pasto;
     }
     sql += QStringLiteral(" and stato <> 'C' order by id_book desc");
     ComandoSQL& s = dbSMS().strSQL2;
@@ -105,11 +102,9 @@ void elabora(const SMSRicevuto& sms)
 {
     if (elaboraParolaCliente(sms))
         return;
-    motivoScarto.clear();
-    const bool valido = analizzaSMS(sms.messaggio, sms.data_invio, sms.data_ricez);
-    motivoScarto = primiCaratteri(motivoScarto, 95) + QStringLiteral("...");
+    const SMSLetto letto = analizzaSMS(sms.messaggio, sms.data_invio, sms.data_ricez);
 
-    if (!valido) {
+    if (!letto.valido()) {
         if (eOperatore(sms.mitt, "404")) {
             leggiCreditoVodafone(sms.messaggio);
             segnaElaborato(sms.id_smsin);
@@ -117,26 +112,25 @@ void elabora(const SMSRicevuto& sms)
             leggiCreditoTIM(sms.messaggio);
             segnaElaborato(sms.id_smsin);
         } else {
-            scarta(sms.id_smsin, motivoScarto);
+            scarta(sms.id_smsin, primiCaratteri(letto.motivo, 95) + QStringLiteral("..."));
             aiutaMittente(sms);
         }
         return;
     }
 
-    const QString comando = campiSMS[0];
-    if (comando == QLatin1String("PREN") || comando == QLatin1String("CANC")) {
+    if (letto.comando == ComandoSMS::Prenota || letto.comando == ComandoSMS::Cancella) {
         // Two workstations with an SMS each from one customer (or one new
         // number) take turns: one registers it, one booking replaces the
         // other.
         bloccaFinoAllaConferma(QStringLiteral("mittente ") + sms.mitt);
         QString categoria;
-        if (comando == QLatin1String("PREN")) {
-            prenotaDaSMS(sms, trovaORegistraCliente(sms.mitt, campiSMS[1], &categoria), categoria);
+        if (letto.comando == ComandoSMS::Prenota) {
+            prenotaDaSMS(sms, letto, trovaORegistraCliente(sms.mitt, letto.nome, &categoria), categoria);
         } else {
             // A number that never booked has nothing to cancel: it is not
             // registered (its "name" would be the day of the text).
             if (const qint64 idCliente = trovaCliente(sms.mitt, &categoria))
-                cancellaDaSMS(idCliente);
+                cancellaDaSMS(letto, idCliente);
             segnaElaborato(sms.id_smsin);
         }
         return;
@@ -148,12 +142,10 @@ void elabora(const SMSRicevuto& sms)
         return;
     }
     segnaElaborato(sms.id_smsin);
-    if (comando == QLatin1String("STAT")) {
-        if (const auto giorno = giornoDiCampo(campiSMS[1]))
-            rispondiStato(sms.mitt, *giorno, campiSMS[2]);
-    } else {
-        impostaAutomatico(comando == QLatin1String("INIT") ? 1 : 0);
-    }
+    if (letto.comando == ComandoSMS::Stato)
+        rispondiStato(sms.mitt, letto.giorno, letto.pasto);
+    else
+        impostaAutomatico(letto.comando == ComandoSMS::Avvia ? 1 : 0);
 }
 
 QDateTime leggiIstante(const QVariant& v)

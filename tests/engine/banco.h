@@ -36,9 +36,6 @@ public:
         impostaAdesso(martedi());
         impostaTagAutomatico(0);
         impostaNotificaAutomatico({});
-        for (QString& s : campiSMS)
-            s.clear();
-        motivoScarto.clear();
     }
     ~Banco()
     {
