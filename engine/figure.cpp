@@ -87,14 +87,11 @@ void rispondiStato(const QString& telAdmin, const QDate& giorno, const QString& 
 QList<QDate> giorniConPrenotazioni(const QDate& primo, const QDate& ultimo)
 {
     QList<QDate> giorni;
-    ComandoSQL& s = dbSMS().strSQL4;
-    eseguiSQL4(QStringLiteral("select distinct giorno from bookings where giorno >= ? and giorno <= ?"
-                              " and stato <> 'C' order by giorno"),
-               {dataISO(primo), dataISO(ultimo)});
-    for (s.primo(); !s.eof(); s.successivo()) {
-        if (const auto g = leggiData(s.testoCampo(0)))
+    for (const Riga& r : righeSQL(QStringLiteral("select distinct giorno from bookings where giorno >= ? and giorno <= ?"
+                                                 " and stato <> 'C' order by giorno"),
+                                  {dataISO(primo), dataISO(ultimo)})) {
+        if (const auto g = leggiData(r.testoCampo(0)))
             giorni << *g;
     }
-    s.chiudi();
     return giorni;
 }

@@ -25,21 +25,15 @@ void prenotaDaSMS(const SMSRicevuto& sms, const SMSLetto& prenotazione, qint64 i
     qint64 idPrec = 0;
     qint64 copertiPrec = 0;
     bool duplicata = false;
-    {
-        ComandoSQL& prec = dbSMS().strSQL2;
-        eseguiSQL2(QStringLiteral("select id_book, nominativo, coperti, ora, zona from bookings"
-                                  " where id_mittente = ? and giorno = ? and pasto = ?"
-                                  " and stato <> 'C' order by id_book desc"),
-                   {idCliente, giornoISO, pasto});
-        if (prec.conteggio() > 0) {
-            prec.primo();
-            idPrec = prec.campo(0).toLongLong();
-            duplicata = nome.toUpper() == prec.testoCampo(1).toUpper()
-                && prenotazione.copertiScritti == prec.testoCampo(2) && ora == prec.testoCampo(3)
-                && zona == prec.testoCampo(4);
-            copertiPrec = prec.campo(2).toLongLong();
-        }
-        prec.chiudi();
+    if (const auto prec = rigaSQL(QStringLiteral("select id_book, nominativo, coperti, ora, zona from bookings"
+                                                 " where id_mittente = ? and giorno = ? and pasto = ?"
+                                                 " and stato <> 'C' order by id_book desc"),
+                                  {idCliente, giornoISO, pasto})) {
+        idPrec = prec->campo(0).toLongLong();
+        duplicata = nome.toUpper() == prec->testoCampo(1).toUpper()
+            && prenotazione.copertiScritti == prec->testoCampo(2) && ora == prec->testoCampo(3)
+            && zona == prec->testoCampo(4);
+        copertiPrec = prec->campo(2).toLongLong();
     }
 
     // State. A duplicate changes nothing: no rule, no alert, no answer.
@@ -103,17 +97,17 @@ void prenotaDaSMS(const SMSRicevuto& sms, const SMSLetto& prenotazione, qint64 i
             + formattaData(giorno, QStringLiteral("dddd dd mmmm")) + QStringLiteral(" è stato raggiunto"));
     }
 
-    eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {sms.id_smsin});
+    scriviSQL(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {sms.id_smsin});
 
     if (idPrec != 0 && !duplicata) {
-        eseguiSQL3(QStringLiteral("update bookings set"
-                                  " msg_scarto = 'PRENOTAZIONE MODIFICATA DAL CLIENTE',"
-                                  " stato = 'C' where id_book = ?"),
-                   {idPrec});
-        eseguiSQL3(QStringLiteral("update stat_mittenti set tot_modi = tot_modi + 1,"
-                                  " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?"
-                                  " where id_mittente = ?"),
-                   {copertiPrec, idCliente});
+        scriviSQL(QStringLiteral("update bookings set"
+                                 " msg_scarto = 'PRENOTAZIONE MODIFICATA DAL CLIENTE',"
+                                 " stato = 'C' where id_book = ?"),
+                  {idPrec});
+        scriviSQL(QStringLiteral("update stat_mittenti set tot_modi = tot_modi + 1,"
+                                 " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?"
+                                 " where id_mittente = ?"),
+                  {copertiPrec, idCliente});
     }
 
     const QDateTime ricevuto = sms.data_ricez.isValid() ? sms.data_ricez : adesso();
@@ -128,10 +122,10 @@ void prenotaDaSMS(const SMSRicevuto& sms, const SMSLetto& prenotazione, qint64 i
     // The counters count the bookings made: a duplicate, a rejection and a
     // closing day add nothing.
     if (stato != 'C')
-        eseguiSQL3(QStringLiteral("update stat_mittenti set tot_pren = tot_pren + 1,"
-                                  " tot_coperti = tot_coperti + ?, ultima_pren = ?"
-                                  " where id_mittente = ?"),
-                   {coperti, giornoISO, idCliente});
+        scriviSQL(QStringLiteral("update stat_mittenti set tot_pren = tot_pren + 1,"
+                                 " tot_coperti = tot_coperti + ?, ultima_pren = ?"
+                                 " where id_mittente = ?"),
+                  {coperti, giornoISO, idCliente});
 
     // Answers.
     auto nuovoId = [idNuova] { return QString::number(idNuova); };

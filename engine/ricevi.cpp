@@ -14,13 +14,12 @@ namespace {
 
 void segnaElaborato(qint64 id)
 {
-    eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {id});
+    scriviSQL(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {id});
 }
 
 void scarta(qint64 id, const QVariant& motivo)
 {
-    eseguiSQL3(QStringLiteral("update smsin set stato = 9, msg_scarto = ? where id_smsin = ?"),
-               {motivo, id});
+    scriviSQL(QStringLiteral("update smsin set stato = 9, msg_scarto = ? where id_smsin = ?"), {motivo, id});
 }
 
 bool eOperatore(const QString& mitt, const char* numero)
@@ -34,19 +33,14 @@ bool eOperatore(const QString& mitt, const char* numero)
 // empty one).
 qint64 trovaCliente(const QString& mitt, QString* categoria)
 {
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select id_mittente, tipo from mittenti"
-                              " where telefono = ? and tipo <> 'A' order by id_mittente"),
-               {mitt});
-    qint64 id = 0;
-    if (s.conteggio() > 0) {
-        s.primo();
-        id = s.campo(0).toLongLong();
-        const QString tipo = s.testoCampo(1).trimmed();
-        *categoria = tipo.isEmpty() ? QStringLiteral("0") : tipo;
-    }
-    s.chiudi();
-    return id;
+    const auto r = rigaSQL(QStringLiteral("select id_mittente, tipo from mittenti"
+                                          " where telefono = ? and tipo <> 'A' order by id_mittente"),
+                           {mitt});
+    if (!r)
+        return 0;
+    const QString tipo = r->testoCampo(1).trimmed();
+    *categoria = tipo.isEmpty() ? QStringLiteral("0") : tipo;
+    return r->campo(0).toLongLong();
 }
 
 // Finds the sender's customer row, or registers one named `nome` with its
@@ -59,9 +53,9 @@ qint64 trovaORegistraCliente(const QString& mitt, const QString& nome, QString* 
     const qint64 id = inserisciConChiave(
         QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"), {mitt, nome},
         QStringLiteral("id_mittente"));
-    eseguiSQL4(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
-                              " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
-               {id});
+    scriviSQL(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
+                             " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
+              {id});
     *categoria = QString();
     return id;
 }
@@ -77,16 +71,11 @@ void cancellaDaSMS(const SMSLetto& cancellazione, qint64 idCliente)
         valori << cancellazione.pasto;
     }
     sql += QStringLiteral(" and stato <> 'C' order by id_book desc");
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(sql, valori);
-    if (s.conteggio() == 0) {
-        s.chiudi();
+    const auto r = rigaSQL(sql, valori);
+    if (!r)
         return;
-    }
-    s.primo();
-    const qint64 idBook = s.campo(QStringLiteral("id_book")).toLongLong();
-    const qint64 coperti = s.campo(QStringLiteral("coperti")).toLongLong();
-    s.chiudi();
+    const qint64 idBook = r->campo(QStringLiteral("id_book")).toLongLong();
+    const qint64 coperti = r->campo(QStringLiteral("coperti")).toLongLong();
     cancellaDalCliente(idBook, coperti, idCliente, iso, QStringLiteral("CANCELLATA DAL CLIENTE TRAMITE SMS"));
 }
 
@@ -161,11 +150,11 @@ QDateTime leggiIstante(const QVariant& v)
 void cancellaDalCliente(qint64 idBook, qint64 coperti, qint64 idCliente, const QString& giornoISO,
                         const QString& motivo)
 {
-    eseguiSQL3(QStringLiteral("update stat_mittenti set tot_canc = tot_canc + 1,"
-                              " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?,"
-                              " ultima_pren = ? where id_mittente = ?"),
-               {coperti, giornoISO, idCliente});
-    eseguiSQL3(QStringLiteral("update bookings set stato = 'C', msg_scarto = ? where id_book = ?"), {motivo, idBook});
+    scriviSQL(QStringLiteral("update stat_mittenti set tot_canc = tot_canc + 1,"
+                             " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?,"
+                             " ultima_pren = ? where id_mittente = ?"),
+              {coperti, giornoISO, idCliente});
+    scriviSQL(QStringLiteral("update bookings set stato = 'C', msg_scarto = ? where id_book = ?"), {motivo, idBook});
 }
 
 namespace {
@@ -194,20 +183,18 @@ QString Ricevi()
     // The list is read once: SMS stored meanwhile wait for the next run.
     QList<SMSRicevuto> daElaborare;
     {
-        ComandoSQL& s = dbSMS().strSQL;
-        eseguiSQL(QStringLiteral("select id_smsin, mitt, messaggio, data_invio, data_ricez"
-                                 " from smsin where stato = 0 order by id_smsin"));
-        daElaborare.reserve(s.conteggio());
-        for (s.primo(); !s.eof(); s.successivo()) {
+        const Righe righe = righeSQL(QStringLiteral("select id_smsin, mitt, messaggio, data_invio, data_ricez"
+                                                    " from smsin where stato = 0 order by id_smsin"));
+        daElaborare.reserve(righe.conteggio());
+        for (const Riga& riga : righe) {
             SMSRicevuto r;
-            r.id_smsin = s.campo(0).toLongLong();
-            r.mitt = s.testoCampo(1);
-            r.messaggio = s.testoCampo(2);
-            r.data_invio = leggiIstante(s.campo(3));
-            r.data_ricez = leggiIstante(s.campo(4));
+            r.id_smsin = riga.campo(0).toLongLong();
+            r.mitt = riga.testoCampo(1);
+            r.messaggio = riga.testoCampo(2);
+            r.data_invio = leggiIstante(riga.campo(3));
+            r.data_ricez = leggiIstante(riga.campo(4));
             daElaborare << r;
         }
-        s.chiudi();
     }
 
     for (const SMSRicevuto& sms : daElaborare) {

@@ -61,7 +61,6 @@ bool confermaTelefono()
     if (!suServer() || !impostazioneAperta().telefono) {
         claimTenuto = impostazioneAperta().telefono;
         if (!claimTenuto) {
-            SlotIntatti intatti;
             QString nome;
             QDateTime quando;
             if (leggiClaim(&nome, &quando) && quando.isValid()
@@ -70,7 +69,6 @@ bool confermaTelefono()
         }
         return claimTenuto;
     }
-    SlotIntatti intatti;
     const QString io = nomePostazione();
     Transazione t;
     // Two workstations starting at once: one claims, the other sees it.
@@ -83,9 +81,9 @@ bool confermaTelefono()
         altrove = nome;
         claimTenuto = false;
     } else {
-        eseguiSQL3(QStringLiteral("delete from param where chiave = ?"), {QString::fromLatin1(kChiaveTelefono)});
-        eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-                   {QString::fromLatin1(kChiaveTelefono), dataOraISO(adesso()) + QLatin1Char('|') + io});
+        scriviSQL(QStringLiteral("delete from param where chiave = ?"), {QString::fromLatin1(kChiaveTelefono)});
+        scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
+                  {QString::fromLatin1(kChiaveTelefono), dataOraISO(adesso()) + QLatin1Char('|') + io});
         claimTenuto = true;
     }
     t.conferma();
@@ -105,14 +103,13 @@ void lasciaTelefono()
 {
     if (!suServer() || !claimTenuto)
         return;
-    SlotIntatti intatti;
     Transazione t;
     bloccaFinoAllaConferma(QString::fromLatin1(kChiaveTelefono));
     QString nome;
     QDateTime quando;
     // Another workstation may have taken it over meanwhile: that claim stays.
     if (leggiClaim(&nome, &quando) && nome == nomePostazione())
-        eseguiSQL3(QStringLiteral("delete from param where chiave = ?"), {QString::fromLatin1(kChiaveTelefono)});
+        scriviSQL(QStringLiteral("delete from param where chiave = ?"), {QString::fromLatin1(kChiaveTelefono)});
     t.conferma();
     claimTenuto = false;
     claimFatto = false;

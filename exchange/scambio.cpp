@@ -204,7 +204,7 @@ bool inviaRicevi(const QString& modo)
             return false;
     }
 
-    eseguiSQL3(QStringLiteral("delete from param where chiave = ?"), {QStringLiteral("WORK_SMSG")});
+    scriviSQL(QStringLiteral("delete from param where chiave = ?"), {QStringLiteral("WORK_SMSG")});
 
     if ((modo == QLatin1String("OUT") || modo == QLatin1String("ADM")) && !ciSonoSMSDaInviare(modo))
         return false;
