@@ -87,9 +87,9 @@ void TestRicevi::nessunSMS()
 
 void TestRicevi::dateDelGatewayInFormaGenerale()
 {
-    eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) values"
-               " ('+39333111222', 'pren.Neri.2.gio.20', '15/12/2026 09.58.00',"
-               " '15/12/2026 09.59.30', 0)");
+    scriviSQL("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) values"
+              " ('+39333111222', 'pren.Neri.2.gio.20', '15/12/2026 09.58.00',"
+              " '15/12/2026 09.59.30', 0)");
     QCOMPARE(Ricevi(), QString("Nuove prenotazioni in arrivo: 1"));
     QCOMPARE(val("select dt_ricezione from bookings"), QString("2026-12-15 09:59:30"));
     QCOMPARE(val("select giorno from bookings"), QString("2026-12-17"));
@@ -254,7 +254,7 @@ void TestRicevi::smsGiaElaboratoIgnorato()
 {
     // Rows already acted on are left alone.
     const qint64 a = inserisciSMS("+39333111222", "pren.Neri.2.gio.20");
-    eseguiSQL3("update smsin set stato = 1 where id_smsin = ?", {a});
+    scriviSQL("update smsin set stato = 1 where id_smsin = ?", {a});
     QCOMPARE(Ricevi(), QString("Nessuna nuova prenotazione"));
     QCOMPARE(val("select count(*) from bookings"), QString("0"));
 }
