@@ -62,6 +62,22 @@ std::optional<QTime> orarioPrenotazione(const QString& ora);
 // day is never past.
 bool orarioGiaPassato(const QDate& giorno, const QString& ora, const QDateTime& istante);
 
+// ---- Customers ---------------------------------------------------------------
+// A phone's customer row as a booking needs it.
+struct Cliente {
+    qint64 id = 0;
+    // The row's tipo: "V", "B", ... ; "0" for an ordinary customer; "" for
+    // one registered just now.
+    QString categoria;
+};
+// The customer row of `telefono` as written (the oldest, when there are
+// several); an administrator's row is not a customer's. nullopt when none.
+std::optional<Cliente> trovaCliente(const QString& telefono);
+// The customer row of `telefono`, or a new one named `nome` with its
+// counters at zero. Both the SMS bookings and the manual ones register here;
+// run inside the caller's transaction.
+Cliente trovaORegistraCliente(const QString& telefono, const QString& nome);
+
 // ---- Incoming SMS processing --------------------------------------------
 // Processes every smsin row with stato 0 (each in a transaction of its own)
 // and returns the status-bar text: "Nessuna nuova prenotazione" or

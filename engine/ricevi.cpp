@@ -28,38 +28,6 @@ bool eOperatore(const QString& mitt, const char* numero)
     return m == QLatin1String(numero) || m == QLatin1Char('+') + QLatin1String(numero);
 }
 
-// The sender's customer row: its id (0 when there is none); `categoria`
-// gets the customer's tipo as the one-value query gives it ("0" for an
-// empty one).
-qint64 trovaCliente(const QString& mitt, QString* categoria)
-{
-    const auto r = rigaSQL(QStringLiteral("select id_mittente, tipo from mittenti"
-                                          " where telefono = ? and tipo <> 'A' order by id_mittente"),
-                           {mitt});
-    if (!r)
-        return 0;
-    const QString tipo = r->testoCampo(1).trimmed();
-    *categoria = tipo.isEmpty() ? QStringLiteral("0") : tipo;
-    return r->campo(0).toLongLong();
-}
-
-// Finds the sender's customer row, or registers one named `nome` with its
-// counter row. Returns the id; `categoria` as trovaCliente, "" for a new
-// customer.
-qint64 trovaORegistraCliente(const QString& mitt, const QString& nome, QString* categoria)
-{
-    if (const qint64 id = trovaCliente(mitt, categoria))
-        return id;
-    const qint64 id = inserisciConChiave(
-        QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"), {mitt, nome},
-        QStringLiteral("id_mittente"));
-    scriviSQL(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
-                             " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
-              {id});
-    *categoria = QString();
-    return id;
-}
-
 void cancellaDaSMS(const SMSLetto& cancellazione, qint64 idCliente)
 {
     const QString iso = dataISO(cancellazione.giorno);
@@ -112,14 +80,14 @@ void elabora(const SMSRicevuto& sms)
         // number) take turns: one registers it, one booking replaces the
         // other.
         bloccaFinoAllaConferma(QStringLiteral("mittente ") + sms.mitt);
-        QString categoria;
         if (letto.comando == ComandoSMS::Prenota) {
-            prenotaDaSMS(sms, letto, trovaORegistraCliente(sms.mitt, letto.nome, &categoria), categoria);
+            const Cliente cliente = trovaORegistraCliente(sms.mitt, letto.nome);
+            prenotaDaSMS(sms, letto, cliente.id, cliente.categoria);
         } else {
             // A number that never booked has nothing to cancel: it is not
             // registered (its "name" would be the day of the text).
-            if (const qint64 idCliente = trovaCliente(sms.mitt, &categoria))
-                cancellaDaSMS(letto, idCliente);
+            if (const auto cliente = trovaCliente(sms.mitt))
+                cancellaDaSMS(letto, cliente->id);
             segnaElaborato(sms.id_smsin);
         }
         return;
