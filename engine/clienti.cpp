@@ -1,6 +1,8 @@
+#include "interni.h"
 #include "motore.h"
 
 #include "runner.h"
+#include "telefono.h"
 
 std::optional<Cliente> trovaCliente(const QString& telefono)
 {
@@ -24,4 +26,27 @@ Cliente trovaORegistraCliente(const QString& telefono, const QString& nome)
                              " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
               {id});
     return Cliente{id, QString()};
+}
+
+bool telefonoConCategoria(const QString& telefono, const QString& categorie)
+{
+    const QString chiave = chiaveTelefono(telefono);
+    QString sql = QStringLiteral("select telefono from mittenti where tipo in (");
+    QVariantList valori;
+    for (int i = 0; i < categorie.size(); ++i) {
+        sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
+        valori << QString(categorie.at(i));
+    }
+    sql += QLatin1Char(')');
+    for (const Riga& r : righeSQL(sql, valori)) {
+        const QString t = r.testoCampo(0);
+        if (t.trimmed() == telefono.trimmed() || (!chiave.isEmpty() && chiaveTelefono(t) == chiave))
+            return true;
+    }
+    return false;
+}
+
+bool eAmministratore(const QString& telefono)
+{
+    return telefonoConCategoria(telefono, QStringLiteral("A"));
 }

@@ -50,25 +50,6 @@ void scarta(qint64 id, const QString& motivo)
     scriviSQL(QStringLiteral("update smsin set stato = 9, msg_scarto = ? where id_smsin = ?"), {motivo, id});
 }
 
-// Any row of the phone (in whatever written form) with one of the categories.
-bool telefonoConCategoria(const QString& telefono, const QString& categorie)
-{
-    const QString chiave = chiaveTelefono(telefono);
-    QString sql = QStringLiteral("select telefono from mittenti where tipo in (");
-    QVariantList valori;
-    for (int i = 0; i < categorie.size(); ++i) {
-        sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
-        valori << QString(categorie.at(i));
-    }
-    sql += QLatin1Char(')');
-    for (const Riga& r : righeSQL(sql, valori)) {
-        const QString t = r.testoCampo(0);
-        if (t.trimmed() == telefono.trimmed() || (!chiave.isEmpty() && chiaveTelefono(t) == chiave))
-            return true;
-    }
-    return false;
-}
-
 QDateTime ricevutoIl(const SMSRicevuto& sms)
 {
     return sms.data_ricez.isValid() ? sms.data_ricez : adesso();
@@ -314,7 +295,7 @@ bool elaboraParolaCliente(const SMSRicevuto& sms)
     case Parola::Pubblicita: {
         // An administrator's "STOP" switches automatic acceptance off.
         if (parola == Parola::NoPubblicita && normalizzato(sms.messaggio) == QLatin1String("STOP")
-            && telefonoConCategoria(sms.mitt, QStringLiteral("A")))
+            && eAmministratore(sms.mitt))
             return false;
         segnaElaborato(sms.id_smsin);
         const bool senza = parola == Parola::NoPubblicita;

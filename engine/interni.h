@@ -29,6 +29,12 @@ void prenotaDaSMS(const SMSRicevuto& sms, const SMSLetto& prenotazione, qint64 i
 void cancellaDalCliente(qint64 idBook, qint64 coperti, qint64 idCliente, const QString& giornoISO,
                         const QString& motivo);
 
+// Any customer row of the phone, in whatever written form ("+39 333...",
+// "333..."), with one of the categories (the letters of `categorie`).
+bool telefonoConCategoria(const QString& telefono, const QString& categorie);
+// The sender is an administrator: its commands (STAT, INIT, STOP) are obeyed.
+bool eAmministratore(const QString& telefono);
+
 // The day of a booking's `giorno` column ("yyyy-mm-dd", or "dd/mm/yyyy").
 std::optional<QDate> giornoDiCampo(const QString& testo);
 

@@ -47,13 +47,6 @@ void cancellaDaSMS(const SMSLetto& cancellazione, qint64 idCliente)
     cancellaDalCliente(idBook, coperti, idCliente, iso, QStringLiteral("CANCELLATA DAL CLIENTE TRAMITE SMS"));
 }
 
-bool eAmministratore(const QString& mitt)
-{
-    return valoreSQL(QStringLiteral("select tipo from mittenti where telefono = ? and tipo = 'A'"),
-                     {mitt})
-               .toUpper() == QLatin1String("A");
-}
-
 // One SMS, start to end; the caller holds its transaction.
 void elabora(const SMSRicevuto& sms)
 {

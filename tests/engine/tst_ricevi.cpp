@@ -1,6 +1,7 @@
 #include "banco.h"
 
 #include "prompter.h"
+#include "tiposms.h"
 
 #include <stdexcept>
 
@@ -31,6 +32,8 @@ private slots:
     void testoInteroDelCliente();
     void cancellaLaPiuRecenteOIlPasto();
     void comandiDegliAmministratori();
+    void amministratoreInOgniForma_data();
+    void amministratoreInOgniForma();
     void creditoDagliOperatori_data();
     void creditoDagliOperatori();
     void amministratoreCheprenotaDiventaCliente();
@@ -213,6 +216,52 @@ void TestRicevi::comandiDegliAmministratori()
     Ricevi();
     QCOMPARE(val("select valore from param where chiave = 'OPZ_COPAUTO'"), QString("0"));
     QCOMPARE(notifiche, (QList<bool>{true, false}));
+}
+
+// The phone of an administrator as the options stored it and as the
+// terminal gives the sender need not be written alike. The check that lets
+// a "STOP" through to the commands and the check that obeys the command
+// must agree: they once did not, and such a "STOP" was discarded unread.
+void TestRicevi::amministratoreInOgniForma_data()
+{
+    QTest::addColumn<QString>("registrato");
+    QTest::addColumn<QString>("mittente");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("stato");     // of the SMS
+    QTest::addColumn<QString>("automatico"); // OPZ_COPAUTO after it, "1" before
+    QTest::addColumn<int>("rispostaStato");  // status replies queued to the sender
+    QTest::addColumn<bool>("senzaPubblicita");
+    QTest::newRow("STOP, national and international") << "3330000001" << "+393330000001" << "STOP" << "1" << "0" << 0
+                                                      << false;
+    QTest::newRow("STOP, international and national") << "+393330000001" << "3330000001" << "stop" << "1" << "0" << 0
+                                                      << false;
+    QTest::newRow("STAT, 0039 and +39") << "+393330000001" << "00393330000001" << "stat.gio" << "1" << "1" << 1
+                                        << false;
+    QTest::newRow("STOP.x, national and international") << "3330000001" << "+393330000001" << "STOP.adesso" << "1"
+                                                        << "0" << 0 << false;
+    // Another phone is a customer: its STOP refuses the promotions.
+    QTest::newRow("STOP from another phone") << "3330000001" << "+393330000002" << "STOP" << "1" << "1" << 0 << true;
+    QTest::newRow("STAT from another phone") << "3330000001" << "+393330000002" << "stat" << "9" << "1" << 0 << false;
+}
+
+void TestRicevi::amministratoreInOgniForma()
+{
+    QFETCH(QString, registrato);
+    QFETCH(QString, mittente);
+    QFETCH(QString, testo);
+    QFETCH(QString, stato);
+    QFETCH(QString, automatico);
+    QFETCH(int, rispostaStato);
+    QFETCH(bool, senzaPubblicita);
+    inserisciMittente(registrato, "Capo", "A");
+    impostaAutomatico(1);
+    const qint64 id = inserisciSMS(mittente, testo);
+    Ricevi();
+    QCOMPARE(TestRicevi::stato(id), stato);
+    QCOMPARE(opzioni().OPZ_COPAUTO, automatico);
+    QCOMPARE(val("select count(*) from smsout where dest = ? and tipo = ?", {mittente, kTipoAvviso}).toInt(),
+             rispostaStato);
+    QCOMPARE(val("select count(*) from no_pubblicita") == "1", senzaPubblicita);
 }
 
 void TestRicevi::creditoDagliOperatori_data()
