@@ -40,21 +40,6 @@ QString normalizzato(const QString& testo)
     return t.mid(inizio, fine - inizio).simplified();
 }
 
-void segnaElaborato(qint64 id)
-{
-    scriviSQL(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {id});
-}
-
-void scarta(qint64 id, const QString& motivo)
-{
-    scriviSQL(QStringLiteral("update smsin set stato = 9, msg_scarto = ? where id_smsin = ?"), {motivo, id});
-}
-
-QDateTime ricevutoIl(const SMSRicevuto& sms)
-{
-    return sms.data_ricez.isValid() ? sms.data_ricez : adesso();
-}
-
 void rispondi(const QString& telefono, TestoCliente testo, int tipo, const CampiTesto& campi, qint64 idBook = 0,
               const QString& giorno = {}, const QString& pasto = QStringLiteral("-"))
 {
@@ -307,11 +292,11 @@ bool elaboraParolaCliente(const SMSRicevuto& sms)
     }
     case Parola::Si:
     case Parola::No: {
-        const qint64 idBook = promemoriaInAttesa(sms.mitt, ricevutoIl(sms));
+        const qint64 idBook = promemoriaInAttesa(sms.mitt, sms.ricevuto());
         if (idBook == 0) {
             // Nothing to confirm or cancel: the sender is told how to book,
             // as for any SMS that could not be read.
-            scarta(sms.id_smsin, QStringLiteral("NESSUN PROMEMORIA IN ATTESA DI RISPOSTA: ") + normalizzato(sms.messaggio));
+            scartaSMS(sms.id_smsin, QStringLiteral("NESSUN PROMEMORIA IN ATTESA DI RISPOSTA: ") + normalizzato(sms.messaggio));
             aiutaMittente(sms);
             return true;
         }
@@ -349,7 +334,7 @@ void aiutaMittente(const SMSRicevuto& sms)
         return;
     if (telefonoConCategoria(sms.mitt, QStringLiteral("AB")))
         return;
-    const QDateTime ricevuto = ricevutoIl(sms);
+    const QDateTime ricevuto = sms.ricevuto();
     // Most likely an answer to the reminder in the customer's own words: the
     // staff read it among the discarded SMS.
     if (promemoriaInAttesa(sms.mitt, ricevuto) != 0)

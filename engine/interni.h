@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // The received SMS being processed, as the booking step needs it.
@@ -14,7 +15,21 @@ struct SMSRicevuto {
     QString messaggio;
     QDateTime data_invio;
     QDateTime data_ricez;
+
+    // When it was stored; now when the gateway could not tell.
+    QDateTime ricevuto() const;
 };
+
+// Marks a received SMS as acted on (stato 1).
+void segnaElaborato(qint64 idSMS);
+// Marks a received SMS as discarded (stato 9) with its reason; a null
+// `motivo` leaves none.
+void scartaSMS(qint64 idSMS, const QVariant& motivo);
+
+// Queues a notice to an administrator's phone (nothing when `telefono` is no
+// phone number); `giorno` yyyy-mm-dd, `pasto` "-" for none.
+void accodaAvviso(const QString& telefono, const QString& testo, const QString& giorno,
+                  const QString& pasto = QStringLiteral("-"));
 
 struct SMSLetto;
 

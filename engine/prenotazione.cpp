@@ -97,7 +97,7 @@ void prenotaDaSMS(const SMSRicevuto& sms, const SMSLetto& prenotazione, qint64 i
             + formattaData(giorno, QStringLiteral("dddd dd mmmm")) + QStringLiteral(" è stato raggiunto"));
     }
 
-    scriviSQL(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {sms.id_smsin});
+    segnaElaborato(sms.id_smsin);
 
     if (idPrec != 0 && !duplicata) {
         scriviSQL(QStringLiteral("update bookings set"
@@ -110,12 +110,11 @@ void prenotaDaSMS(const SMSRicevuto& sms, const SMSLetto& prenotazione, qint64 i
                   {copertiPrec, idCliente});
     }
 
-    const QDateTime ricevuto = sms.data_ricez.isValid() ? sms.data_ricez : adesso();
     const qint64 idNuova = inserisciConChiave(
         QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo,"
                        " coperti, giorno, ora, zona, pasto, nota, msg_scarto, stato,"
                        " id_smsin_rif, tipo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {dataOraISO(ricevuto), idCliente, nome, coperti, giornoISO, ora, zona, pasto, nota, motivo,
+        {dataOraISO(sms.ricevuto()), idCliente, nome, coperti, giornoISO, ora, zona, pasto, nota, motivo,
          QString(stato), sms.id_smsin, categoria},
         QStringLiteral("id_book"));
 

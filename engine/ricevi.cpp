@@ -6,21 +6,27 @@
 #include "dialetto.h"
 #include "filtri.h"
 #include "italiano.h"
+#include "orologio.h"
 #include "runner.h"
 
 #include <QList>
 
+QDateTime SMSRicevuto::ricevuto() const
+{
+    return data_ricez.isValid() ? data_ricez : adesso();
+}
+
+void segnaElaborato(qint64 idSMS)
+{
+    scriviSQL(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {idSMS});
+}
+
+void scartaSMS(qint64 idSMS, const QVariant& motivo)
+{
+    scriviSQL(QStringLiteral("update smsin set stato = 9, msg_scarto = ? where id_smsin = ?"), {motivo, idSMS});
+}
+
 namespace {
-
-void segnaElaborato(qint64 id)
-{
-    scriviSQL(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {id});
-}
-
-void scarta(qint64 id, const QVariant& motivo)
-{
-    scriviSQL(QStringLiteral("update smsin set stato = 9, msg_scarto = ? where id_smsin = ?"), {motivo, id});
-}
 
 bool eOperatore(const QString& mitt, const char* numero)
 {
@@ -62,7 +68,7 @@ void elabora(const SMSRicevuto& sms)
             leggiCreditoTIM(sms.messaggio);
             segnaElaborato(sms.id_smsin);
         } else {
-            scarta(sms.id_smsin, primiCaratteri(letto.motivo, 95) + QStringLiteral("..."));
+            scartaSMS(sms.id_smsin, primiCaratteri(letto.motivo, 95) + QStringLiteral("..."));
             aiutaMittente(sms);
         }
         return;
@@ -88,7 +94,7 @@ void elabora(const SMSRicevuto& sms)
 
     // STAT, INIT, STOP: administrators only.
     if (!eAmministratore(sms.mitt)) {
-        scarta(sms.id_smsin, QVariant());
+        scartaSMS(sms.id_smsin, QVariant());
         return;
     }
     segnaElaborato(sms.id_smsin);

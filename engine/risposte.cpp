@@ -103,22 +103,25 @@ void accodaAttesa(const QString& id_book)
     accoda(id_book, Risposta::Attesa, QString());
 }
 
+void accodaAvviso(const QString& telefono, const QString& testo, const QString& giorno, const QString& pasto)
+{
+    if (!eNumeroTelefono(telefono))
+        return;
+    NuovoSMS sms;
+    sms.dest = telefono;
+    sms.testo = testo;
+    sms.tipo = kTipoAvviso;
+    sms.giorno = giorno;
+    sms.pasto = pasto;
+    accodaSMS(sms);
+}
+
 void avvisaAmministratori(const QString& testo)
 {
     Transazione t;
-    QStringList numeri;
-    for (const Riga& r : righeSQL(QStringLiteral("select telefono from mittenti where tipo = 'A' order by id_mittente")))
-        if (eNumeroTelefono(r.testoCampo(0)))
-            numeri << r.testoCampo(0);
     const QString giorno = dataISO(oggi());
-    for (const QString& numero : numeri) {
-        NuovoSMS sms;
-        sms.dest = numero;
-        sms.testo = testo;
-        sms.tipo = kTipoAvviso;
-        sms.giorno = giorno;
-        accodaSMS(sms);
-    }
+    for (const Riga& r : righeSQL(QStringLiteral("select telefono from mittenti where tipo = 'A' order by id_mittente")))
+        accodaAvviso(r.testoCampo(0), testo, giorno);
     t.conferma();
 }
 
