@@ -37,6 +37,8 @@ private slots:
     void creditoDagliOperatori_data();
     void creditoDagliOperatori();
     void amministratoreCheprenotaDiventaCliente();
+    void clienteTrovatoORegistrato_data();
+    void clienteTrovatoORegistrato();
     void smsGiaElaboratoIgnorato();
     void arrestoAMetaNonLasciaMezzoSMS();
     void riceviDentroUnaPausaNonRaddoppia();
@@ -297,6 +299,50 @@ void TestRicevi::amministratoreCheprenotaDiventaCliente()
     QCOMPARE(m[1][1], QString(""));
     QCOMPARE(val("select id_mittente from bookings"), m[1][0]);
     QVERIFY(m[1][0].toLongLong() != admin);
+}
+
+// The one rule that SMS and manual bookings share: rows already there for
+// the phone as "tipo" values ("" for none), and which of them the booking
+// gets (its position, -1 for a new row) with its category.
+void TestRicevi::clienteTrovatoORegistrato_data()
+{
+    QTest::addColumn<QStringList>("tipi");
+    QTest::addColumn<int>("scelto");
+    QTest::addColumn<QString>("categoria");
+    QTest::newRow("none: registered") << QStringList{} << -1 << "";
+    QTest::newRow("ordinary") << QStringList{""} << 0 << "0";
+    QTest::newRow("blank tipo") << QStringList{" "} << 0 << "0";
+    QTest::newRow("V.I.P.") << QStringList{"V"} << 0 << "V";
+    QTest::newRow("administrator only: registered") << QStringList{"A"} << -1 << "";
+    QTest::newRow("administrator and customer") << QStringList{"A", "B"} << 1 << "B";
+    QTest::newRow("two customer rows: the oldest") << QStringList{"V", ""} << 0 << "V";
+}
+
+void TestRicevi::clienteTrovatoORegistrato()
+{
+    QFETCH(QStringList, tipi);
+    QFETCH(int, scelto);
+    QFETCH(QString, categoria);
+    const QString telefono = "+393331234567";
+    QList<qint64> ids;
+    for (const QString& tipo : tipi)
+        ids << inserisciMittente(telefono, "Vecchio", tipo);
+
+    const Cliente c = trovaORegistraCliente(telefono, "Nuovo Nome");
+    QCOMPARE(c.categoria, categoria);
+    if (scelto >= 0) {
+        QCOMPARE(c.id, ids.at(scelto));
+        QCOMPARE(val("select count(*) from mittenti").toInt(), tipi.size());
+        return;
+    }
+    QVERIFY(!ids.contains(c.id));
+    QCOMPARE(righe("select telefono, nominativo, tipo from mittenti where id_mittente = ?", {c.id}),
+             (QList<QStringList>{{telefono, "Nuovo Nome", ""}}));
+    QCOMPARE(righe("select tot_pren, tot_coperti, tot_canc, tot_modi from stat_mittenti where id_mittente = ?", {c.id}),
+             (QList<QStringList>{{"0", "0", "0", "0"}}));
+    // Found the next time, not registered twice.
+    QCOMPARE(trovaORegistraCliente(telefono, "Altro").id, c.id);
+    QCOMPARE(trovaCliente(telefono)->categoria, QString("0"));
 }
 
 void TestRicevi::smsGiaElaboratoIgnorato()
