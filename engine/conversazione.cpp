@@ -40,43 +40,6 @@ QString normalizzato(const QString& testo)
     return t.mid(inizio, fine - inizio).simplified();
 }
 
-void segnaElaborato(qint64 id)
-{
-    eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {id});
-}
-
-void scarta(qint64 id, const QString& motivo)
-{
-    eseguiSQL3(QStringLiteral("update smsin set stato = 9, msg_scarto = ? where id_smsin = ?"), {motivo, id});
-}
-
-// Any row of the phone (in whatever written form) with one of the categories.
-bool telefonoConCategoria(const QString& telefono, const QString& categorie)
-{
-    const QString chiave = chiaveTelefono(telefono);
-    ComandoSQL& s = dbSMS().strSQL2;
-    QString sql = QStringLiteral("select telefono from mittenti where tipo in (");
-    QVariantList valori;
-    for (int i = 0; i < categorie.size(); ++i) {
-        sql += i ? QStringLiteral(", ?") : QStringLiteral("?");
-        valori << QString(categorie.at(i));
-    }
-    sql += QLatin1Char(')');
-    eseguiSQL2(sql, valori);
-    bool trovato = false;
-    for (s.primo(); !s.eof() && !trovato; s.successivo()) {
-        const QString t = s.testoCampo(0);
-        trovato = t.trimmed() == telefono.trimmed() || (!chiave.isEmpty() && chiaveTelefono(t) == chiave);
-    }
-    s.chiudi();
-    return trovato;
-}
-
-QDateTime ricevutoIl(const SMSRicevuto& sms)
-{
-    return sms.data_ricez.isValid() ? sms.data_ricez : adesso();
-}
-
 void rispondi(const QString& telefono, TestoCliente testo, int tipo, const CampiTesto& campi, qint64 idBook = 0,
               const QString& giorno = {}, const QString& pasto = QStringLiteral("-"))
 {
@@ -109,29 +72,27 @@ QDateTime momentoPrenotazione(const QDate& giorno, const QString& ora)
 // SI or NO from the phone of a reminder still open.
 void rispostaPromemoria(const SMSRicevuto& sms, qint64 idBook, bool si)
 {
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select promemoria, coperti, id_mittente, giorno, pasto from bookings"
-                              " where id_book = ?"),
-               {idBook});
-    s.primo();
-    const int promemoria = s.campo(0).toInt();
-    const qint64 coperti = s.campo(1).toLongLong();
-    const qint64 idCliente = s.campo(2).toLongLong();
-    const QString giorno = s.testoCampo(3);
-    const QString pasto = s.testoCampo(4);
-    s.chiudi();
+    const Riga b = rigaSQL(QStringLiteral("select promemoria, coperti, id_mittente, giorno, pasto from bookings"
+                                          " where id_book = ?"),
+                           {idBook})
+                       .value_or(Riga());
+    const int promemoria = b.campo(0).toInt();
+    const qint64 coperti = b.campo(1).toLongLong();
+    const qint64 idCliente = b.campo(2).toLongLong();
+    const QString giorno = b.testoCampo(3);
+    const QString pasto = b.testoCampo(4);
     segnaElaborato(sms.id_smsin);
     if (si) {
         // A second SI changes nothing and gets no second answer.
         if (promemoria == 2)
             return;
-        eseguiSQL3(QStringLiteral("update bookings set promemoria = 2 where id_book = ?"), {idBook});
+        scriviSQL(QStringLiteral("update bookings set promemoria = 2 where id_book = ?"), {idBook});
         rispondi(sms.mitt, TestoCliente::RispostaSi, kTipoRisposta, campiPrenotazione(idBook), idBook, giorno, pasto);
         return;
     }
     cancellaDalCliente(idBook, coperti, idCliente, giorno,
                        QStringLiteral("DISDETTA DAL CLIENTE CON NO AL PROMEMORIA"));
-    eseguiSQL3(QStringLiteral("update bookings set promemoria = 3 where id_book = ?"), {idBook});
+    scriviSQL(QStringLiteral("update bookings set promemoria = 3 where id_book = ?"), {idBook});
     const CampiTesto campi = campiPrenotazione(idBook);
     rispondi(sms.mitt, TestoCliente::RispostaNo, kTipoRisposta, campi, idBook, giorno, pasto);
     if (comeBooleano(opzioni().OPZ_AVVISODISDETTA))
@@ -161,11 +122,8 @@ Parola parolaCliente(const QString& testo)
 QSet<QString> chiaviSenzaPubblicita()
 {
     QSet<QString> chiavi;
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select chiave from no_pubblicita"));
-    for (s.primo(); !s.eof(); s.successivo())
-        chiavi.insert(s.testoCampo(0));
-    s.chiudi();
+    for (const Riga& r : righeSQL(QStringLiteral("select chiave from no_pubblicita")))
+        chiavi.insert(r.testoCampo(0));
     return chiavi;
 }
 
@@ -182,10 +140,10 @@ bool impostaSenzaPubblicita(const QString& telefono, bool senza)
     if (chiave.isEmpty() || senzaPubblicita(telefono) == senza)
         return false;
     if (senza)
-        eseguiSQL3(QStringLiteral("insert into no_pubblicita (chiave, telefono, dt_richiesta) values (?, ?, ?)"),
-                   {chiave, telefono.trimmed(), dataOraISO(adesso())});
+        scriviSQL(QStringLiteral("insert into no_pubblicita (chiave, telefono, dt_richiesta) values (?, ?, ?)"),
+                  {chiave, telefono.trimmed(), dataOraISO(adesso())});
     else
-        eseguiSQL3(QStringLiteral("delete from no_pubblicita where chiave = ?"), {chiave});
+        scriviSQL(QStringLiteral("delete from no_pubblicita where chiave = ?"), {chiave});
     return true;
 }
 
@@ -209,21 +167,17 @@ int accodaPromemoria(const QDateTime& istante)
         QString pasto;
     };
     QList<Candidata> candidate;
-    {
-        ComandoSQL& s = dbSMS().strSQL2;
-        eseguiSQL2(QStringLiteral("select b.id_book, m.telefono, b.pasto, b.dt_ricezione from bookings b, mittenti m"
-                                  " where b.id_mittente = m.id_mittente and b.giorno = ? and b.stato = 'A'"
-                                  " and b.promemoria = 0 and b.non_presentato = 0 order by b.id_book"),
-                   {dataISO(domani)});
-        for (s.primo(); !s.eof(); s.successivo()) {
-            if (!eNumeroTelefono(s.testoCampo(1)))
-                continue;
-            const auto ricevuta = leggiDataOra(s.testoCampo(3));
-            if (ricevuta && *ricevuta >= inizio)
-                continue;
-            candidate.append({s.campo(0).toLongLong(), s.testoCampo(1).trimmed(), s.testoCampo(2)});
-        }
-        s.chiudi();
+    for (const Riga& r :
+         righeSQL(QStringLiteral("select b.id_book, m.telefono, b.pasto, b.dt_ricezione from bookings b, mittenti m"
+                                 " where b.id_mittente = m.id_mittente and b.giorno = ? and b.stato = 'A'"
+                                 " and b.promemoria = 0 and b.non_presentato = 0 order by b.id_book"),
+                  {dataISO(domani)})) {
+        if (!eNumeroTelefono(r.testoCampo(1)))
+            continue;
+        const auto ricevuta = leggiDataOra(r.testoCampo(3));
+        if (ricevuta && *ricevuta >= inizio)
+            continue;
+        candidate.append({r.campo(0).toLongLong(), r.testoCampo(1).trimmed(), r.testoCampo(2)});
     }
 
     int accodati = 0;
@@ -244,7 +198,7 @@ int accodaPromemoria(const QDateTime& istante)
                       {c.id, dataOraISO(inizio), kTipoRisposta, kTipoDecisione})
                 .toLongLong()
             > 0) {
-            eseguiSQL3(QStringLiteral("update bookings set promemoria = 4 where id_book = ?"), {c.id});
+            scriviSQL(QStringLiteral("update bookings set promemoria = 4 where id_book = ?"), {c.id});
             t.conferma();
             continue;
         }
@@ -256,8 +210,8 @@ int accodaPromemoria(const QDateTime& istante)
         sms.giorno = dataISO(domani);
         sms.pasto = c.pasto;
         const qint64 idSMS = accodaSMS(sms);
-        eseguiSQL3(QStringLiteral("update bookings set promemoria = 1, id_smsout_promemoria = ? where id_book = ?"),
-                   {idSMS, c.id});
+        scriviSQL(QStringLiteral("update bookings set promemoria = 1, id_smsout_promemoria = ? where id_book = ?"),
+                  {idSMS, c.id});
         t.conferma();
         ++accodati;
     }
@@ -269,35 +223,33 @@ qint64 promemoriaInAttesa(const QString& telefono, const QDateTime& istante)
     const QString chiave = chiaveTelefono(telefono);
     if (chiave.isEmpty())
         return 0;
-    ComandoSQL& s = dbSMS().strSQL2;
     // A reminder goes the day before: only today's and tomorrow's bookings
     // can still be waiting for an answer.
     // No "order by" on the reminder: sorting on it made the database walk
     // every queued SMS instead of the two days' bookings. The latest reminder
     // is chosen below.
-    eseguiSQL2(QStringLiteral("select b.id_book, b.giorno, b.ora, o.dest, o.data_coda, o.id_smsout"
-                              " from bookings b, smsout o"
-                              " where o.id_smsout = b.id_smsout_promemoria and b.stato = 'A'"
-                              " and b.promemoria in (1, 2) and b.giorno >= ? and b.giorno <= ?"),
-               {dataISO(istante.date()), dataISO(istante.date().addDays(1))});
+    const Righe righe = righeSQL(QStringLiteral("select b.id_book, b.giorno, b.ora, o.dest, o.data_coda, o.id_smsout"
+                                                " from bookings b, smsout o"
+                                                " where o.id_smsout = b.id_smsout_promemoria and b.stato = 'A'"
+                                                " and b.promemoria in (1, 2) and b.giorno >= ? and b.giorno <= ?"),
+                                 {dataISO(istante.date()), dataISO(istante.date().addDays(1))});
     qint64 trovata = 0;
     qint64 ultimoPromemoria = 0;
-    for (s.primo(); !s.eof(); s.successivo()) {
-        const qint64 promemoria = s.campo(5).toLongLong();
+    for (const Riga& r : righe) {
+        const qint64 promemoria = r.campo(5).toLongLong();
         if (promemoria <= ultimoPromemoria)
             continue;
-        if (chiaveTelefono(s.testoCampo(3)) != chiave)
+        if (chiaveTelefono(r.testoCampo(3)) != chiave)
             continue;
-        const auto giorno = leggiData(s.testoCampo(1));
-        const auto inviato = leggiDataOra(s.testoCampo(4));
-        if (!giorno || istante >= momentoPrenotazione(*giorno, s.testoCampo(2)))
+        const auto giorno = leggiData(r.testoCampo(1));
+        const auto inviato = leggiDataOra(r.testoCampo(4));
+        if (!giorno || istante >= momentoPrenotazione(*giorno, r.testoCampo(2)))
             continue;
         if (inviato && istante < *inviato)
             continue;
-        trovata = s.campo(0).toLongLong();
+        trovata = r.campo(0).toLongLong();
         ultimoPromemoria = promemoria;
     }
-    s.chiudi();
     return trovata;
 }
 
@@ -328,7 +280,7 @@ bool elaboraParolaCliente(const SMSRicevuto& sms)
     case Parola::Pubblicita: {
         // An administrator's "STOP" switches automatic acceptance off.
         if (parola == Parola::NoPubblicita && normalizzato(sms.messaggio) == QLatin1String("STOP")
-            && telefonoConCategoria(sms.mitt, QStringLiteral("A")))
+            && eAmministratore(sms.mitt))
             return false;
         segnaElaborato(sms.id_smsin);
         const bool senza = parola == Parola::NoPubblicita;
@@ -340,11 +292,11 @@ bool elaboraParolaCliente(const SMSRicevuto& sms)
     }
     case Parola::Si:
     case Parola::No: {
-        const qint64 idBook = promemoriaInAttesa(sms.mitt, ricevutoIl(sms));
+        const qint64 idBook = promemoriaInAttesa(sms.mitt, sms.ricevuto());
         if (idBook == 0) {
             // Nothing to confirm or cancel: the sender is told how to book,
             // as for any SMS that could not be read.
-            scarta(sms.id_smsin, QStringLiteral("NESSUN PROMEMORIA IN ATTESA DI RISPOSTA: ") + normalizzato(sms.messaggio));
+            scartaSMS(sms.id_smsin, QStringLiteral("NESSUN PROMEMORIA IN ATTESA DI RISPOSTA: ") + normalizzato(sms.messaggio));
             aiutaMittente(sms);
             return true;
         }
@@ -367,16 +319,13 @@ bool sembraRispostaAutomatica(const QString& testo, const QString& mittente)
         if (t.contains(QLatin1String(segno)))
             return true;
     // An echo: the start of a text sent to this phone since yesterday.
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select messaggio from smsout where dest = ? and data_coda >= ?"),
-               {mittente.trimmed(), dataISO(oggi().addDays(-1))});
-    bool eco = false;
-    for (s.primo(); !s.eof() && !eco; s.successivo()) {
-        const QString inviato = normalizzato(s.testoCampo(0)).left(30);
-        eco = inviato.size() >= 10 && t.contains(inviato);
+    for (const Riga& r : righeSQL(QStringLiteral("select messaggio from smsout where dest = ? and data_coda >= ?"),
+                                  {mittente.trimmed(), dataISO(oggi().addDays(-1))})) {
+        const QString inviato = normalizzato(r.testoCampo(0)).left(30);
+        if (inviato.size() >= 10 && t.contains(inviato))
+            return true;
     }
-    s.chiudi();
-    return eco;
+    return false;
 }
 
 void aiutaMittente(const SMSRicevuto& sms)
@@ -385,7 +334,7 @@ void aiutaMittente(const SMSRicevuto& sms)
         return;
     if (telefonoConCategoria(sms.mitt, QStringLiteral("AB")))
         return;
-    const QDateTime ricevuto = ricevutoIl(sms);
+    const QDateTime ricevuto = sms.ricevuto();
     // Most likely an answer to the reminder in the customer's own words: the
     // staff read it among the discarded SMS.
     if (promemoriaInAttesa(sms.mitt, ricevuto) != 0)
@@ -394,13 +343,10 @@ void aiutaMittente(const SMSRicevuto& sms)
         return;
     // Once a day per phone: two automatic responders can never loop.
     const QString chiave = chiaveTelefono(sms.mitt);
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select dest from smsout where tipo = ? and data_coda >= ?"),
-               {kTipoAiuto, dataISO(oggi()) + QStringLiteral(" 00:00:00")});
     bool giaAiutato = false;
-    for (s.primo(); !s.eof() && !giaAiutato; s.successivo())
-        giaAiutato = chiaveTelefono(s.testoCampo(0)) == chiave;
-    s.chiudi();
+    for (const Riga& r : righeSQL(QStringLiteral("select dest from smsout where tipo = ? and data_coda >= ?"),
+                                  {kTipoAiuto, dataISO(oggi()) + QStringLiteral(" 00:00:00")}))
+        giaAiutato = giaAiutato || chiaveTelefono(r.testoCampo(0)) == chiave;
     if (!giaAiutato)
         rispondi(sms.mitt, TestoCliente::Aiuto, kTipoAiuto, soloRistorante());
 }

@@ -1,7 +1,5 @@
+#include "interni.h"
 #include "motore.h"
-
-#include "accodasms.h"
-#include "tiposms.h"
 
 #include "italiano.h"
 #include "runner.h"
@@ -72,29 +70,18 @@ QString testoStato(const QDate& giorno, const QString& pasto, const FigureGiorno
 
 void rispondiStato(const QString& telAdmin, const QDate& giorno, const QString& pasto)
 {
-    if (!eNumeroTelefono(telAdmin))
-        return;
-    const QString testo = testoStato(giorno, pasto, figureGiorno(giorno, pasto));
-    NuovoSMS sms;
-    sms.dest = telAdmin;
-    sms.testo = testo;
-    sms.tipo = kTipoAvviso;
-    sms.giorno = dataISO(giorno);
-    sms.pasto = pasto;
-    accodaSMS(sms);
+    if (eNumeroTelefono(telAdmin))
+        accodaAvviso(telAdmin, testoStato(giorno, pasto, figureGiorno(giorno, pasto)), dataISO(giorno), pasto);
 }
 
 QList<QDate> giorniConPrenotazioni(const QDate& primo, const QDate& ultimo)
 {
     QList<QDate> giorni;
-    ComandoSQL& s = dbSMS().strSQL4;
-    eseguiSQL4(QStringLiteral("select distinct giorno from bookings where giorno >= ? and giorno <= ?"
-                              " and stato <> 'C' order by giorno"),
-               {dataISO(primo), dataISO(ultimo)});
-    for (s.primo(); !s.eof(); s.successivo()) {
-        if (const auto g = leggiData(s.testoCampo(0)))
+    for (const Riga& r : righeSQL(QStringLiteral("select distinct giorno from bookings where giorno >= ? and giorno <= ?"
+                                                 " and stato <> 'C' order by giorno"),
+                                  {dataISO(primo), dataISO(ultimo)})) {
+        if (const auto g = leggiData(r.testoCampo(0)))
             giorni << *g;
     }
-    s.chiudi();
     return giorni;
 }

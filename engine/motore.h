@@ -10,18 +10,45 @@
 #include <QPair>
 #include <QString>
 #include <QTime>
-#include <array>
 #include <functional>
 #include <optional>
 
 // ---- SMS command parser -------------------------------------------------
-// Nine text slots of the last parsed command and the rejection reason.
-extern std::array<QString, 9> campiSMS;
-extern QString motivoScarto;
-// True when `messaggio` is a valid command (campiSMS filled), else false
-// with motivoScarto set. Uses the clock and the meal limits of opzioni().
-bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
-                 const QDateTime& data_ricez);
+// The commands of the SMS language; Scartato is a text that is none of them.
+enum class ComandoSMS {
+    Scartato,
+    Prenota,  // "PREN": a customer books a table
+    Cancella, // "CANC": a customer cancels the booking of a day
+    Stato,    // "STAT": an administrator asks for the figures of a day
+    Avvia,    // "INIT": an administrator switches automatic acceptance on
+    Ferma,    // "STOP": an administrator switches it off
+};
+
+// What analizzaSMS read in one text. Each command fills only its own fields.
+struct SMSLetto {
+    ComandoSMS comando = ComandoSMS::Scartato;
+    // Scartato: the reason, a message followed by the offending text.
+    QString motivo;
+
+    // Prenota.
+    QString nome;           // in capitals
+    QString copertiScritti; // the covers field as written
+    qint64 coperti = 0;     // a whole number from 1 to kMassimoCoperti
+    QString giornoScritto;  // the day field as written, in capitals
+    QString ora;            // the time digits: "20", "2030"
+    QString zona;           // "F" smoking, "N" non-smoking
+    QString note;           // each notes field followed by one blank
+
+    // Prenota, Cancella, Stato.
+    QDate giorno;
+    QString pasto; // "P" lunch, "C" dinner; Cancella: "" when no meal was named
+
+    bool valido() const { return comando != ComandoSMS::Scartato; }
+};
+
+// Reads one received text. Uses the clock and the meal limits of opzioni();
+// reads and writes no database.
+SMSLetto analizzaSMS(const QString& messaggio, const QDateTime& data_invio, const QDateTime& data_ricez);
 
 // The most covers one booking may ask for, by SMS or by hand: beyond it a
 // number is a typing slip, not a table.
@@ -34,6 +61,22 @@ std::optional<QTime> orarioPrenotazione(const QString& ora);
 // of that very day before the current minute. A time that makes no time of
 // day is never past.
 bool orarioGiaPassato(const QDate& giorno, const QString& ora, const QDateTime& istante);
+
+// ---- Customers ---------------------------------------------------------------
+// A phone's customer row as a booking needs it.
+struct Cliente {
+    qint64 id = 0;
+    // The row's tipo: "V", "B", ... ; "0" for an ordinary customer; "" for
+    // one registered just now.
+    QString categoria;
+};
+// The customer row of `telefono` as written (the oldest, when there are
+// several); an administrator's row is not a customer's. nullopt when none.
+std::optional<Cliente> trovaCliente(const QString& telefono);
+// The customer row of `telefono`, or a new one named `nome` with its
+// counters at zero. Both the SMS bookings and the manual ones register here;
+// run inside the caller's transaction.
+Cliente trovaORegistraCliente(const QString& telefono, const QString& nome);
 
 // ---- Incoming SMS processing --------------------------------------------
 // Processes every smsin row with stato 0 (each in a transaction of its own)

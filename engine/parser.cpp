@@ -8,9 +8,6 @@
 #include <QStringList>
 #include <cmath>
 
-std::array<QString, 9> campiSMS;
-QString motivoScarto;
-
 namespace {
 
 // Monday 1 ... Sunday 7, 0 when the text is not an abbreviation.
@@ -55,10 +52,26 @@ QString campo(const QStringList& campi, int i)
     return i < campi.size() ? campi.at(i) : QString();
 }
 
-bool rifiuta(const QString& messaggioScarto, const QString& testo)
+SMSLetto rifiuta(const QString& messaggio, const QString& testo)
 {
-    motivoScarto = messaggioScarto + testo;
-    return false;
+    SMSLetto scartato;
+    scartato.motivo = messaggio + testo;
+    return scartato;
+}
+
+ComandoSMS comandoDi(const QString& parola)
+{
+    static const struct {
+        const char* parola;
+        ComandoSMS comando;
+    } comandi[] = {
+        {"PREN", ComandoSMS::Prenota}, {"CANC", ComandoSMS::Cancella}, {"STAT", ComandoSMS::Stato},
+        {"INIT", ComandoSMS::Avvia},   {"STOP", ComandoSMS::Ferma},
+    };
+    for (const auto& c : comandi)
+        if (parola == QLatin1String(c.parola))
+            return c.comando;
+    return ComandoSMS::Scartato;
 }
 
 } // namespace
@@ -82,59 +95,51 @@ std::optional<QDate> giornoDiCampo(const QString& testo)
     return leggiData(testo);
 }
 
-qint64 copertiDiCampo(const QString& testo)
+SMSLetto analizzaSMS(const QString& messaggio, const QDateTime& data_invio, const QDateTime& data_ricez)
 {
-    const auto n = leggiNumero(testo);
-    return n ? qint64(std::llround(*n)) : 0;
-}
-
-bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
-                 const QDateTime& data_ricez)
-{
-    for (QString& s : campiSMS)
-        s.clear();
-
     QStringList campi = messaggio.split('.');
     for (QString& c : campi)
         c = c.trimmed();
     const int N = int(campi.size());
-    campiSMS[0] = campi.at(0).toUpper();
 
     // A time stamp the gateway could not give is taken as now.
     const QDateTime ricez = data_ricez.isValid() ? data_ricez : adesso();
     const QDate giornoInvio = data_invio.isValid() ? data_invio.date() : ricez.date();
 
-    const QString& comando = campiSMS[0];
-    if (comando == QLatin1String("INIT") || comando == QLatin1String("STOP"))
-        return true;
-
-    if (comando == QLatin1String("STAT") || comando == QLatin1String("CANC")) {
+    SMSLetto letto;
+    letto.comando = comandoDi(campi.at(0).toUpper());
+    switch (letto.comando) {
+    case ComandoSMS::Avvia:
+    case ComandoSMS::Ferma:
+        return letto;
+    case ComandoSMS::Stato:
+    case ComandoSMS::Cancella: {
         if (N < 2) {
-            campiSMS[1] = dataISO(oggi());
+            letto.giorno = oggi();
         } else {
             QString cambiato;
             const auto g = leggiGiorno(campo(campi, 1), giornoInvio, &cambiato);
             if (!g)
                 return rifiuta(QStringLiteral("GIORNO NON VALIDO: "), cambiato);
-            campiSMS[1] = formattaData(*g, QStringLiteral("dd/mm/yyyy"));
+            letto.giorno = *g;
         }
         const QString pasto = campo(campi, 2).toUpper();
         if (N >= 3 && (pasto == QLatin1String("C") || pasto == QLatin1String("P"))) {
-            campiSMS[2] = pasto;
-        } else if (comando == QLatin1String("STAT")) {
+            letto.pasto = pasto;
+        } else if (letto.comando == ComandoSMS::Stato) {
             const qint64 ora = adesso().toString(QStringLiteral("HHmm")).toLongLong();
             const qint64 finePranzo = comeIntero(senzaDuePunti(opzioni().OPZ_LIMIT_PB));
-            campiSMS[2] = ora <= finePranzo ? QStringLiteral("P") : QStringLiteral("C");
-        } else {
-            campiSMS[2] = QString();
+            letto.pasto = ora <= finePranzo ? QStringLiteral("P") : QStringLiteral("C");
         }
-        return true;
+        return letto;
+    }
+    case ComandoSMS::Scartato:
+        return rifiuta(QStringLiteral("COMANDO NON RICONOSCIUTO: "), campo(campi, 0));
+    case ComandoSMS::Prenota:
+        break;
     }
 
-    if (comando != QLatin1String("PREN"))
-        return rifiuta(QStringLiteral("COMANDO NON RICONOSCIUTO: "), campo(campi, 0));
-
-    campiSMS[1] = campo(campi, 1).toUpper();
+    letto.nome = campo(campi, 1).toUpper();
 
     // Covers: a whole number of persons, at least one. A fraction or a
     // negative count would be stored as is and corrupt the counters.
@@ -142,14 +147,15 @@ bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
     const auto n = leggiNumero(coperti);
     if (!n || *n != std::floor(*n) || *n < 1 || *n > kMassimoCoperti)
         return rifiuta(QStringLiteral("NUMERO DEI COPERTI NON VALIDO: "), coperti);
-    campiSMS[2] = coperti;
+    letto.copertiScritti = coperti;
+    letto.coperti = qint64(*n);
 
     QString cambiato;
     const auto giorno = leggiGiorno(campo(campi, 3), giornoInvio, &cambiato);
     if (!giorno)
         return rifiuta(QStringLiteral("GIORNO NON VALIDO: "), cambiato);
-    campiSMS[3] = campo(campi, 3).toUpper();
-    campiSMS[5] = formattaData(*giorno, QStringLiteral("dd/mm/yyyy"));
+    letto.giornoScritto = campo(campi, 3).toUpper();
+    letto.giorno = *giorno;
 
     QString ora = campo(campi, 4);
     ora.remove(':');
@@ -157,7 +163,7 @@ bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
     ora.remove(',');
     if (!leggiNumero(ora))
         return rifiuta(QStringLiteral("ORARIO NON VALIDO: "), ora);
-    campiSMS[4] = ora;
+    letto.ora = ora;
 
     // The meal limits compare as text, character by character.
     const Opzioni& o = opzioni();
@@ -166,28 +172,27 @@ bool analizzaSMS(const QString& messaggio, const QDateTime& data_invio,
     const QString ca = senzaDuePunti(o.OPZ_LIMIT_CA);
     const QString cb = senzaDuePunti(o.OPZ_LIMIT_CB);
     if (pa <= ora && ora <= pb)
-        campiSMS[7] = QStringLiteral("P");
+        letto.pasto = QStringLiteral("P");
     else if (ca <= ora && ora <= cb)
-        campiSMS[7] = QStringLiteral("C");
+        letto.pasto = QStringLiteral("C");
     else
         return rifiuta(QStringLiteral("ORARIO FUORI DEI LIMITI IMPOSTATI: "), ora);
 
     if (*giorno < oggi() || *giorno < ricez.date())
-        return rifiuta(QStringLiteral("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: "), campiSMS[5]);
+        return rifiuta(QStringLiteral("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: "),
+                       formattaData(*giorno, QStringLiteral("dd/mm/yyyy")));
     if (orarioGiaPassato(*giorno, ora, adesso()))
         return rifiuta(QStringLiteral("ORARIO GIÀ PASSATO: "), ora);
 
     int primaNota = 5;
     const QString zona = campo(campi, 5).toUpper();
     if (N > 5 && (zona == QLatin1String("F") || zona == QLatin1String("N"))) {
-        campiSMS[6] = zona;
+        letto.zona = zona;
         primaNota = 6;
     } else {
-        campiSMS[6] = QStringLiteral("N");
+        letto.zona = QStringLiteral("N");
     }
-    QString note;
     for (int i = primaNota; i < N; ++i)
-        note += campi.at(i) + ' ';
-    campiSMS[8] = note;
-    return true;
+        letto.note += campi.at(i) + ' ';
+    return letto;
 }

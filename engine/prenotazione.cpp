@@ -7,19 +7,16 @@
 #include "orologio.h"
 #include "runner.h"
 
-void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categoria)
+void prenotaDaSMS(const SMSRicevuto& sms, const SMSLetto& prenotazione, qint64 idCliente, const QString& categoria)
 {
     const Opzioni& o = opzioni();
-    const QString nome = campiSMS[1];
-    const qint64 coperti = copertiDiCampo(campiSMS[2]);
-    const QString ora = campiSMS[4];
-    const QString zona = campiSMS[6];
-    const QString pasto = campiSMS[7];
-    const QString nota = campiSMS[8];
-    const auto letto = giornoDiCampo(campiSMS[5]);
-    if (!letto) // the parser always leaves a day here
-        return;
-    const QDate giorno = *letto;
+    const QString& nome = prenotazione.nome;
+    const qint64 coperti = prenotazione.coperti;
+    const QString& ora = prenotazione.ora;
+    const QString& zona = prenotazione.zona;
+    const QString& pasto = prenotazione.pasto;
+    const QString& nota = prenotazione.note;
+    const QDate giorno = prenotazione.giorno;
     const QString giornoISO = dataISO(giorno);
     const bool fumatori = zona != QLatin1String("N");
     const bool automatico = comeBooleano(o.OPZ_COPAUTO);
@@ -28,30 +25,26 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
     qint64 idPrec = 0;
     qint64 copertiPrec = 0;
     bool duplicata = false;
-    {
-        ComandoSQL& prec = dbSMS().strSQL2;
-        eseguiSQL2(QStringLiteral("select id_book, nominativo, coperti, ora, zona from bookings"
-                                  " where id_mittente = ? and giorno = ? and pasto = ?"
-                                  " and stato <> 'C' order by id_book desc"),
-                   {idCliente, giornoISO, pasto});
-        if (prec.conteggio() > 0) {
-            prec.primo();
-            idPrec = prec.campo(0).toLongLong();
-            duplicata = nome.toUpper() == prec.testoCampo(1).toUpper()
-                && campiSMS[2] == prec.testoCampo(2) && ora == prec.testoCampo(3)
-                && zona == prec.testoCampo(4);
-            copertiPrec = prec.campo(2).toLongLong();
-        }
-        prec.chiudi();
+    if (const auto prec = rigaSQL(QStringLiteral("select id_book, nominativo, coperti, ora, zona from bookings"
+                                                 " where id_mittente = ? and giorno = ? and pasto = ?"
+                                                 " and stato <> 'C' order by id_book desc"),
+                                  {idCliente, giornoISO, pasto})) {
+        idPrec = prec->campo(0).toLongLong();
+        duplicata = nome.toUpper() == prec->testoCampo(1).toUpper()
+            && prenotazione.copertiScritti == prec->testoCampo(2) && ora == prec->testoCampo(3)
+            && zona == prec->testoCampo(4);
+        copertiPrec = prec->campo(2).toLongLong();
     }
 
     // State. A duplicate changes nothing: no rule, no alert, no answer.
+    // A booking from an SMS carries "..." unless a reason replaces it.
+    QString motivo = QStringLiteral("...");
     QChar stato = 'L';
     bool accettataDaCoperti = false;
     qint64 rimanenti = 0;
     bool avvisoChiusura = false;
     if (duplicata) {
-        motivoScarto = QStringLiteral("PRENOTAZIONE DUPLICATA");
+        motivo = QStringLiteral("PRENOTAZIONE DUPLICATA");
         stato = 'C';
     } else if (categoria == QLatin1String("B") && eUno(o.OPZ_BLACK)) {
         stato = 'C';
@@ -90,7 +83,7 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
             stato = 'C';
             if (eUno(o.OPZ_CLOSESMS)) {
                 avvisoChiusura = true;
-                motivoScarto = QStringLiteral("TURNO DI CHIUSURA");
+                motivo = QStringLiteral("TURNO DI CHIUSURA");
             }
         }
     } else if (!giornoDiChiusura && eUno(o.OPZ_ALERT) && eUno(o.OPZ_LIMIT) && accettataDaCoperti
@@ -104,35 +97,34 @@ void prenotaDaSMS(const SMSRicevuto& sms, qint64 idCliente, const QString& categ
             + formattaData(giorno, QStringLiteral("dddd dd mmmm")) + QStringLiteral(" è stato raggiunto"));
     }
 
-    eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {sms.id_smsin});
+    segnaElaborato(sms.id_smsin);
 
     if (idPrec != 0 && !duplicata) {
-        eseguiSQL3(QStringLiteral("update bookings set"
-                                  " msg_scarto = 'PRENOTAZIONE MODIFICATA DAL CLIENTE',"
-                                  " stato = 'C' where id_book = ?"),
-                   {idPrec});
-        eseguiSQL3(QStringLiteral("update stat_mittenti set tot_modi = tot_modi + 1,"
-                                  " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?"
-                                  " where id_mittente = ?"),
-                   {copertiPrec, idCliente});
+        scriviSQL(QStringLiteral("update bookings set"
+                                 " msg_scarto = 'PRENOTAZIONE MODIFICATA DAL CLIENTE',"
+                                 " stato = 'C' where id_book = ?"),
+                  {idPrec});
+        scriviSQL(QStringLiteral("update stat_mittenti set tot_modi = tot_modi + 1,"
+                                 " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?"
+                                 " where id_mittente = ?"),
+                  {copertiPrec, idCliente});
     }
 
-    const QDateTime ricevuto = sms.data_ricez.isValid() ? sms.data_ricez : adesso();
     const qint64 idNuova = inserisciConChiave(
         QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo,"
                        " coperti, giorno, ora, zona, pasto, nota, msg_scarto, stato,"
                        " id_smsin_rif, tipo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {dataOraISO(ricevuto), idCliente, nome, coperti, giornoISO, ora, zona, pasto, nota, motivoScarto,
+        {dataOraISO(sms.ricevuto()), idCliente, nome, coperti, giornoISO, ora, zona, pasto, nota, motivo,
          QString(stato), sms.id_smsin, categoria},
         QStringLiteral("id_book"));
 
     // The counters count the bookings made: a duplicate, a rejection and a
     // closing day add nothing.
     if (stato != 'C')
-        eseguiSQL3(QStringLiteral("update stat_mittenti set tot_pren = tot_pren + 1,"
-                                  " tot_coperti = tot_coperti + ?, ultima_pren = ?"
-                                  " where id_mittente = ?"),
-                   {coperti, giornoISO, idCliente});
+        scriviSQL(QStringLiteral("update stat_mittenti set tot_pren = tot_pren + 1,"
+                                 " tot_coperti = tot_coperti + ?, ultima_pren = ?"
+                                 " where id_mittente = ?"),
+                  {coperti, giornoISO, idCliente});
 
     // Answers.
     auto nuovoId = [idNuova] { return QString::number(idNuova); };

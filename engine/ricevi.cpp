@@ -6,22 +6,27 @@
 #include "dialetto.h"
 #include "filtri.h"
 #include "italiano.h"
+#include "orologio.h"
 #include "runner.h"
 
 #include <QList>
 
+QDateTime SMSRicevuto::ricevuto() const
+{
+    return data_ricez.isValid() ? data_ricez : adesso();
+}
+
+void segnaElaborato(qint64 idSMS)
+{
+    scriviSQL(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {idSMS});
+}
+
+void scartaSMS(qint64 idSMS, const QVariant& motivo)
+{
+    scriviSQL(QStringLiteral("update smsin set stato = 9, msg_scarto = ? where id_smsin = ?"), {motivo, idSMS});
+}
+
 namespace {
-
-void segnaElaborato(qint64 id)
-{
-    eseguiSQL3(QStringLiteral("update smsin set stato = 1 where id_smsin = ?"), {id});
-}
-
-void scarta(qint64 id, const QVariant& motivo)
-{
-    eseguiSQL3(QStringLiteral("update smsin set stato = 9, msg_scarto = ? where id_smsin = ?"),
-               {motivo, id});
-}
 
 bool eOperatore(const QString& mitt, const char* numero)
 {
@@ -29,75 +34,23 @@ bool eOperatore(const QString& mitt, const char* numero)
     return m == QLatin1String(numero) || m == QLatin1Char('+') + QLatin1String(numero);
 }
 
-// The sender's customer row: its id (0 when there is none); `categoria`
-// gets the customer's tipo as the one-value query gives it ("0" for an
-// empty one).
-qint64 trovaCliente(const QString& mitt, QString* categoria)
+void cancellaDaSMS(const SMSLetto& cancellazione, qint64 idCliente)
 {
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select id_mittente, tipo from mittenti"
-                              " where telefono = ? and tipo <> 'A' order by id_mittente"),
-               {mitt});
-    qint64 id = 0;
-    if (s.conteggio() > 0) {
-        s.primo();
-        id = s.campo(0).toLongLong();
-        const QString tipo = s.testoCampo(1).trimmed();
-        *categoria = tipo.isEmpty() ? QStringLiteral("0") : tipo;
-    }
-    s.chiudi();
-    return id;
-}
-
-// Finds the sender's customer row, or registers one named `nome` with its
-// counter row. Returns the id; `categoria` as trovaCliente, "" for a new
-// customer.
-qint64 trovaORegistraCliente(const QString& mitt, const QString& nome, QString* categoria)
-{
-    if (const qint64 id = trovaCliente(mitt, categoria))
-        return id;
-    const qint64 id = inserisciConChiave(
-        QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"), {mitt, nome},
-        QStringLiteral("id_mittente"));
-    eseguiSQL4(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
-                              " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
-               {id});
-    *categoria = QString();
-    return id;
-}
-
-void cancellaDaSMS(qint64 idCliente)
-{
-    const auto giorno = giornoDiCampo(campiSMS[1]);
-    if (!giorno)
-        return;
-    const QString iso = dataISO(*giorno);
+    const QString iso = dataISO(cancellazione.giorno);
     QString sql = QStringLiteral("select id_book, coperti from bookings"
                                  " where id_mittente = ? and giorno = ?");
     QVariantList valori{idCliente, iso};
-    if (!campiSMS[2].isEmpty()) {
+    if (!cancellazione.pasto.isEmpty()) {
         sql += QStringLiteral(" and pasto = ?");
-        valori << campiSMS[2];
+        valori << cancellazione.pasto;
     }
     sql += QStringLiteral(" and stato <> 'C' order by id_book desc");
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(sql, valori);
-    if (s.conteggio() == 0) {
-        s.chiudi();
+    const auto r = rigaSQL(sql, valori);
+    if (!r)
         return;
-    }
-    s.primo();
-    const qint64 idBook = s.campo(QStringLiteral("id_book")).toLongLong();
-    const qint64 coperti = s.campo(QStringLiteral("coperti")).toLongLong();
-    s.chiudi();
+    const qint64 idBook = r->campo(QStringLiteral("id_book")).toLongLong();
+    const qint64 coperti = r->campo(QStringLiteral("coperti")).toLongLong();
     cancellaDalCliente(idBook, coperti, idCliente, iso, QStringLiteral("CANCELLATA DAL CLIENTE TRAMITE SMS"));
-}
-
-bool eAmministratore(const QString& mitt)
-{
-    return valoreSQL(QStringLiteral("select tipo from mittenti where telefono = ? and tipo = 'A'"),
-                     {mitt})
-               .toUpper() == QLatin1String("A");
 }
 
 // One SMS, start to end; the caller holds its transaction.
@@ -105,11 +58,9 @@ void elabora(const SMSRicevuto& sms)
 {
     if (elaboraParolaCliente(sms))
         return;
-    motivoScarto.clear();
-    const bool valido = analizzaSMS(sms.messaggio, sms.data_invio, sms.data_ricez);
-    motivoScarto = primiCaratteri(motivoScarto, 95) + QStringLiteral("...");
+    const SMSLetto letto = analizzaSMS(sms.messaggio, sms.data_invio, sms.data_ricez);
 
-    if (!valido) {
+    if (!letto.valido()) {
         if (eOperatore(sms.mitt, "404")) {
             leggiCreditoVodafone(sms.messaggio);
             segnaElaborato(sms.id_smsin);
@@ -117,26 +68,25 @@ void elabora(const SMSRicevuto& sms)
             leggiCreditoTIM(sms.messaggio);
             segnaElaborato(sms.id_smsin);
         } else {
-            scarta(sms.id_smsin, motivoScarto);
+            scartaSMS(sms.id_smsin, primiCaratteri(letto.motivo, 95) + QStringLiteral("..."));
             aiutaMittente(sms);
         }
         return;
     }
 
-    const QString comando = campiSMS[0];
-    if (comando == QLatin1String("PREN") || comando == QLatin1String("CANC")) {
+    if (letto.comando == ComandoSMS::Prenota || letto.comando == ComandoSMS::Cancella) {
         // Two workstations with an SMS each from one customer (or one new
         // number) take turns: one registers it, one booking replaces the
         // other.
         bloccaFinoAllaConferma(QStringLiteral("mittente ") + sms.mitt);
-        QString categoria;
-        if (comando == QLatin1String("PREN")) {
-            prenotaDaSMS(sms, trovaORegistraCliente(sms.mitt, campiSMS[1], &categoria), categoria);
+        if (letto.comando == ComandoSMS::Prenota) {
+            const Cliente cliente = trovaORegistraCliente(sms.mitt, letto.nome);
+            prenotaDaSMS(sms, letto, cliente.id, cliente.categoria);
         } else {
             // A number that never booked has nothing to cancel: it is not
             // registered (its "name" would be the day of the text).
-            if (const qint64 idCliente = trovaCliente(sms.mitt, &categoria))
-                cancellaDaSMS(idCliente);
+            if (const auto cliente = trovaCliente(sms.mitt))
+                cancellaDaSMS(letto, cliente->id);
             segnaElaborato(sms.id_smsin);
         }
         return;
@@ -144,16 +94,14 @@ void elabora(const SMSRicevuto& sms)
 
     // STAT, INIT, STOP: administrators only.
     if (!eAmministratore(sms.mitt)) {
-        scarta(sms.id_smsin, QVariant());
+        scartaSMS(sms.id_smsin, QVariant());
         return;
     }
     segnaElaborato(sms.id_smsin);
-    if (comando == QLatin1String("STAT")) {
-        if (const auto giorno = giornoDiCampo(campiSMS[1]))
-            rispondiStato(sms.mitt, *giorno, campiSMS[2]);
-    } else {
-        impostaAutomatico(comando == QLatin1String("INIT") ? 1 : 0);
-    }
+    if (letto.comando == ComandoSMS::Stato)
+        rispondiStato(sms.mitt, letto.giorno, letto.pasto);
+    else
+        impostaAutomatico(letto.comando == ComandoSMS::Avvia ? 1 : 0);
 }
 
 QDateTime leggiIstante(const QVariant& v)
@@ -169,11 +117,11 @@ QDateTime leggiIstante(const QVariant& v)
 void cancellaDalCliente(qint64 idBook, qint64 coperti, qint64 idCliente, const QString& giornoISO,
                         const QString& motivo)
 {
-    eseguiSQL3(QStringLiteral("update stat_mittenti set tot_canc = tot_canc + 1,"
-                              " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?,"
-                              " ultima_pren = ? where id_mittente = ?"),
-               {coperti, giornoISO, idCliente});
-    eseguiSQL3(QStringLiteral("update bookings set stato = 'C', msg_scarto = ? where id_book = ?"), {motivo, idBook});
+    scriviSQL(QStringLiteral("update stat_mittenti set tot_canc = tot_canc + 1,"
+                             " tot_pren = tot_pren - 1, tot_coperti = tot_coperti - ?,"
+                             " ultima_pren = ? where id_mittente = ?"),
+              {coperti, giornoISO, idCliente});
+    scriviSQL(QStringLiteral("update bookings set stato = 'C', msg_scarto = ? where id_book = ?"), {motivo, idBook});
 }
 
 namespace {
@@ -202,20 +150,18 @@ QString Ricevi()
     // The list is read once: SMS stored meanwhile wait for the next run.
     QList<SMSRicevuto> daElaborare;
     {
-        ComandoSQL& s = dbSMS().strSQL;
-        eseguiSQL(QStringLiteral("select id_smsin, mitt, messaggio, data_invio, data_ricez"
-                                 " from smsin where stato = 0 order by id_smsin"));
-        daElaborare.reserve(s.conteggio());
-        for (s.primo(); !s.eof(); s.successivo()) {
+        const Righe righe = righeSQL(QStringLiteral("select id_smsin, mitt, messaggio, data_invio, data_ricez"
+                                                    " from smsin where stato = 0 order by id_smsin"));
+        daElaborare.reserve(righe.conteggio());
+        for (const Riga& riga : righe) {
             SMSRicevuto r;
-            r.id_smsin = s.campo(0).toLongLong();
-            r.mitt = s.testoCampo(1);
-            r.messaggio = s.testoCampo(2);
-            r.data_invio = leggiIstante(s.campo(3));
-            r.data_ricez = leggiIstante(s.campo(4));
+            r.id_smsin = riga.campo(0).toLongLong();
+            r.mitt = riga.testoCampo(1);
+            r.messaggio = riga.testoCampo(2);
+            r.data_invio = leggiIstante(riga.campo(3));
+            r.data_ricez = leggiIstante(riga.campo(4));
             daElaborare << r;
         }
-        s.chiudi();
     }
 
     for (const SMSRicevuto& sms : daElaborare) {

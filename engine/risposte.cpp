@@ -27,19 +27,16 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo, int tip
     if (!id)
         return;
     Transazione t;
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select id_mittente, nominativo, coperti, giorno, ora, pasto"
-                              " from bookings where id_book = ?"),
-               {*id});
-    if (s.conteggio() == 0) {
-        s.chiudi();
+    const auto prenotazione = rigaSQL(QStringLiteral("select id_mittente, nominativo, coperti, giorno, ora, pasto"
+                                                     " from bookings where id_book = ?"),
+                                      {*id});
+    if (!prenotazione) {
         t.conferma();
         return;
     }
-    s.primo();
-    const QString pasto = s.testoCampo(QStringLiteral("pasto"));
-    const QDate giorno = giornoDiCampo(s.testoCampo(QStringLiteral("giorno"))).value_or(QDate());
-    const QVariant idMittente = s.campo(QStringLiteral("id_mittente"));
+    const QString pasto = prenotazione->testoCampo(QStringLiteral("pasto"));
+    const QDate giorno = giornoDiCampo(prenotazione->testoCampo(QStringLiteral("giorno"))).value_or(QDate());
+    const QVariant idMittente = prenotazione->campo(QStringLiteral("id_mittente"));
     QString messaggio;
     if (tipo == Risposta::Attesa) {
         messaggio = QStringLiteral("La sua richiesta per ")
@@ -49,12 +46,11 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo, int tip
         messaggio = testo;
     } else {
         messaggio = QStringLiteral("Conferma prenotazione a nome di ")
-            + primiCaratteri(s.testoCampo(QStringLiteral("nominativo")), 10) + QStringLiteral(" per ")
-            + s.testoCampo(QStringLiteral("coperti")) + QStringLiteral(" persone alle h. ")
-            + orarioMostrato(s.testoCampo(QStringLiteral("ora"))) + QStringLiteral(" di ")
+            + primiCaratteri(prenotazione->testoCampo(QStringLiteral("nominativo")), 10) + QStringLiteral(" per ")
+            + prenotazione->testoCampo(QStringLiteral("coperti")) + QStringLiteral(" persone alle h. ")
+            + orarioMostrato(prenotazione->testoCampo(QStringLiteral("ora"))) + QStringLiteral(" di ")
             + formattaData(giorno, QStringLiteral("dddd dd mmmm"));
     }
-    s.chiudi();
 
     const QString numero =
         valoreSQL(QStringLiteral("select telefono from mittenti where id_mittente = ?"), {idMittente});
@@ -76,7 +72,7 @@ void accoda(const QString& id_book, Risposta tipo, const QString& testo, int tip
     // notice or a text of the staff ("siamo al completo") leaves the booking
     // as it was.
     if (tipo == Risposta::Conferma && testo.isEmpty())
-        eseguiSQL3(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"), {nuovo, *id});
+        scriviSQL(QStringLiteral("update bookings set id_smsout_rif = ? where id_book = ?"), {nuovo, *id});
     t.conferma();
 }
 
@@ -107,25 +103,25 @@ void accodaAttesa(const QString& id_book)
     accoda(id_book, Risposta::Attesa, QString());
 }
 
+void accodaAvviso(const QString& telefono, const QString& testo, const QString& giorno, const QString& pasto)
+{
+    if (!eNumeroTelefono(telefono))
+        return;
+    NuovoSMS sms;
+    sms.dest = telefono;
+    sms.testo = testo;
+    sms.tipo = kTipoAvviso;
+    sms.giorno = giorno;
+    sms.pasto = pasto;
+    accodaSMS(sms);
+}
+
 void avvisaAmministratori(const QString& testo)
 {
     Transazione t;
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select telefono from mittenti where tipo = 'A' order by id_mittente"));
-    QStringList numeri;
-    for (s.primo(); !s.eof(); s.successivo())
-        if (eNumeroTelefono(s.testoCampo(0)))
-            numeri << s.testoCampo(0);
-    s.chiudi();
     const QString giorno = dataISO(oggi());
-    for (const QString& numero : numeri) {
-        NuovoSMS sms;
-        sms.dest = numero;
-        sms.testo = testo;
-        sms.tipo = kTipoAvviso;
-        sms.giorno = giorno;
-        accodaSMS(sms);
-    }
+    for (const Riga& r : righeSQL(QStringLiteral("select telefono from mittenti where tipo = 'A' order by id_mittente")))
+        accodaAvviso(r.testoCampo(0), testo, giorno);
     t.conferma();
 }
 

@@ -86,19 +86,16 @@ CampiTesto campiPrenotazione(qint64 idBook, bool* trovata)
 {
     CampiTesto c;
     c.ristorante = opzioni().OPZ_DENOM.trimmed();
-    ComandoSQL& s = dbSMS().strSQL2;
-    eseguiSQL2(QStringLiteral("select nominativo, giorno, ora, coperti from bookings where id_book = ?"), {idBook});
-    const bool c_e = s.conteggio() > 0;
-    if (c_e) {
-        s.primo();
-        c.nome = s.testoCampo(0).trimmed();
-        c.giorno = giornoDiCampo(s.testoCampo(1)).value_or(QDate());
-        c.ora = s.testoCampo(2).trimmed();
-        c.coperti = s.campo(3).toLongLong();
+    const auto r = rigaSQL(QStringLiteral("select nominativo, giorno, ora, coperti from bookings where id_book = ?"),
+                           {idBook});
+    if (r) {
+        c.nome = r->testoCampo(0).trimmed();
+        c.giorno = giornoDiCampo(r->testoCampo(1)).value_or(QDate());
+        c.ora = r->testoCampo(2).trimmed();
+        c.coperti = r->campo(3).toLongLong();
     }
-    s.chiudi();
     if (trovata)
-        *trovata = c_e;
+        *trovata = r.has_value();
     return c;
 }
 

@@ -69,15 +69,15 @@ QString StatoTerminale::testoUltimi(const QDate& oggi) const
 StatoTerminale leggiStatoTerminale()
 {
     StatoTerminale s;
-    eseguiSQL2(QStringLiteral("select chiave, valore from param where chiave in (?, ?, ?, ?, ?) order by rowid"),
-               {QStringLiteral("WORK_ASCOLTO"), QStringLiteral("VAL_SEGNALE"), QStringLiteral("VAL_ULTIMORIC"),
-                QStringLiteral("VAL_ULTIMOINV"), QStringLiteral("WORK_SMSG")});
-    ComandoSQL& q = dbSMS().strSQL2;
+    const Righe righe =
+        righeSQL(QStringLiteral("select chiave, valore from param where chiave in (?, ?, ?, ?, ?) order by rowid"),
+                 {QStringLiteral("WORK_ASCOLTO"), QStringLiteral("VAL_SEGNALE"), QStringLiteral("VAL_ULTIMORIC"),
+                  QStringLiteral("VAL_ULTIMOINV"), QStringLiteral("WORK_SMSG")});
     QString ascolto;
     QString battito;
-    for (q.primo(); !q.eof(); q.successivo()) {
-        const QString chiave = q.testoCampo(0);
-        const QString valore = q.testoCampo(1).trimmed();
+    for (const Riga& r : righe) {
+        const QString chiave = r.testoCampo(0);
+        const QString valore = r.testoCampo(1).trimmed();
         if (chiave == QLatin1String("WORK_ASCOLTO"))
             ascolto = valore;
         else if (chiave == QLatin1String("VAL_SEGNALE"))
@@ -89,7 +89,6 @@ StatoTerminale leggiStatoTerminale()
         else
             battito = valore;
     }
-    q.chiudi();
     // A state left by a gateway that died says nothing.
     s.battito = istante(battito);
     s.statoScritto = !ascolto.isEmpty();
@@ -170,7 +169,6 @@ void AscoltoTerminale::avvia()
 
 bool AscoltoTerminale::avviaGateway()
 {
-    SlotIntatti intatti;
     const StatoTerminale s = leggiStatoTerminale();
     if (s.stato != StatoTerminale::Spento)
         return true;
@@ -252,7 +250,7 @@ bool AscoltoTerminale::richiediCredito()
 
 void AscoltoTerminale::scriviRichiesta(const QString& richiesta)
 {
-    eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"), {kRichiesta, richiesta});
+    scriviSQL(QStringLiteral("insert into param (chiave, valore) values (?, ?)"), {kRichiesta, richiesta});
 }
 
 void AscoltoTerminale::archivioCambiato()
@@ -282,8 +280,6 @@ bool AscoltoTerminale::elabora()
         rinvio_.start();
         return false;
     }
-    // The code this may have interrupted may be reading a slot's rows.
-    SlotIntatti intatti;
     if (valoreSQL(QStringLiteral("select count(*) from smsin where stato = ?"), {0}).toLongLong() == 0)
         return false;
     elaborando_ = true;
@@ -312,7 +308,6 @@ bool AscoltoTerminale::elabora()
 
 void AscoltoTerminale::aggiornaStato()
 {
-    SlotIntatti intatti;
     const StatoTerminale s = leggiStatoTerminale();
     if (s.stato != StatoTerminale::Spento)
         avviatoAlle_ = QDateTime();

@@ -3,11 +3,13 @@
 #include "concorrenza.h"
 #include "database.h"
 #include "italiano.h"
+#include "opzioni.h"
 #include "orologio.h"
 #include "runner.h"
 
 #include <QDir>
 #include <QSysInfo>
+#include <optional>
 
 namespace {
 
@@ -21,20 +23,27 @@ bool suServer()
     return impostazioneAperta().suServer();
 }
 
+const QString chiaveTelefono = QString::fromLatin1(kChiaveTelefono);
+
+// Which workstation holds the phone, and since when (invalid when the time
+// cannot be read).
+struct Claim {
+    QString nome;
+    QDateTime quando;
+};
+
 // "yyyy-mm-dd hh:mm:ss|name"
-bool leggiClaim(QString* nome, QDateTime* quando)
+std::optional<Claim> leggiClaim()
 {
-    const QString valore = valoreSQL(
-        QStringLiteral("select valore from param where chiave = ? order by rowid desc"), {QString::fromLatin1(kChiaveTelefono)});
+    const QString valore =
+        valoreSQL(QStringLiteral("select valore from param where chiave = ? order by rowid desc"), {chiaveTelefono});
     if (valore == QLatin1String("-1"))
-        return false;
+        return std::nullopt;
     const int sbarra = valore.indexOf(QLatin1Char('|'));
     if (sbarra < 0)
-        return false;
+        return std::nullopt;
     const auto t = leggiDataOra(valore.left(sbarra));
-    *quando = t ? *t : QDateTime();
-    *nome = valore.mid(sbarra + 1);
-    return true;
+    return Claim{valore.mid(sbarra + 1), t ? *t : QDateTime()};
 }
 
 } // namespace
@@ -61,31 +70,23 @@ bool confermaTelefono()
     if (!suServer() || !impostazioneAperta().telefono) {
         claimTenuto = impostazioneAperta().telefono;
         if (!claimTenuto) {
-            SlotIntatti intatti;
-            QString nome;
-            QDateTime quando;
-            if (leggiClaim(&nome, &quando) && quando.isValid()
-                && quando.secsTo(adesso()) <= kTelefonoScadutoSecondi)
-                altrove = nome;
+            const auto c = leggiClaim();
+            if (c && c->quando.isValid() && c->quando.secsTo(adesso()) <= kTelefonoScadutoSecondi)
+                altrove = c->nome;
         }
         return claimTenuto;
     }
-    SlotIntatti intatti;
     const QString io = nomePostazione();
     Transazione t;
     // Two workstations starting at once: one claims, the other sees it.
-    bloccaFinoAllaConferma(QString::fromLatin1(kChiaveTelefono));
-    QString nome;
-    QDateTime quando;
-    const bool c = leggiClaim(&nome, &quando);
-    const bool vivo = c && quando.isValid() && qAbs(quando.secsTo(adesso())) <= kTelefonoScadutoSecondi;
-    if (vivo && nome != io) {
-        altrove = nome;
+    bloccaFinoAllaConferma(chiaveTelefono);
+    const auto c = leggiClaim();
+    const bool vivo = c && c->quando.isValid() && qAbs(c->quando.secsTo(adesso())) <= kTelefonoScadutoSecondi;
+    if (vivo && c->nome != io) {
+        altrove = c->nome;
         claimTenuto = false;
     } else {
-        eseguiSQL3(QStringLiteral("delete from param where chiave = ?"), {QString::fromLatin1(kChiaveTelefono)});
-        eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values (?, ?)"),
-                   {QString::fromLatin1(kChiaveTelefono), dataOraISO(adesso()) + QLatin1Char('|') + io});
+        scriviParametro(chiaveTelefono, dataOraISO(adesso()) + QLatin1Char('|') + io);
         claimTenuto = true;
     }
     t.conferma();
@@ -105,14 +106,11 @@ void lasciaTelefono()
 {
     if (!suServer() || !claimTenuto)
         return;
-    SlotIntatti intatti;
     Transazione t;
-    bloccaFinoAllaConferma(QString::fromLatin1(kChiaveTelefono));
-    QString nome;
-    QDateTime quando;
+    bloccaFinoAllaConferma(chiaveTelefono);
     // Another workstation may have taken it over meanwhile: that claim stays.
-    if (leggiClaim(&nome, &quando) && nome == nomePostazione())
-        eseguiSQL3(QStringLiteral("delete from param where chiave = ?"), {QString::fromLatin1(kChiaveTelefono)});
+    if (const auto c = leggiClaim(); c && c->nome == nomePostazione())
+        cancellaParametro(chiaveTelefono);
     t.conferma();
     claimTenuto = false;
     claimFatto = false;

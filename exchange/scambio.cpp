@@ -4,6 +4,7 @@
 
 #include "avvisi.h"
 #include "italiano.h"
+#include "opzioni.h"
 #include "orologio.h"
 #include "prompter.h"
 #include "runner.h"
@@ -204,7 +205,7 @@ bool inviaRicevi(const QString& modo)
             return false;
     }
 
-    eseguiSQL3(QStringLiteral("delete from param where chiave = ?"), {QStringLiteral("WORK_SMSG")});
+    cancellaParametro(QStringLiteral("WORK_SMSG"));
 
     if ((modo == QLatin1String("OUT") || modo == QLatin1String("ADM")) && !ciSonoSMSDaInviare(modo))
         return false;

@@ -33,23 +33,21 @@ void opzione(const QString& chiave, const QString& valore)
 qint64 ricevuto(const QString& mitt, const QString& testo)
 {
     const QString ora = dataOraISO(adesso());
-    eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) values (?, ?, ?, ?, 0)"),
-               {mitt, testo, ora, ora});
+    scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) values (?, ?, ?, ?, 0)"),
+              {mitt, testo, ora, ora});
     return val(QStringLiteral("select max(id_smsin) from smsin")).toLongLong();
 }
 
 // The queued SMS after `dopo`: "dest|tipo" each, and the texts.
 QStringList uscite(qint64 dopo, QStringList* testi = nullptr)
 {
-    eseguiSQL2(QStringLiteral("select dest, tipo, messaggio from smsout where id_smsout > ? order by id_smsout"), {dopo});
-    ComandoSQL& s = dbSMS().strSQL2;
     QStringList out;
-    for (s.primo(); !s.eof(); s.successivo()) {
-        out << s.testoCampo(0) + QLatin1Char('|') + s.testoCampo(1);
+    for (const Riga& r :
+         righeSQL(QStringLiteral("select dest, tipo, messaggio from smsout where id_smsout > ? order by id_smsout"), {dopo})) {
+        out << r.testoCampo(0) + QLatin1Char('|') + r.testoCampo(1);
         if (testi)
-            *testi << s.testoCampo(2);
+            *testi << r.testoCampo(2);
     }
-    s.chiudi();
     return out;
 }
 
@@ -304,7 +302,7 @@ void TestConversazione::promemoriaDelGiornoPrima()
     prenota("+393331000005", "GIOVEDI", "2000", "C", "A", mercoledi.addDays(1));
     // Made after the hour of the reminders: its confirmation is fresh.
     const qint64 tardi = prenota("+393331000006", "TARDI", "2100", "C", "A", mercoledi);
-    eseguiSQL3(QStringLiteral("update bookings set dt_ricezione = '2026-12-15 17:30:00' where id_book = ?"), {tardi});
+    scriviSQL(QStringLiteral("update bookings set dt_ricezione = '2026-12-15 17:30:00' where id_book = ?"), {tardi});
 
     // Off: nothing, whatever the hour.
     QCOMPARE(accodaPromemoria(il(15, 18)), 0);
@@ -314,12 +312,12 @@ void TestConversazione::promemoriaDelGiornoPrima()
     // Once per booking.
     QCOMPARE(accodaPromemoria(il(15, 18, 1)), 0);
 
-    eseguiSQL2(QStringLiteral("select o.dest, o.tipo, o.id_book_rif, o.giorno, o.pasto, o.messaggio, b.promemoria,"
-                              " b.id_smsout_promemoria = o.id_smsout from smsout o, bookings b"
-                              " where b.id_book = o.id_book_rif order by o.id_smsout"));
-    ComandoSQL& s = dbSMS().strSQL2;
+    const Righe accodati =
+        righeSQL(QStringLiteral("select o.dest, o.tipo, o.id_book_rif, o.giorno, o.pasto, o.messaggio, b.promemoria,"
+                                " b.id_smsout_promemoria = o.id_smsout from smsout o, bookings b"
+                                " where b.id_book = o.id_book_rif order by o.id_smsout"));
     QStringList visti;
-    for (s.primo(); !s.eof(); s.successivo()) {
+    for (const Riga& s : accodati) {
         visti << s.testoCampo(0) + QLatin1Char('|') + s.testoCampo(1) + QLatin1Char('|') + s.testoCampo(2)
                 + QLatin1Char('|') + s.testoCampo(3) + QLatin1Char('|') + s.testoCampo(4) + QLatin1Char('|')
                 + s.testoCampo(6) + QLatin1Char('|') + s.testoCampo(7);
@@ -330,7 +328,6 @@ void TestConversazione::promemoriaDelGiornoPrima()
                  qPrintable(testo));
         QVERIFY(testo.contains(QLatin1String("13:00")) || testo.contains(QLatin1String("20:30")));
     }
-    s.chiudi();
     const QString t = QString::number(kTipoPromemoria);
     QCOMPARE(visti, (QStringList{"+393331000001|" + t + "|" + QString::number(pranzo) + "|2026-12-16|P|1|1",
                                  "+393331000002|" + t + "|" + QString::number(cena) + "|2026-12-16|C|1|1"}));
@@ -418,12 +415,12 @@ void TestConversazione::modificaAMano()
 
     // The notes alone: nothing to tell.
     const PrenotazionePrima comEra{p.giorno, p.ora, p.coperti, p.stato};
-    eseguiSQL3(QStringLiteral("update bookings set nota = 'finestra' where id_book = ?"), {id});
+    scriviSQL(QStringLiteral("update bookings set nota = 'finestra' where id_book = ?"), {id});
     comunicaModifica(id, comEra);
     QCOMPARE(uscite(prima), QStringList());
 
     // Another time: told, and the reminder of the old time no longer counts.
-    eseguiSQL3(QStringLiteral("update bookings set ora = '2100', coperti = 6 where id_book = ?"), {id});
+    scriviSQL(QStringLiteral("update bookings set ora = '2100', coperti = 6 where id_book = ?"), {id});
     comunicaModifica(id, comEra);
     QStringList testi;
     QCOMPARE(uscite(prima, &testi), QStringList{rossi(kTipoDecisione)});
@@ -486,16 +483,16 @@ void TestConversazione::promozioneEsclusi()
     const QString typed(135 - chiusuraPromozione().size(), QLatin1Char('x'));
     const qint64 campagna = accodaPromozione(typed, telefoni, oggiProva(), {}, QStringLiteral("Tutti"));
     QVERIFY(campagna > 0);
-    eseguiSQL2(QStringLiteral("select messaggio, tipo, id_campagna from smsout where id_campagna > 0 order by id_smsout"));
-    ComandoSQL& s = dbSMS().strSQL2;
+    const Righe promozioni =
+        righeSQL(QStringLiteral("select messaggio, tipo, id_campagna from smsout where id_campagna > 0 order by id_smsout"));
     int n = 0;
-    for (s.primo(); !s.eof(); s.successivo(), ++n) {
+    for (const Riga& s : promozioni) {
+        ++n;
         QVERIFY(s.testoCampo(0).endsWith(QStringLiteral("Per non ricevere più offerte: STOP")));
         QVERIFY(s.testoCampo(0).size() <= 135);
         QCOMPARE(s.campo(1).toInt(), kTipoPromozione);
         QCOMPARE(s.campo(2).toLongLong(), campagna);
     }
-    s.chiudi();
     QCOMPARE(n, 2);
 }
 

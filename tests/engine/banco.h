@@ -36,9 +36,6 @@ public:
         impostaAdesso(martedi());
         impostaTagAutomatico(0);
         impostaNotificaAutomatico({});
-        for (QString& s : campiSMS)
-            s.clear();
-        motivoScarto.clear();
     }
     ~Banco()
     {
@@ -70,7 +67,7 @@ inline qint64 inserisciMittente(const QString& tel, const QString& nome, const Q
     const qint64 id = inserisciConChiave(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, ?)"),
                                          {tel, nome, tipo}, QStringLiteral("id_mittente"));
     if (tipo != QLatin1String("A"))
-        eseguiSQL3(QStringLiteral("insert into stat_mittenti (id_mittente) values (?)"), {id});
+        scriviSQL(QStringLiteral("insert into stat_mittenti (id_mittente) values (?)"), {id});
     return id;
 }
 
@@ -82,15 +79,12 @@ inline QString val(const QString& sql, const QVariantList& valori = {})
 // Rows of a query as lists of texts.
 inline QList<QStringList> righe(const QString& sql, const QVariantList& valori = {})
 {
-    eseguiSQL2(sql, valori);
-    ComandoSQL& s = dbSMS().strSQL2;
     QList<QStringList> out;
-    for (s.primo(); !s.eof(); s.successivo()) {
+    for (const Riga& riga : righeSQL(sql, valori)) {
         QStringList r;
-        for (int i = 0; i < s.colonne().size(); ++i)
-            r << s.testoCampo(i);
+        for (int i = 0; i < riga.numeroCampi(); ++i)
+            r << riga.testoCampo(i);
         out << r;
     }
-    s.chiudi();
     return out;
 }

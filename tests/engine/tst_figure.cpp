@@ -7,9 +7,9 @@ class TestFigure : public QObject {
     static void prenotazione(const QString& giorno, const QString& pasto, const QString& zona,
                              const QString& stato, int coperti, int smsout)
     {
-        eseguiSQL3("insert into bookings (id_mittente, nominativo, coperti, giorno, ora, zona,"
-                   " pasto, stato, id_smsout_rif) values (1, 'X', ?, ?, '20', ?, ?, ?, ?)",
-                   {coperti, giorno, zona, pasto, stato, smsout});
+        scriviSQL("insert into bookings (id_mittente, nominativo, coperti, giorno, ora, zona,"
+                  " pasto, stato, id_smsout_rif) values (1, 'X', ?, ?, '20', ?, ?, ?, ?)",
+                  {coperti, giorno, zona, pasto, stato, smsout});
     }
 
 private slots:
@@ -33,11 +33,11 @@ void TestFigure::figureDelGiorno()
     prenotazione(g, "C", "N", "C", 8, 0);
     prenotazione(g, "P", "F", "L", 100, 0);
     prenotazione("2026-12-19", "C", "F", "L", 100, 0);
-    eseguiSQL3("insert into smsout (dest, messaggio, id_book_rif, giorno, pasto, stato) values"
-               " ('x', 'y', 4, ?, 'C', 9), ('x', 'y', 0, ?, 'C', 0), ('x', 'y', 5, ?, 'P', 0)",
-               {g, g, g});
-    eseguiSQL3("insert into smsin (mitt, messaggio, stato) values ('a', 'b', 9), ('a', 'b', 9),"
-               " ('a', 'b', 1)");
+    scriviSQL("insert into smsout (dest, messaggio, id_book_rif, giorno, pasto, stato) values"
+              " ('x', 'y', 4, ?, 'C', 9), ('x', 'y', 0, ?, 'C', 0), ('x', 'y', 5, ?, 'P', 0)",
+              {g, g, g});
+    scriviSQL("insert into smsin (mitt, messaggio, stato) values ('a', 'b', 9), ('a', 'b', 9),"
+              " ('a', 'b', 1)");
 
     const FigureGiorno f = figureGiorno(QDate(2026, 12, 18), "C");
     QCOMPARE(f.inAttesa, 2);

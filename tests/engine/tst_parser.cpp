@@ -1,5 +1,19 @@
 #include "banco.h"
 
+// What the parser read, one field after the other, separated by "|":
+// command, name, covers as written, day as written, time, day, area, meal,
+// notes. Fields a command does not fill are empty.
+static QString riassunto(const SMSLetto& l)
+{
+    static const QMap<ComandoSMS, QString> parole{
+        {ComandoSMS::Scartato, ""},   {ComandoSMS::Prenota, "PREN"}, {ComandoSMS::Cancella, "CANC"},
+        {ComandoSMS::Stato, "STAT"},  {ComandoSMS::Avvia, "INIT"},   {ComandoSMS::Ferma, "STOP"},
+    };
+    return QStringList{parole.value(l.comando), l.nome, l.copertiScritti, l.giornoScritto, l.ora,
+                       l.giorno.toString("dd/MM/yyyy"), l.zona, l.pasto, l.note}
+        .join('|');
+}
+
 // The parser reads no database; the fixture gives it the settings and the clock.
 class TestParser : public QObject {
     Q_OBJECT
@@ -25,7 +39,6 @@ private slots:
     void testiStraniNonRomponoNulla();
 };
 
-// Slots 0..8 separated by "|".
 void TestParser::comandi_data()
 {
     QTest::addColumn<QString>("testo");
@@ -56,12 +69,12 @@ void TestParser::comandi_data()
                                       << "PREN|NERI|2|GIO|20|17/12/2026|F|C|seggiolone compleanno ";
     QTest::newRow("empty notes field") << "pren.Neri.2.gio.20.N.."
                                        << "PREN|NERI|2|GIO|20|17/12/2026|N|C|  ";
-    QTest::newRow("stat alone") << "stat" << "STAT|2026-12-15|P||||||";
-    QTest::newRow("stat gio X") << "STAT.GIO.X" << "STAT|17/12/2026|P||||||";
-    QTest::newRow("stat date C") << "stat.20/12/2026.c" << "STAT|20/12/2026|C||||||";
-    QTest::newRow("canc sab") << "CANC.SAB" << "CANC|19/12/2026|||||||";
-    QTest::newRow("canc sab P") << "CANC.SAB.P" << "CANC|19/12/2026|P||||||";
-    QTest::newRow("canc alone") << "canc" << "CANC|2026-12-15|||||||";
+    QTest::newRow("stat alone") << "stat" << "STAT|||||15/12/2026||P|";
+    QTest::newRow("stat gio X") << "STAT.GIO.X" << "STAT|||||17/12/2026||P|";
+    QTest::newRow("stat date C") << "stat.20/12/2026.c" << "STAT|||||20/12/2026||C|";
+    QTest::newRow("canc sab") << "CANC.SAB" << "CANC|||||19/12/2026|||";
+    QTest::newRow("canc sab P") << "CANC.SAB.P" << "CANC|||||19/12/2026||P|";
+    QTest::newRow("canc alone") << "canc" << "CANC|||||15/12/2026|||";
     QTest::newRow("init extra") << "init.qualcosa" << "INIT||||||||";
     QTest::newRow("stop") << " Stop " << "STOP||||||||";
 }
@@ -70,11 +83,12 @@ void TestParser::comandi()
 {
     QFETCH(QString, testo);
     QFETCH(QString, campi);
-    QVERIFY2(analizzaSMS(testo, adesso(), adesso()), qPrintable(motivoScarto));
-    QStringList attesi = campi.split('|');
-    QCOMPARE(attesi.size(), 9);
-    for (int i = 0; i < 9; ++i)
-        QCOMPARE(campiSMS[i], attesi[i]);
+    const SMSLetto l = analizzaSMS(testo, adesso(), adesso());
+    QVERIFY2(l.valido(), qPrintable(l.motivo));
+    QCOMPARE(l.motivo, QString());
+    QCOMPARE(riassunto(l), campi);
+    if (l.comando == ComandoSMS::Prenota)
+        QCOMPARE(l.coperti, l.copertiScritti.toLongLong());
 }
 
 void TestParser::rifiuti_data()
@@ -124,9 +138,9 @@ void TestParser::rifiuti()
 {
     QFETCH(QString, testo);
     QFETCH(QString, motivo);
-    motivoScarto.clear();
-    QVERIFY(!analizzaSMS(testo, adesso(), adesso()));
-    QCOMPARE(motivoScarto, motivo);
+    const SMSLetto l = analizzaSMS(testo, adesso(), adesso());
+    QVERIFY(!l.valido());
+    QCOMPARE(l.motivo, motivo);
 }
 
 void TestParser::giornoDellaSettimanaDalGiornoDiInvio_data()
@@ -146,9 +160,9 @@ void TestParser::giornoDellaSettimanaDalGiornoDiInvio()
     QFETCH(QString, giorno);
     QFETCH(QString, atteso);
     impostaAdesso(QDateTime(invio, QTime(9, 0)));
-    QVERIFY2(analizzaSMS("pren.x.2." + giorno + ".20", QDateTime(invio, QTime(8, 0)), adesso()),
-             qPrintable(motivoScarto));
-    QCOMPARE(campiSMS[5], atteso);
+    const SMSLetto l = analizzaSMS("pren.x.2." + giorno + ".20", QDateTime(invio, QTime(8, 0)), adesso());
+    QVERIFY2(l.valido(), qPrintable(l.motivo));
+    QCOMPARE(l.giorno.toString("dd/MM/yyyy"), atteso);
 }
 
 void TestParser::ricevutoDopoMezzanotteEPassato()
@@ -157,12 +171,14 @@ void TestParser::ricevutoDopoMezzanotteEPassato()
     const QDateTime invio(QDate(2026, 12, 14), QTime(23, 59));
     const QDateTime ricez(QDate(2026, 12, 15), QTime(0, 2));
     impostaAdesso(ricez);
-    QVERIFY(!analizzaSMS("PREN.NERI.2.LUN.20", invio, ricez));
-    QCOMPARE(motivoScarto, QString("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: 14/12/2026"));
+    SMSLetto l = analizzaSMS("PREN.NERI.2.LUN.20", invio, ricez);
+    QVERIFY(!l.valido());
+    QCOMPARE(l.motivo, QString("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: 14/12/2026"));
     // Processed still on Monday but stored after midnight: past by the receiving day.
     impostaAdesso(invio);
-    QVERIFY(!analizzaSMS("PREN.NERI.2.LUN.20", invio, ricez));
-    QVERIFY(motivoScarto.startsWith("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: "));
+    l = analizzaSMS("PREN.NERI.2.LUN.20", invio, ricez);
+    QVERIFY(!l.valido());
+    QVERIFY(l.motivo.startsWith("LA DATA SI RIFERISCE AD UN GIORNO PASSATO: "));
 }
 
 // Processed on Tuesday 15/12/2026 at 13:00: today at an earlier time is
@@ -186,10 +202,10 @@ void TestParser::oggiAUnOraGiaPassata()
     QFETCH(QString, testo);
     QFETCH(QString, motivo);
     impostaAdesso(martedi(13, 0));
-    motivoScarto.clear();
     const QDateTime invio = martedi(12, 0);
-    QCOMPARE(analizzaSMS(testo, invio, invio), motivo.isEmpty());
-    QCOMPARE(motivoScarto, motivo);
+    const SMSLetto l = analizzaSMS(testo, invio, invio);
+    QCOMPARE(l.valido(), motivo.isEmpty());
+    QCOMPARE(l.motivo, motivo);
 }
 
 void TestParser::statSceglieIlPastoDallOrologio_data()
@@ -206,19 +222,21 @@ void TestParser::statSceglieIlPastoDallOrologio()
     QFETCH(QTime, ora);
     QFETCH(QString, pasto);
     impostaAdesso(QDateTime(QDate(2026, 12, 15), ora));
-    QVERIFY(analizzaSMS("stat", adesso(), adesso()));
-    QCOMPARE(campiSMS[2], pasto);
-    QVERIFY(analizzaSMS("STAT.GIO", adesso(), adesso()));
-    QCOMPARE(campiSMS[2], pasto);
+    for (const char* testo : {"stat", "STAT.GIO"}) {
+        const SMSLetto l = analizzaSMS(testo, adesso(), adesso());
+        QVERIFY(l.valido());
+        QCOMPARE(l.pasto, pasto);
+    }
 }
 
 void TestParser::limitiDeiPastiDalleOpzioni()
 {
     opzione("OPZ_LIMIT_CA", "18:00");
     opzione("OPZ_LIMIT_CB", "23:00");
-    QVERIFY(analizzaSMS("PREN.NERI.4.GIO.22", adesso(), adesso()));
-    QCOMPARE(campiSMS[7], QString("C"));
-    QVERIFY(!analizzaSMS("PREN.NERI.4.GIO.2330", adesso(), adesso()));
+    const SMSLetto l = analizzaSMS("PREN.NERI.4.GIO.22", adesso(), adesso());
+    QVERIFY(l.valido());
+    QCOMPARE(l.pasto, QString("C"));
+    QVERIFY(!analizzaSMS("PREN.NERI.4.GIO.2330", adesso(), adesso()).valido());
 }
 
 void TestParser::testiStraniNonRomponoNulla_data()
@@ -246,20 +264,20 @@ void TestParser::testiStraniNonRomponoNulla()
         "COMANDO NON RICONOSCIUTO: ", "NUMERO DEI COPERTI NON VALIDO: ", "GIORNO NON VALIDO: ",
         "ORARIO NON VALIDO: ", "ORARIO FUORI DEI LIMITI IMPOSTATI: ",
         "LA DATA SI RIFERISCE AD UN GIORNO PASSATO: ", "ORARIO GIÀ PASSATO: "};
-    motivoScarto.clear();
-    if (analizzaSMS(testo, adesso(), adesso())) {
-        QVERIFY(motivoScarto.isEmpty());
-        QVERIFY(!campiSMS[0].isEmpty());
-        if (campiSMS[0] == "PREN") {
-            QVERIFY(leggiData(campiSMS[5]).has_value());
-            const double c = leggiNumero(campiSMS[2]).value_or(0);
+    const SMSLetto l = analizzaSMS(testo, adesso(), adesso());
+    if (l.valido()) {
+        QVERIFY(l.motivo.isEmpty());
+        if (l.comando == ComandoSMS::Prenota) {
+            QVERIFY(l.giorno.isValid());
+            const double c = leggiNumero(l.copertiScritti).value_or(0);
             QVERIFY(c >= 1 && c <= 9999);
+            QCOMPARE(l.coperti, qint64(c));
         }
     } else {
         bool noto = false;
         for (const QString& m : motivi)
-            noto = noto || motivoScarto.startsWith(m);
-        QVERIFY2(noto, qPrintable(motivoScarto));
+            noto = noto || l.motivo.startsWith(m);
+        QVERIFY2(noto, qPrintable(l.motivo));
     }
 }
 

@@ -11,9 +11,9 @@ class TestPrenotazione : public QObject {
     static void esistenti(int coperti)
     {
         const qint64 altro = inserisciMittente("+39333999000", "ALTRO", "");
-        eseguiSQL3("insert into bookings (id_mittente, nominativo, coperti, giorno, ora, zona,"
-                   " pasto, stato) values (?, 'ALTRO', ?, '2026-12-18', '20', 'F', 'C', 'A')",
-                   {altro, coperti});
+        scriviSQL("insert into bookings (id_mittente, nominativo, coperti, giorno, ora, zona,"
+                  " pasto, stato) values (?, 'ALTRO', ?, '2026-12-18', '20', 'F', 'C', 'A')",
+                  {altro, coperti});
     }
     static QStringList ultima()
     {
@@ -171,8 +171,8 @@ void TestPrenotazione::duplicataEModifica()
     // The duplicate gets no confirmation; the first one did.
     QCOMPARE(val("select count(*) from smsout"), QString("1"));
 
-    eseguiSQL3("delete from bookings");
-    eseguiSQL3("update stat_mittenti set tot_pren = 0, tot_coperti = 0");
+    scriviSQL("delete from bookings");
+    scriviSQL("update stat_mittenti set tot_pren = 0, tot_coperti = 0");
     inserisciSMS(kTel, "pren.Neri.4.ven.20.F");
     inserisciSMS(kTel, "pren.Neri.6.ven.20.F");
     Ricevi();

@@ -1,6 +1,7 @@
 #include "banco.h"
 
 #include "prompter.h"
+#include "tiposms.h"
 
 #include <stdexcept>
 
@@ -31,9 +32,13 @@ private slots:
     void testoInteroDelCliente();
     void cancellaLaPiuRecenteOIlPasto();
     void comandiDegliAmministratori();
+    void amministratoreInOgniForma_data();
+    void amministratoreInOgniForma();
     void creditoDagliOperatori_data();
     void creditoDagliOperatori();
     void amministratoreCheprenotaDiventaCliente();
+    void clienteTrovatoORegistrato_data();
+    void clienteTrovatoORegistrato();
     void smsGiaElaboratoIgnorato();
     void arrestoAMetaNonLasciaMezzoSMS();
     void riceviDentroUnaPausaNonRaddoppia();
@@ -87,9 +92,9 @@ void TestRicevi::nessunSMS()
 
 void TestRicevi::dateDelGatewayInFormaGenerale()
 {
-    eseguiSQL3("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) values"
-               " ('+39333111222', 'pren.Neri.2.gio.20', '15/12/2026 09.58.00',"
-               " '15/12/2026 09.59.30', 0)");
+    scriviSQL("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) values"
+              " ('+39333111222', 'pren.Neri.2.gio.20', '15/12/2026 09.58.00',"
+              " '15/12/2026 09.59.30', 0)");
     QCOMPARE(Ricevi(), QString("Nuove prenotazioni in arrivo: 1"));
     QCOMPARE(val("select dt_ricezione from bookings"), QString("2026-12-15 09:59:30"));
     QCOMPARE(val("select giorno from bookings"), QString("2026-12-17"));
@@ -215,6 +220,52 @@ void TestRicevi::comandiDegliAmministratori()
     QCOMPARE(notifiche, (QList<bool>{true, false}));
 }
 
+// The phone of an administrator as the options stored it and as the
+// terminal gives the sender need not be written alike. The check that lets
+// a "STOP" through to the commands and the check that obeys the command
+// must agree: they once did not, and such a "STOP" was discarded unread.
+void TestRicevi::amministratoreInOgniForma_data()
+{
+    QTest::addColumn<QString>("registrato");
+    QTest::addColumn<QString>("mittente");
+    QTest::addColumn<QString>("testo");
+    QTest::addColumn<QString>("stato");     // of the SMS
+    QTest::addColumn<QString>("automatico"); // OPZ_COPAUTO after it, "1" before
+    QTest::addColumn<int>("rispostaStato");  // status replies queued to the sender
+    QTest::addColumn<bool>("senzaPubblicita");
+    QTest::newRow("STOP, national and international") << "3330000001" << "+393330000001" << "STOP" << "1" << "0" << 0
+                                                      << false;
+    QTest::newRow("STOP, international and national") << "+393330000001" << "3330000001" << "stop" << "1" << "0" << 0
+                                                      << false;
+    QTest::newRow("STAT, 0039 and +39") << "+393330000001" << "00393330000001" << "stat.gio" << "1" << "1" << 1
+                                        << false;
+    QTest::newRow("STOP.x, national and international") << "3330000001" << "+393330000001" << "STOP.adesso" << "1"
+                                                        << "0" << 0 << false;
+    // Another phone is a customer: its STOP refuses the promotions.
+    QTest::newRow("STOP from another phone") << "3330000001" << "+393330000002" << "STOP" << "1" << "1" << 0 << true;
+    QTest::newRow("STAT from another phone") << "3330000001" << "+393330000002" << "stat" << "9" << "1" << 0 << false;
+}
+
+void TestRicevi::amministratoreInOgniForma()
+{
+    QFETCH(QString, registrato);
+    QFETCH(QString, mittente);
+    QFETCH(QString, testo);
+    QFETCH(QString, stato);
+    QFETCH(QString, automatico);
+    QFETCH(int, rispostaStato);
+    QFETCH(bool, senzaPubblicita);
+    inserisciMittente(registrato, "Capo", "A");
+    impostaAutomatico(1);
+    const qint64 id = inserisciSMS(mittente, testo);
+    Ricevi();
+    QCOMPARE(TestRicevi::stato(id), stato);
+    QCOMPARE(opzioni().OPZ_COPAUTO, automatico);
+    QCOMPARE(val("select count(*) from smsout where dest = ? and tipo = ?", {mittente, kTipoAvviso}).toInt(),
+             rispostaStato);
+    QCOMPARE(val("select count(*) from no_pubblicita") == "1", senzaPubblicita);
+}
+
 void TestRicevi::creditoDagliOperatori_data()
 {
     QTest::addColumn<QString>("mitt");
@@ -250,11 +301,55 @@ void TestRicevi::amministratoreCheprenotaDiventaCliente()
     QVERIFY(m[1][0].toLongLong() != admin);
 }
 
+// The one rule that SMS and manual bookings share: rows already there for
+// the phone as "tipo" values ("" for none), and which of them the booking
+// gets (its position, -1 for a new row) with its category.
+void TestRicevi::clienteTrovatoORegistrato_data()
+{
+    QTest::addColumn<QStringList>("tipi");
+    QTest::addColumn<int>("scelto");
+    QTest::addColumn<QString>("categoria");
+    QTest::newRow("none: registered") << QStringList{} << -1 << "";
+    QTest::newRow("ordinary") << QStringList{""} << 0 << "0";
+    QTest::newRow("blank tipo") << QStringList{" "} << 0 << "0";
+    QTest::newRow("V.I.P.") << QStringList{"V"} << 0 << "V";
+    QTest::newRow("administrator only: registered") << QStringList{"A"} << -1 << "";
+    QTest::newRow("administrator and customer") << QStringList{"A", "B"} << 1 << "B";
+    QTest::newRow("two customer rows: the oldest") << QStringList{"V", ""} << 0 << "V";
+}
+
+void TestRicevi::clienteTrovatoORegistrato()
+{
+    QFETCH(QStringList, tipi);
+    QFETCH(int, scelto);
+    QFETCH(QString, categoria);
+    const QString telefono = "+393331234567";
+    QList<qint64> ids;
+    for (const QString& tipo : tipi)
+        ids << inserisciMittente(telefono, "Vecchio", tipo);
+
+    const Cliente c = trovaORegistraCliente(telefono, "Nuovo Nome");
+    QCOMPARE(c.categoria, categoria);
+    if (scelto >= 0) {
+        QCOMPARE(c.id, ids.at(scelto));
+        QCOMPARE(val("select count(*) from mittenti").toInt(), tipi.size());
+        return;
+    }
+    QVERIFY(!ids.contains(c.id));
+    QCOMPARE(righe("select telefono, nominativo, tipo from mittenti where id_mittente = ?", {c.id}),
+             (QList<QStringList>{{telefono, "Nuovo Nome", ""}}));
+    QCOMPARE(righe("select tot_pren, tot_coperti, tot_canc, tot_modi from stat_mittenti where id_mittente = ?", {c.id}),
+             (QList<QStringList>{{"0", "0", "0", "0"}}));
+    // Found the next time, not registered twice.
+    QCOMPARE(trovaORegistraCliente(telefono, "Altro").id, c.id);
+    QCOMPARE(trovaCliente(telefono)->categoria, QString("0"));
+}
+
 void TestRicevi::smsGiaElaboratoIgnorato()
 {
     // Rows already acted on are left alone.
     const qint64 a = inserisciSMS("+39333111222", "pren.Neri.2.gio.20");
-    eseguiSQL3("update smsin set stato = 1 where id_smsin = ?", {a});
+    scriviSQL("update smsin set stato = 1 where id_smsin = ?", {a});
     QCOMPARE(Ricevi(), QString("Nessuna nuova prenotazione"));
     QCOMPARE(val("select count(*) from bookings"), QString("0"));
 }

@@ -8,9 +8,9 @@ class TestRisposte : public QObject {
                                 const QString& giorno, const QString& pasto = "C")
     {
         const qint64 cliente = inserisciMittente(tel, nome, "");
-        eseguiSQL3("insert into bookings (id_mittente, nominativo, coperti, giorno, ora, zona,"
-                   " pasto, stato) values (?, ?, ?, ?, '2030', 'F', ?, 'A')",
-                   {cliente, nome, coperti, giorno, pasto});
+        scriviSQL("insert into bookings (id_mittente, nominativo, coperti, giorno, ora, zona,"
+                  " pasto, stato) values (?, ?, ?, ?, '2030', 'F', ?, 'A')",
+                  {cliente, nome, coperti, giorno, pasto});
         return val("select max(id_book) from bookings");
     }
 

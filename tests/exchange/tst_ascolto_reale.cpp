@@ -215,11 +215,11 @@ private slots:
         a.impostaIntervalli(100, 300, 300);
         a.avvia();
         QVERIFY(inAscolto());
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, ?, 0, 1)"),
-                   {QStringLiteral("+393331111111"), QStringLiteral("primo")});
+        scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, ?, 0, 1)"),
+                  {QStringLiteral("+393331111111"), QStringLiteral("primo")});
         QTRY_COMPARE_WITH_TIMEOUT(sim.sent().size(), 1, 15000);
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, ?, 0, 2)"),
-                   {QStringLiteral("+393332222222"), QStringLiteral("secondo")});
+        scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, ?, 0, 2)"),
+                  {QStringLiteral("+393332222222"), QStringLiteral("secondo")});
         const qint64 pid = pidGateway();
         QVERIFY(pid > 0);
         QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
@@ -248,13 +248,13 @@ private slots:
         {
             Transazione t;
             for (int i = 1; i <= 5; ++i)
-                eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, ?, 0, ?)"),
-                           {QStringLiteral("+39333000000%1").arg(i), QStringLiteral("n %1").arg(i), i});
+                scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values (?, ?, 0, ?)"),
+                          {QStringLiteral("+39333000000%1").arg(i), QStringLiteral("n %1").arg(i), i});
             t.conferma();
         }
         QTRY_VERIFY_WITH_TIMEOUT(sim.sent().size() >= 1, 15000);
-        eseguiSQL3(QStringLiteral("update smsout set stato = ? where id_book_rif = 5 and stato in (?, ?, ?)"),
-                   {kSmsAnnullato, kSmsDaInviare, kSmsEsitoIgnoto, kSmsNonInviato});
+        scriviSQL(QStringLiteral("update smsout set stato = ? where id_book_rif = 5 and stato in (?, ?, ?)"),
+                  {kSmsAnnullato, kSmsDaInviare, kSmsEsitoIgnoto, kSmsNonInviato});
         QTRY_COMPARE_WITH_TIMEOUT(numero(QStringLiteral("select count(*) from smsout where stato = ?"), {kSmsInviato}),
                                   4, 15000);
         QTest::qWait(500);
@@ -307,17 +307,17 @@ private slots:
         QVERIFY2(sim.start(), qPrintable(sim.errorString()));
         usaTelvaraSimulato(sim);
         const QString telefono = QStringLiteral("+393331234567");
-        eseguiSQL3(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, 'ROSSI', '')"),
-                   {telefono});
+        scriviSQL(QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, 'ROSSI', '')"),
+                  {telefono});
         const qint64 cliente = numero(QStringLiteral("select max(id_mittente) from mittenti"));
-        eseguiSQL3(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti, tot_canc, tot_modi)"
-                                  " values (?, 1, 4, 0, 0)"),
-                   {cliente});
+        scriviSQL(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti, tot_canc, tot_modi)"
+                                 " values (?, 1, 4, 0, 0)"),
+                  {cliente});
         const QDate domani = QDate::currentDate().addDays(1);
-        eseguiSQL3(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora,"
-                                  " zona, pasto, nota, stato, id_smsin_rif, id_smsout_rif, tipo)"
-                                  " values (?, ?, 'ROSSI', 4, ?, '2030', 'N', 'C', '', 'A', 0, 0, '')"),
-                   {dataOraISO(QDateTime::currentDateTime().addDays(-1)), cliente, dataISO(domani)});
+        scriviSQL(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti, giorno, ora,"
+                                 " zona, pasto, nota, stato, id_smsin_rif, id_smsout_rif, tipo)"
+                                 " values (?, ?, 'ROSSI', 4, ?, '2030', 'N', 'C', '', 'A', 0, 0, '')"),
+                  {dataOraISO(QDateTime::currentDateTime().addDays(-1)), cliente, dataISO(domani)});
         const qint64 idBook = numero(QStringLiteral("select max(id_book) from bookings"));
         scriviParametro(QStringLiteral("OPZ_PROMEMORIA"), QStringLiteral("1"));
         scriviParametro(QStringLiteral("OPZ_ORAPROMEMORIA"), QStringLiteral("0:00"));

@@ -29,8 +29,8 @@ class TestScambio : public QObject {
 
     static void scriviWork(const QString& v)
     {
-        eseguiSQL3(QStringLiteral("delete from param where chiave = 'WORK_SMSG'"));
-        eseguiSQL3(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', ?)"), {v});
+        scriviSQL(QStringLiteral("delete from param where chiave = 'WORK_SMSG'"));
+        scriviSQL(QStringLiteral("insert into param (chiave, valore) values ('WORK_SMSG', ?)"), {v});
     }
     static QString work()
     {
@@ -38,8 +38,8 @@ class TestScambio : public QObject {
     }
     static void accoda(int idBookRif)
     {
-        eseguiSQL3(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values ('3331234567', 'x', 0, ?)"),
-                   {idBookRif});
+        scriviSQL(QStringLiteral("insert into smsout (dest, messaggio, stato, id_book_rif) values ('3331234567', 'x', 0, ?)"),
+                  {idBookRif});
     }
 
 private slots:
@@ -386,8 +386,8 @@ private slots:
         scriviParametro(QStringLiteral("OPZ_INOUT"), QStringLiteral("1"));
         leggiOpzioni();
         accoda(3);
-        eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
-                                  "values ('3331112222', 'ciao', '2026-05-20 11:00:00', '2026-05-20 11:00:00', 0)"));
+        scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                                 "values ('3331112222', 'ciao', '2026-05-20 11:00:00', '2026-05-20 11:00:00', 0)"));
         CicloScambio c;
         QString esito;
         c.scriviPannello2 = [&](const QString& t) { esito = t; };
@@ -449,9 +449,9 @@ private slots:
         QFETCH(int, momentoMs);
         QFETCH(QList<bool>, attesi);
         for (int i = 0; i < 3; ++i)
-            eseguiSQL3(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
-                                      "values (?, 'ciao', '2026-05-20 11:00:00', '2026-05-20 11:00:00', 0)"),
-                       {QStringLiteral("+3933311100%1").arg(i)});
+            scriviSQL(QStringLiteral("insert into smsin (mitt, messaggio, data_invio, data_ricez, stato) "
+                                     "values (?, 'ciao', '2026-05-20 11:00:00', '2026-05-20 11:00:00', 0)"),
+                      {QStringLiteral("+3933311100%1").arg(i)});
         AscoltoTerminale a;
         a.impostaIntervalli(100, 60000, momentoMs);
         QList<bool> clessidra;

@@ -457,23 +457,9 @@ void frmPRENman::registraPrenotazione()
         if (correggi_ && !segnaCorrettoSeScartato(idBook_))
             return cambiataAltrove(t);
         bloccaFinoAllaConferma(QStringLiteral("mittente ") + numero);
-        QString categoria = valoreSQL(
-            QStringLiteral("select tipo from mittenti where telefono = ? and tipo <> 'A'"), {numero});
-        qint64 idCliente = 0;
-        if (categoria != QLatin1String("-1")) {
-            idCliente = valoreSQL(QStringLiteral("select id_mittente from mittenti"
-                                                 " where telefono = ? and tipo <> 'A'"),
-                                  {numero})
-                            .toLongLong();
-        } else {
-            idCliente = inserisciConChiave(
-                QStringLiteral("insert into mittenti (telefono, nominativo, tipo) values (?, ?, '')"), {numero, nome},
-                QStringLiteral("id_mittente"));
-            categoria = QStringLiteral("");
-            scriviSQL(QStringLiteral("insert into stat_mittenti (id_mittente, tot_pren, tot_coperti,"
-                                     " tot_canc, tot_modi) values (?, 0, 0, 0, 0)"),
-                      {idCliente});
-        }
+        const Cliente cliente = trovaORegistraCliente(numero, nome);
+        const qint64 idCliente = cliente.id;
+        const QString categoria = cliente.categoria;
         scriviSQL(QStringLiteral("insert into bookings (dt_ricezione, id_mittente, nominativo, coperti,"
                                  " giorno, ora, nota, zona, pasto, stato, id_smsin_rif, id_smsout_rif,"
                                  " tipo) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
