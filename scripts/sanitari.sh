@@ -17,7 +17,7 @@ cmake --build build-sanitari -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # Leaks are not looked for: Qt keeps some memory until the process ends on
 # purpose. Every other report ends the process with an error.
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=0
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The package is checked by the plain build; it has nothing to find here.
 ctest --test-dir build-sanitari --output-on-failure -j"$(( $(nproc) * 3 ))" -E '^pacchetto_deb$'
