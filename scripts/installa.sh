@@ -19,6 +19,9 @@ PACCHETTI=(
 case "${1:-}" in
   --pacchetto) PACCHETTI+=(dpkg-dev) ;;
   --prove) PACCHETTI+=(xvfb openbox dpkg-dev desktop-file-utils postgresql) ;;
+  # The build for memory and undefined-behaviour faults: Clang and its
+  # sanitizer runtimes.
+  --sanitari) PACCHETTI+=(clang-14 libclang-rt-14-dev) ;;
 esac
 
 mancanti=()

@@ -5,14 +5,17 @@
 # reached it, with the report in its output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/installa.sh --sanitari
 LANCIATORE=()
 if command -v ccache >/dev/null 2>&1; then
   LANCIATORE=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-# -O1 without full debug information: quick to build, still precise enough
-# to name the function and line of a fault.
+# Clang without optimisation and with line tables only: it builds the
+# instrumented tree in a fraction of GCC's time and still names the function
+# and line of a fault.
 cmake -S . -B build-sanitari -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRISTAVO_SANITARI=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" "${LANCIATORE[@]}" >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
+  "${LANCIATORE[@]}" >/dev/null
 cmake --build build-sanitari -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # Leaks are not looked for: Qt keeps some memory until the process ends on
